@@ -1,0 +1,40 @@
+#pragma once
+// The catalogue file VRstartup.txt: loading it at start-up and saving it back.
+#include <filesystem>
+
+#include "base/status.h"
+#include "catalogue/model.h"
+
+namespace vintrel {
+
+class CatalogueFile {
+ public:
+  static constexpr const char* kFileName = "VRstartup.txt";
+
+  enum class LoadResult {
+    Loaded,   // read whole
+    Missing,  // there was no file
+    Failed,   // the file exists but could not be read whole
+  };
+
+  explicit CatalogueFile(std::filesystem::path path) : path_(std::move(path)) {}
+  // VRstartup.txt in the process's current directory, as an absolute path, so that the file
+  // is saved where it was loaded from.
+  static CatalogueFile InCurrentDirectory();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Adds the file's queries to `catalogue`. After a failure the queries of the blocks read
+  // whole before it stay.
+  LoadResult Load(QPCatalogue& catalogue);
+
+  // Writes the catalogue to the file. Refused when the file existed but was not read whole,
+  // since the catalogue then holds less than the file and saving would lose the rest.
+  Status Save(const QPCatalogue& catalogue) const;
+
+ private:
+  std::filesystem::path path_;
+  bool partial_ = false;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,63 @@
+#pragma once
+// The query catalogue: categories, their queries and the queries' parameters. Every string
+// is a CP932 byte string, kept exactly as read.
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vintrel {
+
+struct QPParam {
+  std::string Name;
+  std::string Remark;
+  std::string InitialValue;
+  std::string UpdateValue;  // the current value
+  bool operator==(const QPParam&) const = default;
+};
+
+struct QPRec {
+  std::string Connect;
+  std::string Title;
+  std::string Use;
+  std::vector<QPParam> Params;
+  std::string SqlText;  // each line followed by one CR
+  bool operator==(const QPRec&) const = default;
+};
+
+struct QPData {
+  std::string Category;
+  std::vector<QPRec> Queries;
+  bool operator==(const QPData&) const = default;
+};
+
+// Element 0 is always the placeholder category: empty name, one empty query. The
+// application owns exactly one catalogue.
+class QPCatalogue {
+ public:
+  QPCatalogue() { InitCatalogue(); }
+
+  // Back to the placeholder category alone.
+  void InitCatalogue();
+  // Adds a copy of `query` under `categoryName`, creating the category after the others when
+  // no category has that name (byte for byte). An empty name drops the query.
+  void AddQuery(const std::string& categoryName, QPRec query);
+
+  std::size_t size() const { return data_.size(); }
+  const QPData& operator[](std::size_t category) const { return data_[category]; }
+  const std::vector<QPData>& categories() const { return data_; }
+
+  const QPRec& Query(std::size_t category, std::size_t query) const {
+    return data_[category].Queries[query];
+  }
+  // Only the parameters' current values may be changed through this after loading.
+  QPRec& Query(std::size_t category, std::size_t query) { return data_[category].Queries[query]; }
+
+  bool operator==(const QPCatalogue& other) const { return data_ == other.data_; }
+
+ private:
+  std::vector<QPData> data_;
+  std::unordered_map<std::string, std::size_t> index_;  // category name -> position
+};
+
+}  // namespace vintrel

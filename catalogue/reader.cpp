@@ -1,0 +1,128 @@
+#include "catalogue/reader.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/sjis.h"
+#include "catalogue/tags.h"
+
+namespace vintrel {
+namespace {
+
+bool StartsWith(std::string_view line, std::string_view tag) { return line.substr(0, tag.size()) == tag; }
+
+// Position counted from 1 of the first character-aligned occurrence, 0 when there is none.
+std::int64_t Pos(std::string_view s, std::string_view marker) {
+  std::size_t p = SjisFind(s, marker);
+  return p == std::string_view::npos ? 0 : static_cast<std::int64_t>(p) + 1;
+}
+
+// `count` bytes from byte `first` (counted from 1): a first byte below 1 counts as 1; one past
+// the end or a count of 0 or less gives the empty string; a count past the end stops there.
+std::string Copy(std::string_view s, std::int64_t first, std::int64_t count) {
+  first = std::max<std::int64_t>(first, 1);
+  const auto size = static_cast<std::int64_t>(s.size());
+  if (first > size || count <= 0) return {};
+  return std::string(s.substr(static_cast<std::size_t>(first - 1),
+                              static_cast<std::size_t>(std::min(count, size - first + 1))));
+}
+
+// Splits the file into lines: a line ends at CR, and an LF right after that CR belongs to the
+// line end. A last line needs no line end.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes) : rest_(bytes) {}
+  bool Next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    std::size_t cr = rest_.find('\r');
+    if (cr == std::string_view::npos) {
+      line = rest_;
+      rest_ = {};
+      return true;
+    }
+    line = rest_.substr(0, cr);
+    std::size_t skip = cr + 1;
+    if (skip < rest_.size() && rest_[skip] == '\n') ++skip;
+    rest_.remove_prefix(skip);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+}  // namespace
+
+QPParam ParseParameterLine(std::string_view s) {
+  const std::int64_t a = Pos(s, tags::kOpenBracket);
+  const std::int64_t b = Pos(s, tags::kCloseBracket);
+  const std::int64_t c = Pos(s, tags::kInitialValue);
+  const std::int64_t d = Pos(s, tags::kUpdateValue);
+  const auto iv = static_cast<std::int64_t>(tags::kInitialValue.size());
+  const auto uv = static_cast<std::int64_t>(tags::kUpdateValue.size());
+  QPParam p;
+  p.Name = Copy(s, a + 2, b - a - 2);
+  p.Remark = Copy(s, b + 2, c - b - 2);
+  p.InitialValue = Copy(s, c + iv, d - c - iv);
+  p.UpdateValue = Copy(s, d + uv, static_cast<std::int64_t>(s.size()) + 1);
+  return p;
+}
+
+void ParseCatalogue(std::string_view bytes, QPCatalogue& catalogue, bool complete) {
+  bytes = bytes.substr(0, bytes.find(tags::kEndOfFile));
+
+  enum class State { Outside, InBlock, InBody } state = State::Outside;
+  QPRec record;
+  std::string category;
+  auto closeBlock = [&] {
+    catalogue.AddQuery(category, std::move(record));
+    record = QPRec{};
+    category.clear();
+    state = State::Outside;
+  };
+  auto appendBodyLine = [&](std::string_view line) {
+    record.SqlText.append(line);
+    record.SqlText.push_back('\r');
+  };
+
+  LineReader lines(bytes);
+  std::string_view line;
+  while (lines.Next(line)) {
+    switch (state) {
+      case State::Outside:
+        if (StartsWith(line, tags::kMainBegin)) state = State::InBlock;
+        break;
+      case State::InBlock:
+        if (StartsWith(line, tags::kConnect)) {
+          record.Connect = line.substr(tags::kConnect.size());
+        } else if (StartsWith(line, tags::kCategory)) {
+          category = line.substr(tags::kCategory.size());
+        } else if (StartsWith(line, tags::kTitle)) {
+          record.Title = line.substr(tags::kTitle.size());
+        } else if (StartsWith(line, tags::kUse)) {
+          record.Use = line.substr(tags::kUse.size());
+        } else if (StartsWith(line, tags::kParameter)) {
+          record.Params.push_back(ParseParameterLine(line.substr(tags::kParameter.size())));
+        } else if (StartsWith(line, tags::kQueryBegin)) {
+          state = State::InBody;
+        } else if (StartsWith(line, tags::kMainEnd)) {
+          closeBlock();
+        }
+        break;
+      case State::InBody:
+        if (StartsWith(line, tags::kQueryEnd)) {
+          state = State::InBlock;
+        } else if (StartsWith(line, tags::kMainEnd)) {
+          appendBodyLine(line);
+          closeBlock();
+        } else {
+          appendBodyLine(line);
+        }
+        break;
+    }
+  }
+  // The end of the file closes the block being read; after a read error it is dropped.
+  if (complete && state != State::Outside) closeBlock();
+}
+
+}  // namespace vintrel

@@ -1,0 +1,126 @@
+#include "export/XWriteBiff.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "base/sjis.h"
+
+namespace vintrel {
+namespace {
+
+constexpr std::size_t kMaxText = 255;
+// "ＭＳ Ｐゴシック" in CP932.
+constexpr std::string_view kFontName = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
+constexpr std::uint16_t kCodePage932 = 932;
+
+}  // namespace
+
+TWriteBiff::TWriteBiff(std::string fileName, std::uint16_t RowCount, std::uint16_t ColCount)
+    : FileName(std::move(fileName)) {
+  WriteBOF();
+  // Declares the texts' code page, so readers do not guess it from their own locale.
+  WriteCodePage();
+  WriteDimensions(RowCount, ColCount);
+  WriteFonts();
+}
+
+TWriteBiff::~TWriteBiff() {
+  if (!closed_) Close();
+}
+
+void TWriteBiff::Put16(std::uint16_t v) {
+  Buffer.push_back(static_cast<char>(v & 0xFF));
+  Buffer.push_back(static_cast<char>(v >> 8));
+}
+
+void TWriteBiff::WriteBOF() {
+  Put16(0x0009);
+  Put16(4);
+  Put16(0x0002);
+  Put16(0x0010);
+}
+
+void TWriteBiff::WriteCodePage() {
+  Put16(0x0042);
+  Put16(2);
+  Put16(kCodePage932);
+}
+
+void TWriteBiff::WriteDimensions(std::uint16_t RowCount, std::uint16_t ColCount) {
+  Put16(0x0000);
+  Put16(8);
+  Put16(0);
+  Put16(static_cast<std::uint16_t>(RowCount + 2));
+  Put16(0);
+  Put16(static_cast<std::uint16_t>(ColCount + 2));
+}
+
+void TWriteBiff::WriteFonts() {
+  for (std::uint16_t flags : {std::uint16_t{0x0000}, std::uint16_t{0x0001}, std::uint16_t{0x0002}, std::uint16_t{0x0004}}) {
+    Put16(0x0031);
+    Put16(static_cast<std::uint16_t>(kFontName.size() + 5));
+    Put16(220);
+    Put16(flags);
+    Buffer.push_back(static_cast<char>(kFontName.size()));
+    Buffer.append(kFontName);
+  }
+}
+
+void TWriteBiff::WriteCellHeader(std::uint16_t RecordId, std::uint16_t Row, std::uint16_t Col,
+                                 std::uint32_t rgbAttr, std::size_t TextLength) {
+  std::uint16_t length = RecordId == 0x0002 ? 9 : RecordId == 0x0003 ? 15 : static_cast<std::uint16_t>(TextLength + 8);
+  Put16(RecordId);
+  Put16(length);
+  Put16(Row);
+  Put16(Col);
+  // The three attribute bytes stand high byte first.
+  Buffer.push_back(static_cast<char>((rgbAttr >> 16) & 0xFF));
+  Buffer.push_back(static_cast<char>((rgbAttr >> 8) & 0xFF));
+  Buffer.push_back(static_cast<char>(rgbAttr & 0xFF));
+}
+
+void TWriteBiff::WriteText(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::string_view Data) {
+  Data = Data.substr(0, Data.find('\0'));
+  // Cut on a character boundary: a lone lead byte would make strict readers refuse the file.
+  WriteLabel(Row, Col, rgbAttr, SjisCut(Data, kMaxText));
+}
+
+void TWriteBiff::WriteLabel(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::string_view Data) {
+  WriteCellHeader(0x0004, Row, Col, rgbAttr, Data.size());
+  Buffer.push_back(static_cast<char>(Data.size()));
+  Buffer.append(Data);
+}
+
+void TWriteBiff::WriteInteger(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::uint32_t Number) {
+  WriteCellHeader(0x0002, Row, Col, rgbAttr, 0);
+  Put16(static_cast<std::uint16_t>(Number & 0xFFFF));
+}
+
+void TWriteBiff::WriteNumber(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, double Number) {
+  WriteCellHeader(0x0003, Row, Col, rgbAttr, 0);
+  std::uint64_t bits;
+  std::memcpy(&bits, &Number, sizeof bits);
+  for (int i = 0; i < 8; ++i) Buffer.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+void TWriteBiff::WriteEOF() {
+  Put16(0x000A);
+  Put16(0);
+}
+
+Status TWriteBiff::Close() {
+  if (closed_) return Status::Ok();
+  closed_ = true;
+  WriteEOF();
+  std::string content;
+  content.swap(Buffer);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FileName.c_str(), "wb"), &std::fclose);
+  if (!file) return Status::Fail("ファイル " + FileName + " を作成できません");
+  bool ok = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size();
+  ok = std::fclose(file.release()) == 0 && ok;
+  if (!ok) return Status::Fail("ストリームへの書き込みエラー");
+  return Status::Ok();
+}
+
+}  // namespace vintrel

@@ -1,0 +1,49 @@
+#pragma once
+// TWriteBiff writes one worksheet as a BIFF2 (.XLS) file. The sheet is built in memory and
+// written in one go when the writer is closed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+
+namespace vintrel {
+
+class TWriteBiff {
+ public:
+  // `RowCount` and `ColCount` are used only for the DIMENSIONS record. Touches no file.
+  TWriteBiff(std::string FileName, std::uint16_t RowCount, std::uint16_t ColCount);
+  // Writes the file if Close() was not called; a failure there cannot be reported.
+  virtual ~TWriteBiff();
+  TWriteBiff(const TWriteBiff&) = delete;
+  TWriteBiff& operator=(const TWriteBiff&) = delete;
+
+  // A text cell: at most 255 bytes, cut before a NUL byte and on a CP932 character boundary.
+  void WriteText(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::string_view Data);
+  // An integer cell holding the low 16 bits of `Number`.
+  void WriteInteger(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::uint32_t Number);
+  void WriteNumber(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, double Number);
+
+  // Appends EOF and writes the whole file, replacing any file of that name. Only the first
+  // call writes; the failure texts are those the user is shown.
+  Status Close();
+
+  const std::string& buffer() const { return Buffer; }
+
+ private:
+  void WriteBOF();
+  void WriteCodePage();
+  void WriteDimensions(std::uint16_t RowCount, std::uint16_t ColCount);
+  void WriteFonts();
+  void WriteCellHeader(std::uint16_t RecordId, std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr,
+                       std::size_t TextLength);
+  void WriteLabel(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::string_view Data);
+  void WriteEOF();
+  void Put16(std::uint16_t v);
+
+  std::string Buffer;
+  std::string FileName;
+  bool closed_ = false;
+};
+
+}  // namespace vintrel
