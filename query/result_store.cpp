@@ -1,0 +1,126 @@
+#include "query/result_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+
+namespace vintrel {
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+std::size_t VarintSize(std::uint64_t v) {
+  std::size_t n = 1;
+  while (v >= 0x80) {
+    v >>= 7;
+    ++n;
+  }
+  return n;
+}
+
+char* PutVarint(char* p, std::uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<char>(v);
+  return p;
+}
+
+const char* GetVarint(const char* p, std::uint64_t& v) {
+  v = 0;
+  int shift = 0;
+  while (true) {
+    auto b = static_cast<unsigned char>(*p++);
+    v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return p;
+    shift += 7;
+  }
+}
+
+}  // namespace
+
+void ResultStore::SetFields(std::vector<FieldInfo> fields) {
+  *this = ResultStore();
+  fields_ = std::move(fields);
+  order_.resize(fields_.size());
+  std::iota(order_.begin(), order_.end(), std::size_t{0});
+  positionOf_ = order_;
+}
+
+char* ResultStore::Reserve(std::size_t bytes) {
+  if (cursor_ && static_cast<std::size_t>(chunkEnd_ - cursor_) >= bytes) return cursor_;
+  // Start a new chunk and carry the row being built over, so a row stays in one chunk.
+  const std::size_t partial = rowBegin_ ? static_cast<std::size_t>(cursor_ - rowBegin_) : 0;
+  const std::size_t size = std::max(kChunk, (partial + bytes) * 2);
+  auto chunk = std::make_unique<char[]>(size);
+  if (partial) std::memcpy(chunk.get(), rowBegin_, partial);
+  rowBegin_ = chunk.get();
+  cursor_ = chunk.get() + partial;
+  chunkEnd_ = chunk.get() + size;
+  chunkBytes_ += size;
+  chunks_.push_back(std::move(chunk));
+  return cursor_;
+}
+
+void ResultStore::Append(std::string_view bytes, bool null) {
+  if (fields_.empty()) throw std::logic_error("ResultStore: values before fields");
+  const std::uint64_t head = static_cast<std::uint64_t>(bytes.size()) * 2 + (null ? 1 : 0);
+  if (cellsInRow_ == 0) rowBegin_ = cursor_;
+  char* p = Reserve(VarintSize(head) + bytes.size());
+  p = PutVarint(p, head);
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  cursor_ = p + bytes.size();
+  if (++cellsInRow_ == fields_.size()) {
+    rows_.push_back(rowBegin_);
+    cellsInRow_ = 0;
+    rowBegin_ = nullptr;
+  }
+}
+
+void ResultStore::AppendValue(std::string_view utf8) { Append(utf8, false); }
+void ResultStore::AppendNull() { Append({}, true); }
+
+ResultStore::Cell ResultStore::CellAt(std::size_t row, std::size_t storedField) const {
+  const char* p = rows_[row];
+  std::uint64_t head = 0;
+  for (std::size_t i = 0;; ++i) {
+    p = GetVarint(p, head);
+    if (i == storedField) return {std::string_view(p, head / 2), (head & 1) != 0};
+    p += head / 2;
+  }
+}
+
+std::string_view ResultStore::Value(std::size_t row, std::size_t col) const { return CellAt(row, order_[col]).text; }
+
+bool ResultStore::IsNull(std::size_t row, std::size_t col) const { return CellAt(row, order_[col]).null; }
+
+void ResultStore::Row(std::size_t row, std::vector<std::string_view>& values) const {
+  const std::size_t n = fields_.size();
+  values.resize(n);
+  const char* p = rows_[row];
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    p = GetVarint(p, head);
+    values[positionOf_[i]] = std::string_view(p, head / 2);
+    p += head / 2;
+  }
+}
+
+void ResultStore::MoveField(std::size_t from, std::size_t to) {
+  if (from >= order_.size() || to >= order_.size() || from == to) return;
+  const std::size_t moved = order_[from];
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(from));
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(to), moved);
+  for (std::size_t c = 0; c < order_.size(); ++c) positionOf_[order_[c]] = c;
+}
+
+std::size_t ResultStore::ByteSize() const {
+  std::size_t names = 0;
+  for (const FieldInfo& f : fields_) names += sizeof f + f.name.capacity();
+  return sizeof *this + names + (order_.capacity() + positionOf_.capacity()) * sizeof(std::size_t) + chunkBytes_ +
+         chunks_.capacity() * sizeof(chunks_[0]) + rows_.capacity() * sizeof(rows_[0]);
+}
+
+}  // namespace vintrel

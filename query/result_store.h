@@ -1,0 +1,68 @@
+#pragma once
+// The whole result of a run, held on the client in a compact form: the field names, and every
+// row's values as UTF-8 text with NULL kept apart from the empty text.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vintrel {
+
+struct FieldInfo {
+  std::string name;      // UTF-8
+  int declaredSize = -1;  // the width the database declares, in characters; -1 when unknown
+};
+
+class ResultStore {
+ public:
+  ResultStore() = default;
+  ResultStore(ResultStore&&) noexcept = default;
+  ResultStore& operator=(ResultStore&&) noexcept = default;
+
+  // Building: set the fields, then give every row's values in field order.
+  void SetFields(std::vector<FieldInfo> fields);
+  void AppendValue(std::string_view utf8);
+  void AppendNull();
+
+  std::size_t RecordCount() const { return rows_.size(); }
+  std::size_t FieldCount() const { return fields_.size(); }
+
+  // Reading, by field position: the order the user sees, which MoveField changes.
+  const FieldInfo& Field(std::size_t col) const { return fields_[order_[col]]; }
+  std::string_view Value(std::size_t row, std::size_t col) const;
+  bool IsNull(std::size_t row, std::size_t col) const;
+  // All values of one row in field position order (NULL as the empty text).
+  void Row(std::size_t row, std::vector<std::string_view>& values) const;
+
+  // Moves the field at position `from` to position `to`; every row follows.
+  void MoveField(std::size_t from, std::size_t to);
+
+  // Bytes held for the result, containers included.
+  std::size_t ByteSize() const;
+
+ private:
+  struct Cell {
+    std::string_view text;
+    bool null;
+  };
+  Cell CellAt(std::size_t row, std::size_t storedField) const;
+  void Append(std::string_view bytes, bool null);
+  char* Reserve(std::size_t bytes);
+
+  std::vector<FieldInfo> fields_;    // in the order the database gave them
+  std::vector<std::size_t> order_;   // position -> index into fields_
+  std::vector<std::size_t> positionOf_;  // index into fields_ -> position
+  // Cells are stored one after another as a varint (length * 2 + null) and the bytes. Chunks
+  // never move, so a row is addressed by a pointer to its first cell; a row never spans chunks.
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t chunkBytes_ = 0;       // total allocated
+  char* cursor_ = nullptr;           // where the next cell goes
+  char* chunkEnd_ = nullptr;
+  char* rowBegin_ = nullptr;         // the row being built
+  std::size_t cellsInRow_ = 0;
+  std::vector<const char*> rows_;
+};
+
+}  // namespace vintrel

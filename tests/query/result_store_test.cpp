@@ -1,0 +1,69 @@
+#include "query/result_store.h"
+
+#include <gtest/gtest.h>
+
+namespace vintrel {
+namespace {
+
+ResultStore Make(std::size_t rows, std::size_t fields) {
+  ResultStore s;
+  std::vector<FieldInfo> f;
+  for (std::size_t c = 0; c < fields; ++c) f.push_back({"f" + std::to_string(c), static_cast<int>(c)});
+  s.SetFields(f);
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < fields; ++c) {
+      if (c == 1 && r % 3 == 0) s.AppendNull();
+      else s.AppendValue("r" + std::to_string(r) + "c" + std::to_string(c));
+    }
+  return s;
+}
+
+TEST(ResultStore, KeepsValuesAndNullsApartFromEmptyTexts) {
+  ResultStore s;
+  s.SetFields({{"a", -1}, {"b", 10}});
+  s.AppendValue("");
+  s.AppendNull();
+  s.AppendValue(std::string(300, 'x'));  // a length that needs two varint bytes
+  s.AppendValue("日本");
+  ASSERT_EQ(s.RecordCount(), 2u);
+  EXPECT_EQ(s.Value(0, 0), "");
+  EXPECT_FALSE(s.IsNull(0, 0));
+  EXPECT_EQ(s.Value(0, 1), "");
+  EXPECT_TRUE(s.IsNull(0, 1));
+  EXPECT_EQ(s.Value(1, 0), std::string(300, 'x'));
+  EXPECT_EQ(s.Value(1, 1), "日本");
+  EXPECT_EQ(s.Field(1).declaredSize, 10);
+}
+
+TEST(ResultStore, RowsSpanningManyChunksStayWhole) {
+  ResultStore s = Make(200000, 3);
+  ASSERT_EQ(s.RecordCount(), 200000u);
+  for (std::size_t r : {0u, 1u, 65535u, 199999u}) {
+    EXPECT_EQ(s.Value(r, 0), "r" + std::to_string(r) + "c0");
+    EXPECT_EQ(s.IsNull(r, 1), r % 3 == 0);
+    EXPECT_EQ(s.Value(r, 2), "r" + std::to_string(r) + "c2");
+  }
+  ResultStore big;
+  big.SetFields({{"blob", -1}});
+  big.AppendValue(std::string(3 << 20, 'b'));  // larger than a chunk
+  big.AppendValue("after");
+  EXPECT_EQ(big.Value(0, 0).size(), 3u << 20);
+  EXPECT_EQ(big.Value(1, 0), "after");
+}
+
+TEST(ResultStore, MovingAFieldMovesItInEveryRow) {
+  ResultStore s = Make(5, 4);
+  s.MoveField(3, 0);  // f3 f0 f1 f2
+  s.MoveField(1, 2);  // f3 f1 f0 f2
+  EXPECT_EQ(s.Field(0).name, "f3");
+  EXPECT_EQ(s.Field(1).name, "f1");
+  EXPECT_EQ(s.Field(2).name, "f0");
+  std::vector<std::string_view> row;
+  s.Row(4, row);
+  EXPECT_EQ(row, (std::vector<std::string_view>{"r4c3", "r4c1", "r4c0", "r4c2"}));
+  EXPECT_EQ(s.Value(3, 1), "");
+  EXPECT_TRUE(s.IsNull(3, 1));
+}
+
+}  // namespace
+}  // namespace vintrel
