@@ -25,9 +25,17 @@ CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue) {
     return LoadResult::Failed;
   }
   std::string bytes;
-  char chunk[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, n);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path_, ec);
+  std::size_t filled = 0;
+  bytes.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
+  // Read until the end of the file, growing the buffer if the file grew meanwhile.
+  while (true) {
+    filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+    if (filled < bytes.size() || std::ferror(file.get())) break;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(filled);
   const bool complete = !std::ferror(file.get());
   ParseCatalogue(bytes, catalogue, complete);
   if (!complete) {
@@ -40,7 +48,7 @@ CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue) {
 Status CatalogueFile::Save(const QPCatalogue& catalogue) const {
   if (partial_)
     return Status::Fail(path_.string() + " was not read whole at start-up; saving would lose its other queries");
-  return ReplaceFile(path_, FormatCatalogue(catalogue));
+  return ReplaceFile(path_, [&catalogue](const ByteSink& sink) { return FormatCatalogue(catalogue, sink); });
 }
 
 }  // namespace vintrel

@@ -42,10 +42,12 @@ void AppendBlock(std::string& out, const std::string& category, const QPRec& q) 
   }
   AppendLine(out, tags::kQueryBegin, tags::kBodyStartNote);
   // Every CR of the SQL text becomes CR LF; no line end is added.
-  for (char c : q.SqlText) {
-    out.push_back(c);
-    if (c == '\r') out.push_back('\n');
+  std::string_view sql = q.SqlText;
+  for (std::size_t cr; (cr = sql.find('\r')) != std::string_view::npos; sql.remove_prefix(cr + 1)) {
+    out.append(sql.substr(0, cr));
+    out.append(kCrLf);
   }
+  out.append(sql);
   AppendLine(out, tags::kQueryEnd, tags::kBodyEndNote);
   out.append(tags::kMainEnd);
   out.append(123, '=');
@@ -100,18 +102,32 @@ mode_t CreationMode() {
 
 }  // namespace
 
+bool FormatCatalogue(const QPCatalogue& catalogue, const ByteSink& sink) {
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string piece;
+  piece.reserve(2 * kPiece);
+  for (std::size_t c = 1; c < catalogue.size(); ++c) {
+    for (const QPRec& q : catalogue[c].Queries) {
+      AppendBlock(piece, catalogue[c].Category, q);
+      if (piece.size() >= kPiece) {
+        if (!sink(piece)) return false;
+        piece.clear();
+      }
+    }
+  }
+  return piece.empty() || sink(piece);
+}
+
 std::string FormatCatalogue(const QPCatalogue& catalogue) {
-  std::size_t estimate = 0;
-  for (std::size_t c = 1; c < catalogue.size(); ++c)
-    for (const QPRec& q : catalogue[c].Queries) estimate += 512 + q.SqlText.size() * 2 + q.Params.size() * 96;
   std::string out;
-  out.reserve(estimate);
-  for (std::size_t c = 1; c < catalogue.size(); ++c)
-    for (const QPRec& q : catalogue[c].Queries) AppendBlock(out, catalogue[c].Category, q);
+  FormatCatalogue(catalogue, [&out](std::string_view piece) {
+    out.append(piece);
+    return true;
+  });
   return out;
 }
 
-Status ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+Status ReplaceFile(const std::filesystem::path& path, const std::function<bool(const ByteSink&)>& produce) {
   const std::filesystem::path target = ResolveLinks(path);
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
@@ -130,17 +146,23 @@ Status ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   if (fd < 0) return Status::Fail(Describe("cannot create a file in", dir, errno));
   TempFile temp(fd, pattern);
 
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(temp.fd(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::Fail(Describe("cannot write", temp.path(), errno));
+  int writeError = 0;
+  const bool written = produce([&](std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      ssize_t n = ::write(temp.fd(), p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        writeError = errno;
+        return false;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+    return true;
+  });
+  if (!written) return Status::Fail(Describe("cannot write", temp.path(), writeError));
   if (::fchmod(temp.fd(), existed ? (old.st_mode & 07777) : CreationMode()) != 0)
     return Status::Fail(Describe("cannot set the mode of", temp.path(), errno));
   if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {

@@ -1,0 +1,83 @@
+// Reading and writing a large catalogue, and composing a large SQL text.
+// Prints its figures; targets: read + write of 10,000 queries under 100 ms, one composition
+// of a 100 KB text with 50 parameters under 1 ms.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "catalogue/catalogue_file.h"
+#include "catalogue/reader.h"
+#include "catalogue/writer.h"
+#include "workspace/compose.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+template <typename F>
+double BestOf(int runs, F f) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = Clock::now();
+    f();
+    best = std::min(best, Ms(Clock::now() - t0));
+  }
+  return best;
+}
+
+vintrel::QPCatalogue BigCatalogue() {
+  vintrel::QPCatalogue cat;
+  std::string line(79, 'x');
+  for (int i = 0; i < 10000; ++i) {
+    vintrel::QPRec q;
+    q.Connect = "Provider=SQLite;Data Source=sample.db";
+    q.Title = "query " + std::to_string(i);
+    q.Use = "usage note of query " + std::to_string(i);
+    for (int p = 0; p < 10; ++p)
+      q.Params.push_back({"P" + std::to_string(p), "remark", "initial", "value" + std::to_string(p)});
+    for (int l = 0; l < 25; ++l) q.SqlText += line + "\r";  // 2,000 bytes
+    cat.AddQuery("category " + std::to_string(i % 50), std::move(q));
+  }
+  return cat;
+}
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "vintrel-catalogue-bench";
+  fs::create_directories(dir);
+  vintrel::CatalogueFile file(dir / vintrel::CatalogueFile::kFileName);
+
+  const vintrel::QPCatalogue cat = BigCatalogue();
+  if (!file.Save(cat)) return 1;
+  const auto bytes = fs::file_size(file.path());
+
+  const double write = BestOf(5, [&] { file.Save(cat); });
+  const double read = BestOf(5, [&] {
+    vintrel::QPCatalogue loaded;
+    vintrel::CatalogueFile(file.path()).Load(loaded);
+  });
+  std::printf("catalogue: 10,000 queries x 10 parameters x 2 KB SQL, %.1f MB file\n", static_cast<double>(bytes) / 1e6);
+  std::printf("  read  %8.2f ms\n  write %8.2f ms (with fsync)\n  read + write %8.2f ms (target < 100 ms)\n", read,
+              write, read + write);
+
+  vintrel::QPRec q;
+  std::string chunk(1990, 'y');
+  for (int p = 0; p < 50; ++p) {
+    q.Params.push_back({"PARAM" + std::to_string(p), "", "", "value" + std::to_string(p)});
+    q.SqlText += chunk + "\x81\x79PARAM" + std::to_string(p) + "\x81\x7A\r";  // 【PARAMn】
+  }
+  std::string out;
+  const int runs = 200;
+  auto t0 = Clock::now();
+  for (int i = 0; i < runs; ++i) out = vintrel::SqlCompose(q);
+  const double compose = Ms(Clock::now() - t0) / runs;
+  std::printf("composition: %zu KB SQL text, 50 parameters: %.3f ms per composition (target < 1 ms)\n",
+              q.SqlText.size() / 1024, compose);
+  fs::remove_all(dir);
+  return out.empty() ? 1 : 0;
+}
