@@ -1,0 +1,37 @@
+#pragma once
+// The CSV export: the columns it writes, the quoted lines, and writing a whole result to a
+// file in CP932.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/codepage.h"
+#include "base/status.h"
+#include "query/result_store.h"
+
+namespace vintrel {
+
+// The remarks column that ends the exported columns.
+inline constexpr std::string_view kRemarksColumn = "備考";
+
+// How many columns, from position 0, the export writes: all of them up to and including the
+// first one after position 0 named exactly "備考", or all when there is none.
+std::size_t CsvColumnCount(const ResultStore& store);
+
+// Appends one line: every text quoted with inner quotes doubled, joined by ',', ended by CR LF,
+// converted to CP932 by `encoder`.
+void AppendCsvLine(const std::vector<std::string_view>& utf8Texts, std::size_t count, Cp932Encoder& encoder,
+                   std::string& out);
+
+struct CsvWriteResult {
+  Status status;
+  // Characters written as '?' because CP932 cannot hold them.
+  std::size_t replaced = 0;
+};
+
+// Writes the header and every record of `store` (positions as they stand now) to `path`,
+// replacing any file there. On a failure the file keeps the whole lines written before it.
+CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path);
+
+}  // namespace vintrel

@@ -1,0 +1,42 @@
+#pragma once
+// The Excel export: a whole result as one BIFF2 worksheet of text cells, in CP932.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+#include "export/XWriteBiff.h"
+#include "query/result_store.h"
+
+namespace vintrel {
+
+// The sheet's row numbers and counts are 16 bits wide, and DIMENSIONS holds the row count + 2:
+// beyond these, readers see a broken sheet. Spreadsheet programs refuse more than 256 columns.
+inline constexpr std::size_t kExcelMaxRecords = 65532;
+inline constexpr std::size_t kExcelMaxFields = 256;
+inline constexpr std::string_view kExcelLimitMessage =
+    "Excel形式で保存できるのは 65532 件・256 列までです。CSV形式で保存してください。";
+
+// Ok when the sheet can hold the result; otherwise the refusal with its text.
+Status CheckExcelLimits(const ResultStore& store);
+
+// Fills `writer`: row 0 the names of every field, rows 1.. the records, every cell a text cell
+// with attributes 0 converted to CP932. Adds to `replaced` the characters written as '?'
+// (only those that stay in the cells, which keep at most 255 bytes). A failure part of the way
+// (memory running out) leaves the cells written before it in the writer.
+Status FillSheet(const ResultStore& store, TWriteBiff& writer, std::size_t& replaced);
+
+struct ExcelWriteResult {
+  // Filling the sheet. On a failure the file was still written, with the cells before it.
+  Status filled;
+  // The refusal of a result beyond the limits, or saving the file: on a failure nothing
+  // usable was written.
+  Status saved;
+  // Characters written as '?' because CP932 cannot hold them.
+  std::size_t replaced = 0;
+};
+
+// Checks the limits, then writes the whole sheet to `path`, replacing any file there.
+ExcelWriteResult WriteExcel(const ResultStore& store, const std::string& path);
+
+}  // namespace vintrel
