@@ -105,7 +105,6 @@ mode_t CreationMode() {
 bool FormatCatalogue(const QPCatalogue& catalogue, const ByteSink& sink) {
   constexpr std::size_t kPiece = 1 << 20;
   std::string piece;
-  piece.reserve(2 * kPiece);
   for (std::size_t c = 1; c < catalogue.size(); ++c) {
     for (const QPRec& q : catalogue[c].Queries) {
       AppendBlock(piece, catalogue[c].Category, q);

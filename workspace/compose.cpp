@@ -4,6 +4,17 @@
 #include "catalogue/tags.h"
 
 namespace vintrel {
+namespace {
+
+// The size of `text` after replacing every occurrence of `from` by `to`.
+std::size_t SizeAfterReplacing(std::string_view text, std::string_view from, std::string_view to) {
+  std::size_t count = 0;
+  for (std::size_t pos = SjisFind(text, from); pos != std::string_view::npos; pos = SjisFind(text, from, pos + from.size()))
+    ++count;
+  return text.size() - count * from.size() + count * to.size();
+}
+
+}  // namespace
 
 std::string SqlCompose(const QPRec& query) {
   std::string text = query.SqlText;
@@ -13,6 +24,11 @@ std::string SqlCompose(const QPRec& query) {
     placeholder.append(p.Name);
     placeholder.append(tags::kCloseBracket);
     if (SjisFind(text, placeholder) == std::string::npos) continue;
+    // Values that bring in later placeholders can double the text with every parameter;
+    // stop before it outgrows any sensible SQL text rather than exhaust memory.
+    if (p.UpdateValue.size() > placeholder.size() &&
+        SizeAfterReplacing(text, placeholder, p.UpdateValue) > kMaxComposedBytes)
+      break;
     text = SjisReplaceAll(text, placeholder, p.UpdateValue);
   }
   return text;

@@ -1,10 +1,15 @@
 #pragma once
 // Turning a query's SQL template into the SQL that is shown and run.
+#include <cstddef>
 #include <string>
 
 #include "catalogue/model.h"
 
 namespace vintrel {
+
+// The largest composed text: a parameter whose values would make it larger, and the ones
+// after it, are left unreplaced.
+inline constexpr std::size_t kMaxComposedBytes = std::size_t{16} << 20;
 
 // The SQL text with every placeholder 【Name】 of each parameter, in parameter order,
 // replaced by the parameter's current value.

@@ -72,3 +72,22 @@ TEST(ParamReset, RestoresEveryInitialValue) {
 
 }  // namespace
 }  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+TEST(SqlCompose, ValuesThatDoubleTheTextStopAtTheLimit) {
+  // Each value brings in the next placeholder twice: 2^40 copies if nothing stopped it.
+  QPRec q;
+  q.SqlText = test::Sj("【P0】");
+  for (int i = 0; i < 40; ++i) {
+    std::string next = test::Sj("【P" + std::to_string(i + 1) + "】");
+    q.Params.push_back({"P" + std::to_string(i), "", "", next + next});
+  }
+  const std::string sql = SqlCompose(q);
+  EXPECT_LE(sql.size(), kMaxComposedBytes);
+  EXPECT_GT(sql.size(), kMaxComposedBytes / 4);
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time (seconds, default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+bash tools/install-deps.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTREL_FUZZ=ON \
+  -DVINTREL_WINDOW=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz --target catalogue_reader_fuzz compose_fuzz -j"$(nproc)"
+for target in catalogue_reader_fuzz compose_fuzz; do
+  corpus=build-fuzz/corpus/$target
+  mkdir -p "$corpus"
+  [ -f samples/VRstartup.txt ] && [ "$target" = catalogue_reader_fuzz ] && { printf '\001'; cat samples/VRstartup.txt; } > "$corpus/sample"
+  prefix=${target%_fuzz}
+  for old in fuzz/regressions/"${prefix%%_*}"-*; do
+    [ -f "$old" ] && "build-fuzz/fuzz/$target" -timeout=10 "$old" >/dev/null 2>&1 || { [ -f "$old" ] && { echo "$target fails again on $old"; exit 1; }; }
+  done
+  echo "== $target for $seconds s"
+  if ! "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$corpus" >"build-fuzz/$target.log" 2>&1; then
+    grep -E 'ERROR|SUMMARY|Test unit written' "build-fuzz/$target.log"
+    echo "$target found a fault; its log: build-fuzz/$target.log"
+    exit 1
+  fi
+  grep -E 'stat::number_of_executed_units|Done' "build-fuzz/$target.log"
+done
