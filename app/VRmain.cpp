@@ -1,0 +1,376 @@
+#include "app/VRmain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/busy_cursor.h"
+#include "app/cp932_text.h"
+#include "app/fonts.h"
+#include "app/message_boxes.h"
+#include "app/param_grid.h"
+#include "app/query_text_pane.h"
+#include "workspace/compose.h"
+#include "workspace/connection_display.h"
+
+namespace vintrel {
+namespace {
+
+// Pane sizes of the first showing, in pixels.
+constexpr int kClientWidth = 992;
+constexpr int kClientHeight = 694;  // below the menu bar
+constexpr int kTopHeight = 117;
+constexpr int kSplitterWidth = 6;
+constexpr int kQueryTextHeight = 129;
+constexpr int kStatusBarHeight = 22;
+
+const QString kUnreadableCatalogue = QStringLiteral("クエリー設定ファイルが読み込めませんでした。");
+const QString kCannotSave =
+    QStringLiteral("設定ファイルの保存ができません。\r他のプログラムで開いている等が無いか確認してください。");
+const QString kRefusedCharacter = QStringLiteral("この文字は使用できません。");
+
+QWidget* Bare(QWidget* parent) {
+  auto* panel = new QWidget(parent);
+  panel->setAutoFillBackground(false);
+  return panel;
+}
+
+QComboBox* PickOnlyList(QWidget* parent, const QString& sample, int y) {
+  auto* list = new QComboBox(parent);
+  list->setEditable(false);
+  list->setMaxVisibleItems(12);
+  list->setFont(WindowFont());
+  list->addItem(sample);
+  list->setGeometry(1, y, 215, 21);
+  return list;
+}
+
+QAction* Named(QAction* action, const char* name) {
+  action->setObjectName(QLatin1String(name));
+  return action;
+}
+
+void SelectEntry(QComboBox* list, int index) {
+  const QSignalBlocker quiet(list);
+  list->setCurrentIndex(index);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(CatalogueFile file, QWidget* parent) : QMainWindow(parent), file_(std::move(file)) {
+  setWindowTitle(QStringLiteral("Vintrel Ver.1.1.0.0"));
+  setFont(WindowFont());
+  BuildPanes();
+  BuildMenus();
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  FormCreate(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildPanes() {
+  auto* outer = new QSplitter(Qt::Vertical, this);
+  outer->setChildrenCollapsible(false);
+  outer->setHandleWidth(kSplitterWidth);
+  setCentralWidget(outer);
+
+  Panel7 = Bare(outer);
+  auto* top = new QHBoxLayout(Panel7);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  Panel8 = Bare(Panel7);
+  Panel8->setFixedWidth(216);
+  auto* left = new QVBoxLayout(Panel8);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  Panel9 = Bare(Panel8);
+  Panel9->setFixedHeight(45);
+  ComboBox1 = PickOnlyList(Panel9, QStringLiteral("カテゴリ名"), 1);
+  ComboBox2 = PickOnlyList(Panel9, QStringLiteral("クエリータイトル"), 23);
+  Memo2 = new QPlainTextEdit(Panel8);
+  Memo2->setReadOnly(true);
+  Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo2->setFocusPolicy(Qt::ClickFocus);  // the Tab key passes it by
+  QPalette face = Memo2->palette();
+  face.setColor(QPalette::Base, face.color(QPalette::Button));
+  Memo2->setPalette(face);
+  left->addWidget(Panel9);
+  left->addWidget(Memo2, 1);
+  StringGrid1 = new ParamGrid(Panel7);
+  top->addWidget(Panel8);
+  top->addWidget(StringGrid1, 1);
+
+  Panel1 = new QSplitter(Qt::Vertical, outer);
+  Panel1->setChildrenCollapsible(false);
+  Panel1->setHandleWidth(kSplitterWidth);
+  Memo1 = new QueryTextPane(Panel1);
+  Memo1->setFocusPolicy(Qt::StrongFocus);
+  PubGrid = new QTableView(Panel1);
+  PubGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  PubGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  PubGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  PubGrid->horizontalHeader()->setSectionsMovable(true);
+  PubGrid->setTabKeyNavigation(true);
+  PubGrid->setAttribute(Qt::WA_InputMethodEnabled, false);
+  Panel1->addWidget(Memo1);
+  Panel1->addWidget(PubGrid);
+  Panel1->setStretchFactor(0, 0);
+  Panel1->setStretchFactor(1, 1);
+  Panel1->setSizes({kQueryTextHeight, kClientHeight});
+  // The handle above the result grid is the query text pane's splitter: the splitter shows and
+  // hides it with the pane.
+  Splitter2 = Panel1->handle(1);
+  Memo1->hide();
+
+  outer->addWidget(Panel7);
+  outer->addWidget(Panel1);
+  outer->setStretchFactor(0, 0);
+  outer->setStretchFactor(1, 1);
+  outer->setSizes({kTopHeight, kClientHeight - kTopHeight - kSplitterWidth - kStatusBarHeight});
+  Splitter1 = outer->handle(1);
+
+  StatusBar1 = statusBar();
+  StatusBar1->setFont(SystemUiFont());
+  StatusBar1->setFixedHeight(kStatusBarHeight);
+  StatusLabel = new QLabel(StatusBar1);
+  // A label of its own: the status tips of the menus would wipe a transient status message.
+  // It may be narrower than its text, so that a long text never widens the window.
+  StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  StatusLabel->setTextFormat(Qt::PlainText);
+  StatusBar1->addWidget(StatusLabel, 1);
+
+  setTabOrder(ComboBox1, ComboBox2);
+  setTabOrder(ComboBox2, StringGrid1);
+  setTabOrder(StringGrid1, Memo1);
+  setTabOrder(Memo1, PubGrid);
+
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(ComboBox1); });
+  connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(ComboBox2); });
+  connect(StringGrid1, &ParamGrid::selectCell, this, [this](int ACol, int ARow) {
+    bool CanSelect = true;
+    StringGrid1SelectCell(StringGrid1, ACol, ARow, CanSelect);
+  });
+  connect(StringGrid1, &ParamGrid::setEditText, this, [this](int ACol, int ARow, const std::string& Value) {
+    StringGrid1SetEditText(StringGrid1, ACol, ARow, Value);
+  });
+  connect(StringGrid1, &ParamGrid::editRefused, this, [this] { SetStatusText(kRefusedCharacter); });
+}
+
+void TMainForm::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setFont(SystemUiFont());
+  FileOpen = bar->addMenu(QStringLiteral("ファイル(&F)"));
+  FileOpen->setObjectName(QStringLiteral("FileOpen"));
+  CSV = Named(FileOpen->addAction(QStringLiteral("CSV形式で保存(&S)")), "CSV");
+  Excel = Named(FileOpen->addAction(QStringLiteral("Excel形式で保存(&E)")), "Excel");
+
+  ViewConfig = bar->addMenu(QStringLiteral("表示(&V)"));
+  ViewConfig->setObjectName(QStringLiteral("ViewConfig"));
+  FontSet = Named(ViewConfig->addAction(QStringLiteral("フォント(&F)")), "FontSet");
+  ViewQuery = Named(ViewConfig->addAction(QStringLiteral("クエリー表示(&Q)")), "ViewQuery");
+  DBC1 = Named(ViewConfig->addAction(QStringLiteral("DB接続設定表示(&C)")), "DBC1");
+
+  N1 = bar->addMenu(QStringLiteral("設定(&P)"));
+  N1->setObjectName(QStringLiteral("N1"));
+  U1 = Named(N1->addAction(QStringLiteral("パラメータを初期値に戻す(&U)")), "U1");
+  N2 = N1->addMenu(QStringLiteral("時間切れ設定(&T)"));
+  N2->setObjectName(QStringLiteral("N2"));
+  TimeOutGroup = new QActionGroup(this);
+  TimeOutGroup->setExclusive(true);
+  auto timeOut = [this](const QString& caption, const char* name, int seconds) {
+    QAction* item = Named(N2->addAction(caption), name);
+    item->setCheckable(true);
+    item->setData(seconds);
+    TimeOutGroup->addAction(item);
+    return item;
+  };
+  N501 = timeOut(QStringLiteral("5秒(&0)"), "N501", 5);
+  N1011 = timeOut(QStringLiteral("30秒(&1)"), "N1011", 30);
+  N121 = timeOut(QStringLiteral("3分(&2)"), "N121", 180);
+  N531 = timeOut(QStringLiteral("10分(&3)"), "N531", 600);
+  N01 = timeOut(QStringLiteral("無制限(&4)"), "N01", 0);
+  N121->setChecked(true);
+  QFont defaultItem = N2->font();
+  defaultItem.setBold(true);
+  N121->setFont(defaultItem);  // the menu's default item
+
+  DoQuery = Named(bar->addAction(QStringLiteral("【クエリー実行】(&R)")), "DoQuery");
+  CloseForm = Named(bar->addAction(QStringLiteral("設定を保存して閉じる(&C)")), "CloseForm");
+
+  FontDialog1 = new QFontDialog(this);
+  FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+
+  connect(FontSet, &QAction::triggered, this, [this] { FontSetClick(FontSet); });
+  connect(ViewQuery, &QAction::triggered, this, [this] { ViewQueryClick(ViewQuery); });
+  connect(DBC1, &QAction::triggered, this, [this] { DBC1Click(DBC1); });
+  connect(U1, &QAction::triggered, this, [this] { U1Click(U1); });
+  connect(CloseForm, &QAction::triggered, this, [this] { CloseFormClick(CloseForm); });
+}
+
+void TMainForm::SetStatusText(const QString& text) { StatusLabel->setText(text); }
+
+QString TMainForm::StatusText() const { return StatusLabel->text(); }
+
+QPRec& TMainForm::SelectedQuery() {
+  // Before the first showing the lists hold their sample entries: the placeholder's query.
+  const int category = ComboBox1->currentIndex();
+  if (category < 0 || static_cast<std::size_t>(category) >= catalogue_.size()) return catalogue_.Query(0, 0);
+  const int query = ComboBox2->currentIndex();
+  const auto& queries = catalogue_[static_cast<std::size_t>(category)].Queries;
+  if (query < 0 || static_cast<std::size_t>(query) >= queries.size()) return catalogue_.Query(0, 0);
+  return catalogue_.Query(static_cast<std::size_t>(category), static_cast<std::size_t>(query));
+}
+
+void TMainForm::FormCreate(QObject*) {
+  catalogue_.InitCatalogue();
+  DataRead();
+}
+
+void TMainForm::DataRead() {
+  CatalogueFile::LoadResult result;
+  {
+    BusyCursor busy;
+    result = file_.Load(catalogue_);
+  }
+  if (result != CatalogueFile::LoadResult::Loaded) WarningBox(this, kUnreadableCatalogue);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  CentreOnScreen();
+  FormShow(this);
+}
+
+void TMainForm::CentreOnScreen() {
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void TMainForm::FormShow(QObject*) {
+  {
+    const QSignalBlocker quiet1(ComboBox1);
+    const QSignalBlocker quiet2(ComboBox2);
+    ComboBox1->clear();
+    ComboBox2->clear();
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(catalogue_.size()));
+    for (const QPData& category : catalogue_.categories()) names << ShowCp932(category.Category);
+    ComboBox1->addItems(names);
+  }
+  StringGrid1->SetRowCount(2);
+  StringGrid1->SetHeading(0, QStringLiteral("パラメータ項目名"));
+  StringGrid1->SetHeading(1, QStringLiteral("設定値"));
+  StringGrid1->SetHeading(2, QStringLiteral("備考"));
+  SelectEntry(ComboBox1, 0);
+  ComboBox1Change(this);
+  if (catalogue_.size() > 1) {
+    SelectEntry(ComboBox1, 1);
+    ComboBox1Change(this);
+  }
+  ComboBox1->setFocus();
+}
+
+void TMainForm::ComboBox1Change(QObject*) {
+  {
+    const QSignalBlocker quiet(ComboBox2);
+    ComboBox2->clear();
+    const int category = ComboBox1->currentIndex();
+    if (category >= 0 && static_cast<std::size_t>(category) < catalogue_.size()) {
+      QStringList titles;
+      for (const QPRec& query : catalogue_[static_cast<std::size_t>(category)].Queries)
+        titles << ShowCp932(query.Title);
+      ComboBox2->addItems(titles);
+    }
+    ComboBox2->setCurrentIndex(0);
+  }
+  ComboBox2Change(this);
+}
+
+void TMainForm::ComboBox2Change(QObject*) { QueryView(); }
+
+void TMainForm::QueryView() {
+  const QPRec& query = SelectedQuery();
+  Memo2->setPlainText(ShowCp932(query.Use));
+  if (query.Params.empty()) {
+    StringGrid1->SetRowCount(2);
+    StringGrid1->SetCell(0, 1, " ");
+    StringGrid1->SetCell(1, 1, " ");
+    StringGrid1->SetCell(2, 1, "");
+  } else {
+    const int rows = static_cast<int>(query.Params.size()) + 1;
+    StringGrid1->SetRowCount(rows);
+    for (int r = 1; r < rows; ++r) {
+      const QPParam& param = query.Params[static_cast<std::size_t>(r - 1)];
+      StringGrid1->SetCell(0, r, param.Name);
+      StringGrid1->SetCell(1, r, param.UpdateValue);
+      StringGrid1->SetCell(2, r, param.Remark);
+    }
+  }
+  Memo1->SetText(SqlCompose(query));
+  SetStatusText(QString());
+}
+
+void TMainForm::StringGrid1SelectCell(QObject*, int ACol, int, bool&) {
+  StringGrid1->SetOptions(ACol == 1 ? ParamGrid::Options::Editing : ParamGrid::Options::Viewing);
+}
+
+void TMainForm::StringGrid1SetEditText(QObject*, int ACol, int ARow, const std::string& Value) {
+  QPRec& query = SelectedQuery();
+  if (ParamStore(query, ACol, ARow, Value)) Memo1->SetText(SqlCompose(query));
+}
+
+void TMainForm::DBC1Click(QObject*) { SetStatusText(ShowCp932(MaskPasswords(SelectedQuery().Connect))); }
+
+void TMainForm::U1Click(QObject*) {
+  ParamReset(SelectedQuery());
+  QueryView();
+}
+
+void TMainForm::FontSetClick(QObject*) {
+  FontDialog1->setCurrentFont(PubGrid->font());
+  if (FontDialog1->exec() != QDialog::Accepted) return;
+  const QFont chosen = FontDialog1->selectedFont();
+  setFont(chosen);
+  // Rows as high as the font's size in points, plus 8 pixels.
+  StringGrid1->SetDefaultRowHeight(static_cast<int>(std::lround(QFontInfo(chosen).pointSizeF())) + 8);
+}
+
+void TMainForm::ViewQueryClick(QObject*) {
+  // Splitter2 is shown and hidden by its splitter together with the pane above it.
+  Memo1->setHidden(!Memo1->isHidden());
+}
+
+void TMainForm::CloseFormClick(QObject*) {
+  Status saved = Status::Ok();
+  {
+    BusyCursor busy;
+    saved = file_.Save(catalogue_);
+  }
+  if (saved) {
+    close();
+    return;
+  }
+  ErrorBox(this, kCannotSave, QString::fromUtf8(saved.message()));
+}
+
+}  // namespace vintrel

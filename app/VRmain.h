@@ -1,0 +1,110 @@
+#pragma once
+// TMainForm, the one window: the query lists, the usage note, the parameter grid, the query
+// text pane, the result grid and the status text, with the menus. It owns the catalogue and
+// the catalogue file; its handlers are thin glue over the catalogue and workspace functions.
+#include <QMainWindow>
+#include <string>
+
+#include "catalogue/catalogue_file.h"
+#include "catalogue/model.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFontDialog;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QSplitterHandle;
+class QStatusBar;
+class QTableView;
+
+namespace vintrel {
+
+class ParamGrid;
+class QueryTextPane;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `file` is where the catalogue is loaded from and saved to; the program uses VRstartup.txt
+  // in the current directory.
+  explicit TMainForm(CatalogueFile file = CatalogueFile::InCurrentDirectory(), QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Panes, from the top of the window down.
+  QWidget* Panel7;
+  QWidget* Panel8;
+  QWidget* Panel9;
+  QComboBox* ComboBox1;  // categories
+  QComboBox* ComboBox2;  // query titles
+  QPlainTextEdit* Memo2;  // usage note
+  ParamGrid* StringGrid1;  // parameters
+  QSplitterHandle* Splitter1;
+  QSplitter* Panel1;
+  QueryTextPane* Memo1;  // the composed SQL text
+  QSplitterHandle* Splitter2;
+  QTableView* PubGrid;  // the result
+  QStatusBar* StatusBar1;
+  QLabel* StatusLabel;  // the status text, across the whole of StatusBar1
+
+  // Menus.
+  QMenu* FileOpen;
+  QAction* CSV;
+  QAction* Excel;
+  QMenu* ViewConfig;
+  QAction* FontSet;
+  QAction* ViewQuery;
+  QAction* DBC1;
+  QMenu* N1;
+  QAction* U1;
+  QMenu* N2;
+  QActionGroup* TimeOutGroup;  // N501, N1011, N121, N531, N01; the tag (data) is the seconds
+  QAction* N501;
+  QAction* N1011;
+  QAction* N121;
+  QAction* N531;
+  QAction* N01;
+  QAction* DoQuery;
+  QAction* CloseForm;
+
+  QFontDialog* FontDialog1;
+
+  // The status text shown across the status bar.
+  void SetStatusText(const QString& text);
+  QString StatusText() const;
+
+  const QPCatalogue& Catalogue() const { return catalogue_; }
+  // The query at the two lists' selected entries.
+  QPRec& SelectedQuery();
+
+  // Handlers.
+  void FormCreate(QObject* Sender);
+  void FormShow(QObject* Sender);
+  void ComboBox1Change(QObject* Sender);
+  void ComboBox2Change(QObject* Sender);
+  void QueryView();
+  void StringGrid1SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
+  void StringGrid1SetEditText(QObject* Sender, int ACol, int ARow, const std::string& Value);
+  void DBC1Click(QObject* Sender);
+  void U1Click(QObject* Sender);
+  void FontSetClick(QObject* Sender);
+  void ViewQueryClick(QObject* Sender);
+  void CloseFormClick(QObject* Sender);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildPanes();
+  void BuildMenus();
+  void DataRead();
+  void CentreOnScreen();
+
+  QPCatalogue catalogue_;
+  CatalogueFile file_;
+  bool shown_ = false;
+};
+
+}  // namespace vintrel

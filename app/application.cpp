@@ -1,0 +1,34 @@
+#include "app/application.h"
+
+#include <exception>
+
+#include "app/app_icon.h"
+#include "app/fonts.h"
+#include "app/message_boxes.h"
+
+namespace vintrel {
+
+VintrelApplication::VintrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The title names the program to the window manager and captions the untitled boxes. It is
+  // not set as the display name, which Qt would append to the window's caption.
+  setApplicationName(QStringLiteral("Vintrel"));
+  setApplicationVersion(QStringLiteral("1.1.0.0"));
+  setWindowIcon(AppIcon());
+  RegisterFontSubstitutes();
+}
+
+bool VintrelApplication::notify(QObject* receiver, QEvent* event) {
+  QString error;
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  } catch (...) {
+    error = QStringLiteral("Unknown error.");
+  }
+  // Reported after the handler's stack is gone, so that its busy cursor is already restored.
+  ErrorReportBox(activeWindow(), error);
+  return false;
+}
+
+}  // namespace vintrel

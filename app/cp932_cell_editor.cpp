@@ -1,0 +1,54 @@
+#include "app/cp932_cell_editor.h"
+
+#include <QValidator>
+#include <algorithm>
+
+namespace vintrel {
+
+// Asks the editor; a refused change is undone by the line edit before anyone sees it.
+class Cp932Validator : public QValidator {
+ public:
+  explicit Cp932Validator(Cp932CellEditor* editor) : QValidator(editor), editor_(editor) {}
+  State validate(QString& input, int&) const override { return editor_->Accepts(input) ? Acceptable : Invalid; }
+
+ private:
+  Cp932CellEditor* editor_;
+};
+
+Cp932CellEditor::Cp932CellEditor(QWidget* parent) : QLineEdit(parent), value_(MakeEditable({})) {
+  setValidator(new Cp932Validator(this));
+  connect(this, &QLineEdit::textChanged, this, &Cp932CellEditor::TextChanged);
+}
+
+void Cp932CellEditor::SetValue(std::string bytes) {
+  value_ = MakeEditable(std::move(bytes));
+  settingFromCode_ = true;
+  setText(value_.shown);
+  settingFromCode_ = false;
+}
+
+bool Cp932CellEditor::Accepts(const QString& text) {
+  if (settingFromCode_ || text == value_.shown || ApplyEdit(value_, text)) return true;
+  emit refused();
+  return false;
+}
+
+void Cp932CellEditor::TextChanged(const QString& text) {
+  if (settingFromCode_ || text == value_.shown) return;
+  std::optional<EditableText> edited = ApplyEdit(value_, text);
+  if (!edited) {
+    // Undo and redo bring text back without asking the validator; what cannot be stored is
+    // taken back.
+    const int cursor = cursorPosition();
+    settingFromCode_ = true;
+    setText(value_.shown);
+    settingFromCode_ = false;
+    setCursorPosition(std::min(cursor, static_cast<int>(value_.shown.size())));
+    emit refused();
+    return;
+  }
+  value_ = std::move(*edited);
+  emit valueEdited(value_.bytes);
+}
+
+}  // namespace vintrel

@@ -1,0 +1,37 @@
+#pragma once
+// The parameter grid's cell editor. It holds the cell's CP932 value and refuses, as a whole,
+// any keystroke, paste or drop that would put into it a character the catalogue cannot hold
+// (no CP932 form, CR, LF, 0x1A); the characters it leaves alone keep their bytes.
+#include <QLineEdit>
+#include <string>
+
+#include "app/cp932_text.h"
+
+namespace vintrel {
+
+class Cp932CellEditor : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit Cp932CellEditor(QWidget* parent = nullptr);
+
+  const std::string& Value() const { return value_.bytes; }
+  // Shows `bytes` (from code: no valueEdited signal).
+  void SetValue(std::string bytes);
+
+ signals:
+  // The user changed the text; `bytes` is the new value.
+  void valueEdited(const std::string& bytes);
+  // A change was refused and the text left as it was.
+  void refused();
+
+ private:
+  friend class Cp932Validator;
+  // Whether the editor's text may become `text`.
+  bool Accepts(const QString& text);
+  void TextChanged(const QString& text);
+
+  EditableText value_;
+  bool settingFromCode_ = false;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,23 @@
+#pragma once
+// The window's message boxes: each kind with its Japanese caption and buttons. Texts joined
+// with CR (as the catalogue's texts are) are shown on separate lines.
+#include <QString>
+
+class QWidget;
+
+namespace vintrel {
+
+// "警告", warning icon, "OK".
+void WarningBox(QWidget* parent, const QString& text);
+// "エラー", error icon, "OK". `detail`, when given, is shown below the text.
+void ErrorBox(QWidget* parent, const QString& text, const QString& detail = {});
+// "情報", information icon, "OK".
+void InformationBox(QWidget* parent, const QString& text);
+// "確認", question icon, "はい(&Y)" and "いいえ(&N)". Only the answer No returns false.
+bool ConfirmBox(QWidget* parent, const QString& text);
+// A plain notice captioned with the application's title "Vintrel", "OK".
+void NoticeBox(QWidget* parent, const QString& text);
+// The general error report for an error no handler caught: "Vintrel", error icon, "OK".
+void ErrorReportBox(QWidget* parent, const QString& text);
+
+}  // namespace vintrel

@@ -1,0 +1,263 @@
+#include "app/param_grid.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+
+#include "app/cp932_cell_editor.h"
+#include "app/cp932_text.h"
+
+namespace vintrel {
+namespace {
+
+constexpr int kBytesRole = Qt::UserRole;
+constexpr int kColumnCount = 3;
+constexpr int kColumnWidths[kColumnCount] = {120, 120, 482};
+constexpr int kStartRowHeight = 18;
+
+std::string BytesOf(const QModelIndex& index) {
+  const QByteArray bytes = index.data(kBytesRole).toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QColor GridLineColor(const QWidget* widget) {
+  QStyleOptionViewItem option;
+  option.initFrom(widget);
+  return QColor::fromRgba(static_cast<QRgb>(widget->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
+}
+
+}  // namespace
+
+// The heading row: drawn by the same cell painter as the other cells, with the grid's lines.
+class ParamGridHeader : public QHeaderView {
+ public:
+  explicit ParamGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.font = font();
+    StringGrid1DrawCell(*painter, logicalIndex, 0, rect, model()->headerData(logicalIndex, Qt::Horizontal).toString(),
+                        option, true);
+    painter->save();
+    painter->setPen(GridLineColor(this));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->restore();
+  }
+};
+
+// Paints the cells and makes the CP932-guarding editor for column 1.
+class ParamCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit ParamCellDelegate(ParamGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    StringGrid1DrawCell(*painter, index.column(), index.row() + 1, option.rect, index.data(Qt::DisplayRole).toString(),
+                        option, index.column() == 0);
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* editor = new Cp932CellEditor(parent);
+    editor->setFrame(false);
+    const QPersistentModelIndex at(index);
+    connect(editor, &Cp932CellEditor::valueEdited, grid_, [grid = grid_, at](const std::string& bytes) {
+      if (at.isValid()) grid->EditorChanged(at, bytes);
+    });
+    connect(editor, &Cp932CellEditor::refused, grid_, &ParamGrid::editRefused);
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* cellEditor = static_cast<Cp932CellEditor*>(editor);
+    std::string bytes = BytesOf(index);
+    // The cell follows the editor at every keystroke; giving the editor its own text back would
+    // move its cursor.
+    if (bytes != cellEditor->Value())
+      cellEditor->SetValue(std::move(bytes));
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    grid_->EditorChanged(index, static_cast<Cp932CellEditor*>(editor)->Value());
+  }
+
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    editor->setGeometry(option.rect);
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    // Tab leaves the grid for the next control, as from any other control, instead of moving
+    // to the next cell.
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ private:
+  ParamGrid* grid_;
+};
+
+ParamGrid::ParamGrid(QWidget* parent) : QTableWidget(parent) {
+  setHorizontalHeader(new ParamGridHeader(this));
+  setItemDelegate(new ParamCellDelegate(this));
+  setColumnCount(kColumnCount);
+  setHorizontalHeaderLabels({QString(), QString(), QString()});
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setDefaultSectionSize(120);
+  for (int c = 0; c < kColumnCount; ++c) setColumnWidth(c, kColumnWidths[c]);
+  verticalHeader()->hide();
+  verticalHeader()->setMinimumSectionSize(1);
+  SetDefaultRowHeight(kStartRowHeight);
+  setShowGrid(true);
+  setWordWrap(false);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setTabKeyNavigation(false);
+  setAlternatingRowColors(false);
+  SetRowCount(2);
+  SetOptions(Options::Editing);
+}
+
+void ParamGrid::SetRowCount(int rows) {
+  const int old = rowCount();
+  setRowCount(std::max(rows, 2) - 1);
+  for (int r = old; r < rowCount(); ++r)
+    for (int c = 0; c < kColumnCount; ++c) ItemAt(c, r + 1);
+}
+
+void ParamGrid::SetHeading(int ACol, const QString& text) {
+  QTableWidgetItem* heading = horizontalHeaderItem(ACol);
+  if (!heading) {
+    heading = new QTableWidgetItem;
+    setHorizontalHeaderItem(ACol, heading);
+  }
+  heading->setText(text);
+}
+
+QString ParamGrid::Heading(int ACol) const {
+  const QTableWidgetItem* heading = horizontalHeaderItem(ACol);
+  return heading ? heading->text() : QString();
+}
+
+QTableWidgetItem* ParamGrid::ItemAt(int ACol, int ARow) {
+  QTableWidgetItem* cell = item(ARow - 1, ACol);
+  if (!cell) {
+    cell = new QTableWidgetItem;
+    // Column 0 is fixed: never current, never edited. Column 2 can be selected, not edited.
+    cell->setFlags(ACol == 0   ? Qt::NoItemFlags
+                   : ACol == 1 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                               : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    setItem(ARow - 1, ACol, cell);
+  }
+  return cell;
+}
+
+void ParamGrid::SetCell(int ACol, int ARow, const std::string& bytes) {
+  QTableWidgetItem* cell = ItemAt(ACol, ARow);
+  cell->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  cell->setText(ShowCp932(bytes));
+}
+
+std::string ParamGrid::Cell(int ACol, int ARow) const {
+  const QTableWidgetItem* cell = item(ARow - 1, ACol);
+  return cell ? BytesOf(indexFromItem(cell)) : std::string();
+}
+
+QString ParamGrid::ShownCell(int ACol, int ARow) const {
+  const QTableWidgetItem* cell = item(ARow - 1, ACol);
+  return cell ? cell->text() : QString();
+}
+
+void ParamGrid::SetOptions(Options options) {
+  options_ = options;
+  // Opening the editor when the current cell changes is done here, and only while the grid has
+  // the focus, so that refilling the grid from code never takes the focus from another control.
+  setEditTriggers(options == Options::Editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                                    QAbstractItemView::EditKeyPressed |
+                                                    QAbstractItemView::AnyKeyPressed
+                                              : QAbstractItemView::NoEditTriggers);
+  ShowEditorIfFocused();
+}
+
+void ParamGrid::SetDefaultRowHeight(int pixels) {
+  verticalHeader()->setDefaultSectionSize(pixels);
+  for (int r = 0; r < rowCount(); ++r) setRowHeight(r, pixels);
+  horizontalHeader()->setFixedHeight(pixels);
+}
+
+int ParamGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+void ParamGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableWidget::currentChanged(current, previous);
+  if (current.isValid()) emit selectCell(current.column(), current.row() + 1);
+  ShowEditorIfFocused();
+}
+
+void ParamGrid::focusInEvent(QFocusEvent* event) {
+  QTableWidget::focusInEvent(event);
+  ShowEditorIfFocused();
+}
+
+void ParamGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableWidget::closeEditor(editor, hint);
+  // Enter and Escape close Qt's editor; this grid keeps it shown while it has the focus.
+  ShowEditorIfFocused();
+}
+
+void ParamGrid::ShowEditorIfFocused() {
+  const QModelIndex current = currentIndex();
+  if (options_ == Options::Editing && hasFocus() && current.isValid() && state() != EditingState &&
+      (current.flags() & Qt::ItemIsEditable))
+    edit(current);
+}
+
+void ParamGrid::EditorChanged(const QModelIndex& index, const std::string& bytes) {
+  QTableWidgetItem* cell = itemFromIndex(index);
+  if (!cell) return;
+  cell->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  cell->setText(ShowCp932(bytes));
+  emit setEditText(index.column(), index.row() + 1, bytes);
+}
+
+void StringGrid1DrawCell(QPainter& painter, int ACol, int, const QRect& Rect, const QString& text,
+                         const QStyleOptionViewItem& State, bool fixed) {
+  const QPalette& palette = State.palette;
+  constexpr QPalette::ColorGroup group = QPalette::Active;
+  // The current cell of a focused grid is drawn in the normal colours, the other selected
+  // cells highlighted.
+  const bool highlighted =
+      !fixed && (State.state & QStyle::State_Selected) && !(State.state & QStyle::State_HasFocus);
+  QColor brush = fixed         ? palette.color(group, QPalette::Button)
+                 : highlighted ? palette.color(group, QPalette::Highlight)
+                               : palette.color(group, QPalette::Base);
+  if (ACol == 2) brush = palette.color(group, QPalette::Button);
+  const QColor pen = fixed         ? palette.color(group, QPalette::WindowText)
+                     : highlighted ? palette.color(group, QPalette::HighlightedText)
+                                   : palette.color(group, QPalette::Text);
+  painter.save();
+  painter.fillRect(Rect, brush);
+  painter.setClipRect(Rect);
+  painter.setFont(State.font);
+  painter.setPen(pen);
+  painter.drawText(Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, text);
+  if (State.state & QStyle::State_HasFocus && State.widget) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(State);
+    focus.rect = Rect.adjusted(0, 0, -1, -1);
+    focus.backgroundColor = brush;
+    State.widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, State.widget);
+  }
+  painter.restore();
+}
+
+}  // namespace vintrel

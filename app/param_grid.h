@@ -1,0 +1,73 @@
+#pragma once
+// The parameter grid: a table of three columns whose first row (the headings) and first column
+// (the parameter names) are fixed. Positions are those of the user's grid: row 0 is the heading
+// row, so the first parameter is row 1. Cells hold CP932 bytes and show them decoded.
+#include <QTableWidget>
+#include <string>
+
+class QPainter;
+class QRect;
+class QStyleOptionViewItem;
+
+namespace vintrel {
+
+class ParamGrid : public QTableWidget {
+  Q_OBJECT
+ public:
+  // Editing: the current cell's editor opens at once and typing edits it. Viewing: no editor.
+  enum class Options { Editing, Viewing };
+
+  explicit ParamGrid(QWidget* parent = nullptr);
+
+  // Rows including the heading row; at least 2.
+  int RowCount() const { return rowCount() + 1; }
+  void SetRowCount(int rows);
+  void SetHeading(int ACol, const QString& text);
+  QString Heading(int ACol) const;
+  // A cell below the heading row (ARow >= 1). Filling a cell from code raises no edit event; an
+  // open editor on it shows the new text.
+  void SetCell(int ACol, int ARow, const std::string& bytes);
+  std::string Cell(int ACol, int ARow) const;
+  QString ShownCell(int ACol, int ARow) const;
+
+  void SetOptions(Options options);
+  Options options() const { return options_; }
+  // The height of every row, the heading row included.
+  void SetDefaultRowHeight(int pixels);
+  int DefaultRowHeight() const;
+
+  // The current cell as the user's grid counts it.
+  int Col() const { return currentColumn(); }
+  int Row() const { return currentRow() + 1; }
+
+ signals:
+  // The current cell moved to (ACol, ARow).
+  void selectCell(int ACol, int ARow);
+  // The open editor's text changed (every keystroke, paste or cut, and once more when it
+  // closes); the cell already holds `value`.
+  void setEditText(int ACol, int ARow, const std::string& value);
+  // The editor refused a character that the cell cannot hold.
+  void editRefused();
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+ private:
+  friend class ParamCellDelegate;
+  // Called by the delegate when the editor at `index` changed the value.
+  void EditorChanged(const QModelIndex& index, const std::string& bytes);
+  void ShowEditorIfFocused();
+  QTableWidgetItem* ItemAt(int ACol, int ARow);
+
+  Options options_ = Options::Editing;
+};
+
+// Paints one cell of the grid: the whole rectangle, column 2 always in the button-face colour,
+// the text from the rectangle's top-left corner without margin, clipped, with '&' drawn as a
+// mnemonic (the next character underlined, "&&" as one '&').
+void StringGrid1DrawCell(QPainter& painter, int ACol, int ARow, const QRect& Rect, const QString& text,
+                         const QStyleOptionViewItem& State, bool fixed);
+
+}  // namespace vintrel

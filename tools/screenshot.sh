@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A screenshot of the window on the sample catalogue, with the query text pane shown.
+#   tools/screenshot.sh OUT.png [BUILD_DIR]     (BUILD_DIR defaults to build/)
+# Runs the window under a private Xvfb server and writes a PNG of its screen to OUT.png.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 OUT.png [BUILD_DIR]" >&2; exit 2; }
+out=$(realpath -m "$1")
+build=$(realpath -m "${2:-$root/build}")
+bin=$build/app/vintrel
+[ -x "$bin" ] || { echo "$bin not found: build the program first" >&2; exit 1; }
+bash "$root/tools/make-sample-db.sh"
+
+for n in $(seq 150 199); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+
+(cd "$root/samples" && exec "$bin") &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^Vintrel Ver' | head -n 1)
+# There is no window manager: the window gets the keyboard only when it is given it.
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" alt+v
+sleep 0.3
+xdotool key q
+sleep 0.8
+import -window root "$out"
+echo "$out"
