@@ -1,0 +1,113 @@
+#include "query/connection.h"
+
+#include <algorithm>
+
+#include "query/connection_string.h"
+#include "query/provider.h"
+#include "query/text_forms.h"
+
+namespace vintrel {
+namespace {
+
+std::unique_ptr<Backend> MakeBackend(Provider provider) {
+  switch (provider) {
+    case Provider::SQLite:
+      return MakeSqliteBackend();
+    case Provider::PostgreSQL:
+      return MakePostgresBackend();
+    case Provider::Odbc:
+      return MakeOdbcBackend(false);
+    case Provider::SqlServer:
+      return MakeOdbcBackend(true);
+  }
+  return nullptr;
+}
+
+Status Prepare(const std::string& connectionString, const std::string& sql, ConnectionString& parsed,
+               Provider& provider) {
+  if (!IsValidUtf8(connectionString)) return Status::Fail("The connection string is not valid UTF-8.");
+  if (!IsValidUtf8(sql)) return Status::Fail("The SQL text is not valid UTF-8.");
+  if (connectionString.find_first_not_of(" \t\r\n") == std::string::npos)
+    return Status::Fail("The connection string is empty. " + SupportedProviders());
+  if (Status s = ConnectionString::Parse(connectionString, parsed); !s)
+    return Status::Fail("The connection string is malformed: " + s.message() + ". " + SupportedProviders());
+  return ChooseProvider(parsed, provider);
+}
+
+}  // namespace
+
+Connection::~Connection() { Close(); }
+
+void Connection::Close() {
+  std::unique_ptr<Backend> closing;
+  {
+    std::lock_guard lock(mutex_);
+    closing = std::move(open_);
+    if (running_) {
+      cancelRequested_ = true;
+      running_->Cancel();
+    } else {
+      cancelRequested_ = false;
+    }
+  }
+}
+
+void Connection::SetTimeouts(int connectionSeconds, int commandSeconds) {
+  std::lock_guard lock(mutex_);
+  timeouts_ = {std::max(0, connectionSeconds), std::max(0, commandSeconds)};
+}
+
+Timeouts Connection::timeouts() const {
+  std::lock_guard lock(mutex_);
+  return timeouts_;
+}
+
+Status Connection::Open(const std::string& connectionString, const std::string& sql, ResultStore& out) {
+  std::unique_ptr<Backend> previous;
+  Timeouts timeouts;
+  {
+    std::lock_guard lock(mutex_);
+    previous = std::move(open_);
+    timeouts = timeouts_;
+  }
+  previous.reset();
+  out = ResultStore();
+
+  ConnectionString parsed;
+  Provider provider = Provider::SQLite;
+  Status status = Prepare(connectionString, sql, parsed, provider);
+  std::unique_ptr<Backend> backend;
+  if (status) {
+    backend = MakeBackend(provider);
+    std::lock_guard lock(mutex_);
+    if (cancelRequested_) status = Status::Fail(kCancelledText);
+    else running_ = backend.get();
+  }
+  if (status) status = backend->Connect(parsed, timeouts);
+  if (status) status = backend->Run(sql, out);
+
+  std::lock_guard lock(mutex_);
+  running_ = nullptr;
+  // A Cancel or Close that came during this Open has been used by it.
+  if (status && cancelRequested_) status = Status::Fail(kCancelledText);
+  cancelRequested_ = false;
+  if (status) {
+    open_ = std::move(backend);
+  } else {
+    out = ResultStore();
+  }
+  return status;
+}
+
+void Connection::Cancel() {
+  std::lock_guard lock(mutex_);
+  cancelRequested_ = true;
+  if (running_) running_->Cancel();
+}
+
+bool Connection::IsOpen() const {
+  std::lock_guard lock(mutex_);
+  return open_ != nullptr;
+}
+
+}  // namespace vintrel

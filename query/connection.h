@@ -1,0 +1,52 @@
+#pragma once
+// The database connection of the window: opens a connection string read-only, runs one SQL
+// text and fetches its whole result onto the client.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/status.h"
+#include "query/backend.h"
+#include "query/result_store.h"
+
+namespace vintrel {
+
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Closes the database connection if it is open; a result already fetched is the caller's
+  // and stays valid. Also withdraws a Cancel that no run has used, so the window calls it
+  // before it starts each run. Called while an Open runs, it cancels that run.
+  void Close();
+
+  // Whole seconds, 0 = no limit; both 180 at first. They take effect at the next Open.
+  void SetTimeouts(int connectionSeconds, int commandSeconds);
+  Timeouts timeouts() const;
+
+  // Closes the connection, connects with `connectionString` (UTF-8, ADO form) within the
+  // connection time-out, runs `sql` (UTF-8, one statement) within the command time-out and
+  // fetches every row into `out`. Blocks until all is done. On success the connection stays
+  // open until Close or the next Open; on failure it is closed and `out` is empty, and the
+  // message is the database's own text where it has one.
+  Status Open(const std::string& connectionString, const std::string& sql, ResultStore& out);
+
+  // Thread-safe: stops the Open under way as soon as the client library allows; that Open
+  // fails with kCancelledText. A Cancel that comes before the Open has begun stops it as soon
+  // as it begins, unless Close comes between.
+  void Cancel();
+
+  bool IsOpen() const;
+
+ private:
+  mutable std::mutex mutex_;
+  Timeouts timeouts_;
+  std::unique_ptr<Backend> open_;  // the connection left open by the last successful Open
+  Backend* running_ = nullptr;     // the backend of the Open under way
+  bool cancelRequested_ = false;
+};
+
+}  // namespace vintrel

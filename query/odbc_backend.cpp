@@ -1,0 +1,262 @@
+// The ODBC backend: unixODBC with the wide calls, so that text arrives as Unicode whatever
+// the driver's own character set.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "query/backend.h"
+#include "query/odbc_target.h"
+#include "query/statement_scan.h"
+#include "query/text_forms.h"
+
+namespace vintrel {
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
+
+// How often a cancel is sent again while the statement has not yet ended: a cancel that
+// arrives just before the driver starts the statement finds nothing to stop.
+constexpr auto kCancelRepeat = std::chrono::milliseconds(100);
+
+SQLWCHAR* Wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string all;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLWCHAR state[6];
+    SQLINTEGER native = 0;
+    std::u16string message(1024, u'\0');
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, Wide(message),
+                                  static_cast<SQLSMALLINT>(message.size()), &length);
+    if (SQL_SUCCEEDED(rc) && length >= static_cast<SQLSMALLINT>(message.size())) {
+      message.assign(static_cast<std::size_t>(length) + 1, u'\0');
+      rc = SQLGetDiagRecW(type, handle, record, state, &native, Wide(message),
+                          static_cast<SQLSMALLINT>(message.size()), &length);
+    }
+    if (!SQL_SUCCEEDED(rc)) break;
+    std::string text;
+    AppendUtf16AsUtf8(text, message.data(), std::min<std::size_t>(static_cast<std::size_t>(length), message.size()));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '\0')) text.pop_back();
+    if (text.empty() || all.find(text) != std::string::npos) continue;
+    if (!all.empty()) all += '\n';
+    all += text;
+  }
+  return all;
+}
+
+bool IsCharacterType(SQLSMALLINT type) {
+  return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_WCHAR || type == SQL_WVARCHAR;
+}
+
+bool IsBinaryType(SQLSMALLINT type) {
+  return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+class OdbcBackend final : public Backend {
+ public:
+  explicit OdbcBackend(bool sqlServer) : sqlServer_(sqlServer) {}
+
+  ~OdbcBackend() override {
+    FreeStatement();
+    if (connected_) SQLDisconnect(dbc_);
+    if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+
+  Status Connect(const ConnectionString& cs, const Timeouts& timeouts) override {
+    timeouts_ = timeouts;
+    if (Status s = MakeOdbcTarget(cs, sqlServer_, target_); !s) return s;
+    std::optional<std::u16string> wide = Utf8ToUtf16(target_.connectString);
+    if (!wide) return Status::Fail("The connection string is not valid UTF-8.");
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
+      return Status::Fail("The ODBC driver manager cannot be started.");
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) return Status::Fail(Diagnostics(SQL_HANDLE_ENV, env_));
+    const int login = target_.loginSeconds >= 0 ? target_.loginSeconds : timeouts.connectionSeconds;
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(login)), 0);
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    if (cancelled_) return Status::Fail(kCancelledText);
+    SQLSMALLINT written = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, Wide(*wide), static_cast<SQLSMALLINT>(wide->size()), nullptr,
+                                           0, &written, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+      const std::string message = Diagnostics(SQL_HANDLE_DBC, dbc_);
+      return Status::Fail(message.empty() ? "The ODBC connection failed." : message);
+    }
+    connected_ = true;
+    // Some drivers take the access mode only once connected.
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    return cancelled_ ? Status::Fail(kCancelledText) : Status::Ok();
+  }
+
+  Status Run(const std::string& sql, ResultStore& out) override {
+    if (HasSecondStatement(sql, target_.dialect))
+      return Status::Fail("The SQL text holds more than one statement; only one statement can be run.");
+    std::optional<std::u16string> wide = Utf8ToUtf16(sql);
+    if (!wide) return Status::Fail("The SQL text is not valid UTF-8.");
+    if (wide->size() >= INT_MAX) return Status::Fail("The SQL text is too long.");
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Status::Fail(Diagnostics(SQL_HANDLE_DBC, dbc_));
+    {
+      std::lock_guard lock(mutex_);
+      stmt_ = stmt;
+    }
+    SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(timeouts_.commandSeconds)), 0);
+    Status s = Execute(stmt, *wide);
+    if (s) s = Fetch(stmt, out);
+    if (!s) out = ResultStore();
+    FreeStatement();
+    return s;
+  }
+
+  void Cancel() override {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  Status Execute(SQLHSTMT stmt, std::u16string& sql) {
+    if (cancelled_) return Status::Fail(kCancelledText);
+    bool done = false;
+    // While the statement runs, a helper sends the cancel that Cancel asked for.
+    std::thread canceller([&] {
+      std::unique_lock lock(mutex_);
+      while (!done) {
+        if (cancelled_) {
+          SQLCancel(stmt);
+          changed_.wait_for(lock, kCancelRepeat);
+        } else {
+          changed_.wait(lock);
+        }
+      }
+    });
+    const SQLRETURN rc = SQLExecDirectW(stmt, Wide(sql), static_cast<SQLINTEGER>(sql.size()));
+    {
+      std::lock_guard lock(mutex_);
+      done = true;
+      changed_.notify_all();
+    }
+    canceller.join();
+    if (cancelled_) return Status::Fail(kCancelledText);
+    if (rc == SQL_NO_DATA || SQL_SUCCEEDED(rc)) return Status::Ok();
+    const std::string message = Diagnostics(SQL_HANDLE_STMT, stmt);
+    return Status::Fail(message.empty() ? "The ODBC driver could not run the statement." : message);
+  }
+
+  Status Fetch(SQLHSTMT stmt, ResultStore& out) {
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt, &columns);
+    std::vector<FieldInfo> fields;
+    binary_.assign(static_cast<std::size_t>(columns), false);
+    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+      std::u16string name(256, u'\0');
+      SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      SQLRETURN rc = SQLDescribeColW(stmt, c, Wide(name), static_cast<SQLSMALLINT>(name.size()), &nameLength, &type,
+                                     &size, &digits, &nullable);
+      if (SQL_SUCCEEDED(rc) && nameLength >= static_cast<SQLSMALLINT>(name.size())) {
+        name.assign(static_cast<std::size_t>(nameLength) + 1, u'\0');
+        rc = SQLDescribeColW(stmt, c, Wide(name), static_cast<SQLSMALLINT>(name.size()), &nameLength, &type, &size,
+                             &digits, &nullable);
+      }
+      if (!SQL_SUCCEEDED(rc)) return Status::Fail(Diagnostics(SQL_HANDLE_STMT, stmt));
+      FieldInfo field;
+      AppendUtf16AsUtf8(field.name, name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size()));
+      if (IsCharacterType(type) && size > 0 && size < INT_MAX) field.declaredSize = static_cast<int>(size);
+      binary_[c - 1u] = IsBinaryType(type);
+      fields.push_back(std::move(field));
+    }
+    out.SetFields(std::move(fields));
+    if (columns == 0) return Status::Ok();
+    SQLRETURN rc;
+    while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
+      if (cancelled_) return Status::Fail(kCancelledText);
+      if (!SQL_SUCCEEDED(rc)) return Status::Fail(Diagnostics(SQL_HANDLE_STMT, stmt));
+      for (SQLUSMALLINT c = 1; c <= columns; ++c)
+        if (Status s = AppendCell(stmt, c, out); !s) return s;
+    }
+    return Status::Ok();
+  }
+
+  // Reads one value in pieces as long as the driver has more.
+  Status AppendCell(SQLHSTMT stmt, SQLUSMALLINT column, ResultStore& out) {
+    const bool binary = binary_[column - 1u];
+    const SQLSMALLINT target = binary ? SQL_C_BINARY : SQL_C_WCHAR;
+    const std::size_t terminator = binary ? 0 : sizeof(char16_t);
+    std::size_t have = 0;  // bytes read so far into piece_
+    if (piece_.size() < 1024) piece_.resize(1024);
+    while (true) {
+      SQLLEN indicator = 0;
+      const std::size_t room = piece_.size() - have;
+      const SQLRETURN rc =
+          SQLGetData(stmt, column, target, piece_.data() + have, static_cast<SQLLEN>(room), &indicator);
+      if (rc == SQL_NO_DATA) break;
+      if (!SQL_SUCCEEDED(rc)) return Status::Fail(Diagnostics(SQL_HANDLE_STMT, stmt));
+      if (indicator == SQL_NULL_DATA) {
+        out.AppendNull();
+        return Status::Ok();
+      }
+      const bool whole = indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) + terminator <= room;
+      if (whole) {
+        have += static_cast<std::size_t>(indicator);
+        break;
+      }
+      // Truncated: keep what came (without its terminator) and make room for the rest.
+      have += room - terminator;
+      const std::size_t rest = indicator == SQL_NO_TOTAL ? piece_.size() : static_cast<std::size_t>(indicator);
+      piece_.resize(have + rest + terminator + 2);
+    }
+    text_.clear();
+    if (binary) {
+      AppendHex(text_, reinterpret_cast<const unsigned char*>(piece_.data()), have);
+    } else {
+      wide_.resize(have / sizeof(char16_t));
+      std::memcpy(wide_.data(), piece_.data(), wide_.size() * sizeof(char16_t));
+      AppendUtf16AsUtf8(text_, wide_.data(), wide_.size());
+    }
+    out.AppendValue(text_);
+    return Status::Ok();
+  }
+
+  void FreeStatement() {
+    SQLHSTMT stmt;
+    {
+      std::lock_guard lock(mutex_);
+      stmt = stmt_;
+      stmt_ = SQL_NULL_HSTMT;
+    }
+    if (stmt) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  }
+
+  const bool sqlServer_;
+  OdbcTarget target_;
+  Timeouts timeouts_;
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  bool connected_ = false;
+  std::mutex mutex_;                  // guards stmt_ and the cancel flag's waiters
+  std::condition_variable changed_;
+  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  std::atomic<bool> cancelled_{false};
+  std::vector<bool> binary_;          // per field
+  std::vector<char> piece_;           // one value as the driver gives it
+  std::u16string wide_;
+  std::string text_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeOdbcBackend(bool sqlServer) { return std::make_unique<OdbcBackend>(sqlServer); }
+
+}  // namespace vintrel

@@ -1,0 +1,34 @@
+#pragma once
+// What an ODBC connection is opened with: the ADO connection string turned into the
+// driver's, with the driver's own read-only options added.
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "query/connection_string.h"
+#include "query/statement_scan.h"
+
+namespace vintrel {
+
+enum class OdbcDriverKind { Other, PsqlOdbc, SqliteOdbc, FreeTds, MsSqlServer };
+
+struct OdbcTarget {
+  std::string connectString;  // for SQLDriverConnect
+  OdbcDriverKind driver = OdbcDriverKind::Other;
+  int loginSeconds = -1;      // the string's own Connect Timeout; -1 = the connection's
+  SqlDialect dialect;
+};
+
+// MSDASQL strings (or a DSN=/Driver= string without a provider) go to the driver they name,
+// with ADO's names (Data Source, User ID, Password, Initial Catalog, Extended Properties)
+// turned into ODBC's. `sqlServer`: a SQL Server OLE DB provider's string, mapped to an
+// installed SQL Server ODBC driver.
+Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& out);
+
+// `value` written so that an ODBC driver reads it back unchanged.
+std::string OdbcValue(const std::string& value);
+
+// The names of the installed ODBC drivers (odbcinst.ini).
+std::vector<std::string> InstalledOdbcDrivers();
+
+}  // namespace vintrel

@@ -1,0 +1,210 @@
+// The SQLite backend: libsqlite3 on a file opened read-only.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "query/backend.h"
+#include "query/text_forms.h"
+
+namespace vintrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Finalizer {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
+
+// The width that a declared type such as VARCHAR(20) gives a text column, or -1. SQLite
+// keeps the declaration without enforcing it, as other drivers report it.
+int DeclaredSize(const char* declared) {
+  if (!declared) return -1;
+  const std::string_view type(declared);
+  std::string upper(type);
+  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  if (upper.find("CHAR") == std::string::npos && upper.find("TEXT") == std::string::npos &&
+      upper.find("CLOB") == std::string::npos)
+    return -1;
+  const std::size_t open = type.find('(');
+  const std::size_t close = type.find(')', open);
+  if (open == std::string_view::npos || close == std::string_view::npos) return -1;
+  std::string_view digits = type.substr(open + 1, close - open - 1);
+  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+  while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  return std::stoi(std::string(digits));
+}
+
+class SqliteBackend final : public Backend {
+ public:
+  ~SqliteBackend() override {
+    std::lock_guard lock(mutex_);
+    sqlite3_close_v2(db_);
+  }
+
+  Status Connect(const ConnectionString& cs, const Timeouts& timeouts) override {
+    timeouts_ = timeouts;
+    const std::string* source = cs.Find("Data Source");
+    if (!source || source->empty()) return Status::Fail("Provider=SQLite needs the database file in Data Source.");
+    std::error_code ec;
+    const std::filesystem::path path(*source);
+    if (!std::filesystem::exists(path, ec)) {
+      return Status::Fail("The SQLite database file " + *source + " does not exist (looked for " +
+                          std::filesystem::absolute(path, ec).string() + ").");
+    }
+    // A name beginning with "file:" would be read as a URI, whose parameters could ask for
+    // more than reading.
+    const std::string name = source->rfind("file:", 0) == 0 ? "./" + *source : *source;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db);
+      return Status::Fail("Cannot open the SQLite database " + *source + ": " + message);
+    }
+    sqlite3_busy_handler(db, &SqliteBackend::OnBusy, this);
+    sqlite3_progress_handler(db, 1000, &SqliteBackend::OnProgress, this);
+    {
+      std::lock_guard lock(mutex_);
+      db_ = db;
+    }
+    if (cancelled_) return Status::Fail(kCancelledText);
+    return Status::Ok();
+  }
+
+  Status Run(const std::string& sql, ResultStore& out) override {
+    timedOut_ = false;
+    deadline_ = timeouts_.commandSeconds > 0 ? Clock::now() + std::chrono::seconds(timeouts_.commandSeconds)
+                                             : Clock::time_point::max();
+    if (cancelled_) return Status::Fail(kCancelledText);
+    if (sql.size() >= INT_MAX) return Status::Fail("The SQL text is too long for SQLite.");
+    const char* end = sql.data() + sql.size();
+    const char* tail = nullptr;
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) return Error();
+    if (!statement) return Status::Fail("The SQL text holds no statement.");
+    // Only blanks and comments may follow the statement.
+    while (tail && tail < end) {
+      sqlite3_stmt* nextRaw = nullptr;
+      const char* after = nullptr;
+      rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &nextRaw, &after);
+      Statement next(nextRaw);
+      if (rc != SQLITE_OK || next) {
+        if (timedOut_ || cancelled_) return Error();
+        return Status::Fail("The SQL text holds more than one statement; only one statement can be run.");
+      }
+      if (after == tail) break;
+      tail = after;
+    }
+    if (!sqlite3_stmt_readonly(statement.get()))
+      return Status::Fail("Only statements that read are allowed: this statement would change the database.");
+
+    const int columns = sqlite3_column_count(statement.get());
+    std::vector<FieldInfo> fields;
+    for (int c = 0; c < columns; ++c) {
+      const char* name = sqlite3_column_name(statement.get(), c);
+      std::string utf8;
+      AppendRepairedUtf8(utf8, name ? name : "");
+      fields.push_back({std::move(utf8), DeclaredSize(sqlite3_column_decltype(statement.get(), c))});
+    }
+    out.SetFields(std::move(fields));
+    std::string scratch;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+      for (int c = 0; c < columns; ++c) AppendCell(statement.get(), c, out, scratch);
+    }
+    if (rc != SQLITE_DONE) {
+      out = ResultStore();
+      return Error();
+    }
+    return Status::Ok();
+  }
+
+  void Cancel() override {
+    cancelled_ = true;
+    std::lock_guard lock(mutex_);
+    if (db_) sqlite3_interrupt(db_);
+  }
+
+ private:
+  static void AppendCell(sqlite3_stmt* statement, int c, ResultStore& out, std::string& scratch) {
+    switch (sqlite3_column_type(statement, c)) {
+      case SQLITE_NULL:
+        out.AppendNull();
+        return;
+      case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, c));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
+        scratch.clear();
+        AppendHex(scratch, bytes, size);
+        out.AppendValue(scratch);
+        return;
+      }
+      default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+        const std::string_view value(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
+        if (IsValidUtf8(value)) {
+          out.AppendValue(value);
+        } else {
+          scratch.clear();
+          AppendRepairedUtf8(scratch, value);
+          out.AppendValue(scratch);
+        }
+      }
+    }
+  }
+
+  Status Error() const {
+    if (timedOut_) {
+      return Status::Fail("The command time-out (" + std::to_string(timeouts_.commandSeconds) +
+                          " s) ran out before the statement ended.");
+    }
+    if (cancelled_) return Status::Fail(kCancelledText);
+    return Status::Fail(sqlite3_errmsg(db_));
+  }
+
+  // Stops a running statement when the run is cancelled or its command time-out runs out.
+  static int OnProgress(void* self) {
+    auto* b = static_cast<SqliteBackend*>(self);
+    if (b->cancelled_) return 1;
+    if (Clock::now() >= b->deadline_) {
+      b->timedOut_ = true;
+      return 1;
+    }
+    return 0;
+  }
+
+  // Waits for a lock that another process holds, up to the connection time-out (0: without
+  // limit), and gives up at once when the run is cancelled.
+  static int OnBusy(void* self, int count) {
+    auto* b = static_cast<SqliteBackend*>(self);
+    const auto now = Clock::now();
+    if (count == 0) b->busySince_ = now;
+    if (b->cancelled_) return 0;
+    if (b->timeouts_.connectionSeconds > 0 && now - b->busySince_ >= std::chrono::seconds(b->timeouts_.connectionSeconds))
+      return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return 1;
+  }
+
+  std::mutex mutex_;  // keeps db_ from being closed while Cancel interrupts it
+  sqlite3* db_ = nullptr;
+  std::atomic<bool> cancelled_{false};
+  Timeouts timeouts_;
+  Clock::time_point deadline_ = Clock::time_point::max();
+  Clock::time_point busySince_;
+  bool timedOut_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSqliteBackend() { return std::make_unique<SqliteBackend>(); }
+
+}  // namespace vintrel

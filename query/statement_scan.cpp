@@ -1,0 +1,113 @@
+#include "query/statement_scan.h"
+
+namespace vintrel {
+namespace {
+
+bool IsIdentChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+class Scanner {
+ public:
+  Scanner(std::string_view sql, SqlDialect dialect) : s_(sql), d_(dialect) {}
+
+  bool HasSecondStatement() {
+    bool afterSemicolon = false;
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (IsBlank(c)) {
+        ++i_;
+      } else if (SkipComment()) {
+      } else if (c == ';') {
+        afterSemicolon = true;
+        ++i_;
+      } else if (afterSemicolon) {
+        return true;
+      } else {
+        SkipToken();
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool At(std::string_view what) const { return s_.substr(i_, what.size()) == what; }
+
+  bool SkipComment() {
+    if (At("--")) {
+      while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+      return true;
+    }
+    if (!At("/*")) return false;
+    i_ += 2;
+    int depth = 1;
+    while (i_ < s_.size() && depth > 0) {
+      if (At("*/")) {
+        --depth;
+        i_ += 2;
+      } else if (d_.postgres && At("/*")) {
+        ++depth;
+        i_ += 2;
+      } else {
+        ++i_;
+      }
+    }
+    return true;
+  }
+
+  // Skips past `close`, where a doubled `close` stands for one (and a backslash escapes
+  // the next character when `backslash`).
+  void SkipQuoted(char close, bool backslash) {
+    ++i_;
+    while (i_ < s_.size()) {
+      const char c = s_[i_++];
+      if (backslash && c == '\\') {
+        ++i_;
+      } else if (c == close) {
+        if (i_ < s_.size() && s_[i_] == close) ++i_;
+        else return;
+      }
+    }
+  }
+
+  // A dollar-quoted literal starting at i_, when there is one.
+  bool SkipDollarQuoted() {
+    std::size_t j = i_ + 1;
+    while (j < s_.size() && s_[j] != '$' && IsIdentChar(s_[j])) ++j;
+    if (j >= s_.size() || s_[j] != '$' || (j > i_ + 1 && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9')) return false;
+    const std::string_view tag = s_.substr(i_, j - i_ + 1);
+    const std::size_t end = s_.find(tag, j + 1);
+    i_ = end == std::string_view::npos ? s_.size() : end + tag.size();
+    return true;
+  }
+
+  void SkipToken() {
+    const char c = s_[i_];
+    const bool wordBefore = i_ > 0 && IsIdentChar(s_[i_ - 1]);
+    if (c == '\'') {
+      const bool escapes = d_.postgres && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
+                           !(i_ > 1 && IsIdentChar(s_[i_ - 2]));
+      SkipQuoted('\'', escapes);
+    } else if (c == '"' || c == '`') {
+      SkipQuoted(c, false);
+    } else if (c == '[' && d_.brackets) {
+      SkipQuoted(']', false);
+    } else if (c == '$' && d_.postgres && !wordBefore && SkipDollarQuoted()) {
+    } else {
+      ++i_;
+    }
+  }
+
+  std::string_view s_;
+  SqlDialect d_;
+  std::size_t i_ = 0;
+};
+
+}  // namespace
+
+bool HasSecondStatement(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).HasSecondStatement(); }
+
+}  // namespace vintrel

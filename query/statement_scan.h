@@ -1,0 +1,17 @@
+#pragma once
+// Finding a second statement in an SQL text without running it, for the client libraries
+// that would run every statement of a text one after another.
+#include <string_view>
+
+namespace vintrel {
+
+struct SqlDialect {
+  bool postgres = false;  // $tag$…$tag$ and E'…' literals, nested /* */ comments
+  bool brackets = false;  // [identifiers] as SQL Server writes them
+};
+
+// Whether a ';' outside literals, quoted names and comments is followed by anything but
+// blanks, comments and further ';'.
+bool HasSecondStatement(std::string_view sql, SqlDialect dialect);
+
+}  // namespace vintrel

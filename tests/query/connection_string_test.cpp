@@ -1,0 +1,119 @@
+#include "query/connection_string.h"
+
+#include <gtest/gtest.h>
+
+#include "query/provider.h"
+
+namespace vintrel {
+namespace {
+
+std::string Dump(const ConnectionString& cs) {
+  std::string out;
+  for (const ConnectionAttribute& a : cs.attributes()) out += "<" + a.name + ">=<" + a.value + ">";
+  return out;
+}
+
+TEST(ConnectionString, ReadsValuesInEveryForm) {
+  struct Case {
+    std::string text, attributes;
+  };
+  const Case cases[] = {
+      {"Provider=SQLite;Data Source=a.db", "<Provider>=<SQLite><Data Source>=<a.db>"},
+      {"  Provider = SQLite ;  Data Source =  my file.db  ;", "<Provider>=<SQLite><Data Source>=<my file.db>"},
+      {"Password='a;b'", "<Password>=<a;b>"},
+      {"Password=\"it\"\"s\"", "<Password>=<it\"s>"},
+      {"Password='it''s' ; UID=x", "<Password>=<it's><UID>=<x>"},
+      {"Password=\"a'b\"", "<Password>=<a'b>"},
+      {"PWD={a;b}}c}", "<PWD>=<a;b}c>"},
+      {"Driver={PostgreSQL Unicode};Server=h", "<Driver>=<PostgreSQL Unicode><Server>=<h>"},
+      {"Password=ab\"c'd", "<Password>=<ab\"c'd>"},  // a quote inside a bare value is kept
+      {"a=;b=", "<a>=<><b>=<>"},
+      {";;  ; Provider=x;;", "<Provider>=<x>"},
+      {"Extended Properties=\"DSN=x;UID=y\"", "<Extended Properties>=<DSN=x;UID=y>"},
+      {"a=b=c", "<a>=<b=c>"},
+      {"名前=日本語", "<名前>=<日本語>"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    ConnectionString cs;
+    Status s = ConnectionString::Parse(c.text, cs);
+    ASSERT_TRUE(s) << c.text << ": " << s.message();
+    EXPECT_EQ(Dump(cs), c.attributes) << c.text;
+  }
+}
+
+TEST(ConnectionString, NamesWhatIsWrong) {
+  struct Case {
+    std::string text, error;
+  };
+  const Case cases[] = {
+      {"Provider=SQLite;Data Source", "the attribute \"Data Source\" has no '='"},
+      {"Provider=SQLite;junk;Data Source=a", "the attribute \"junk\" has no '='"},
+      {"Password='abc", "the value of \"Password\" has no closing quote '"},
+      {"Password=\"ab\"\"", "the value of \"Password\" has no closing quote \""},
+      {"PWD={abc}}", "the value of \"PWD\" has no closing brace '}'"},
+      {"Password='a'b;UID=x", "unexpected text after the closing ' of the value of \"Password\""},
+      {"=value", "a value at position 1 has no name"},
+  };
+  for (const Case& c : cases) {
+    ConnectionString cs;
+    Status s = ConnectionString::Parse(c.text, cs);
+    ASSERT_FALSE(s) << c.text;
+    EXPECT_NE(s.message().find(c.error), std::string::npos) << c.text << " gave: " << s.message();
+    EXPECT_TRUE(cs.attributes().empty());
+  }
+}
+
+TEST(ConnectionString, FindsTheLastOfAnyNameWithoutRegardToCase) {
+  ConnectionString cs;
+  ASSERT_TRUE(ConnectionString::Parse("server=a; DATA SOURCE=b; User ID=u", cs));
+  EXPECT_EQ(*cs.Find({"Data Source", "Server"}), "b");
+  EXPECT_EQ(*cs.Find("SERVER"), "a");
+  EXPECT_EQ(*cs.Find("user id"), "u");
+  EXPECT_EQ(cs.Find("UserID"), nullptr);  // the blank inside a name counts
+}
+
+TEST(Provider, IsChosenByNameWithoutVersionOrCase) {
+  struct Case {
+    std::string text;
+    Provider provider;
+  };
+  const Case cases[] = {
+      {"Provider=SQLite;Data Source=a", Provider::SQLite},
+      {"Provider=sqlite.1", Provider::SQLite},
+      {"Provider=PostgreSQL", Provider::PostgreSQL},
+      {"Provider=PostgreSQL OLE DB Provider", Provider::PostgreSQL},
+      {"Provider=PGNP.1", Provider::PostgreSQL},
+      {"Provider=MSDASQL.1;DSN=x", Provider::Odbc},
+      {"DSN=x;UID=y", Provider::Odbc},
+      {"Driver={PostgreSQL Unicode}", Provider::Odbc},
+      {"Provider=SQLOLEDB.1;Data Source=h", Provider::SqlServer},
+      {"Provider=SQLNCLI11;Data Source=h", Provider::SqlServer},
+      {"Provider=MSOLEDBSQL19", Provider::SqlServer},
+  };
+  for (const Case& c : cases) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(c.text, cs));
+    Provider p = Provider::SQLite;
+    Status s = ChooseProvider(cs, p);
+    ASSERT_TRUE(s) << c.text << ": " << s.message();
+    EXPECT_EQ(p, c.provider) << c.text;
+  }
+}
+
+TEST(Provider, UnknownOrMissingOnesAreNamedWithTheSupportedList) {
+  for (const std::string text : {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb", "Data Source=x", "Provider=SQLNCLIx"}) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(text, cs));
+    Provider p = Provider::SQLite;
+    Status s = ChooseProvider(cs, p);
+    ASSERT_FALSE(s) << text;
+    EXPECT_NE(s.message().find(SupportedProviders()), std::string::npos) << s.message();
+    if (cs.Find("Provider")) {
+      EXPECT_NE(s.message().find("\"" + *cs.Find("Provider") + "\""), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,70 @@
+// The text forms of values and the scan for a second statement.
+#include <gtest/gtest.h>
+
+#include "query/statement_scan.h"
+#include "query/text_forms.h"
+
+namespace vintrel {
+namespace {
+
+TEST(TextForms, BinaryAsUpperCaseHex) {
+  const unsigned char bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
+  std::string out = "x";
+  AppendHex(out, bytes, sizeof bytes);
+  EXPECT_EQ(out, "x000FA5FF");
+}
+
+TEST(TextForms, Utf16AndBrokenText) {
+  const std::u16string text = u"a日本\U0001F600";
+  std::string utf8;
+  AppendUtf16AsUtf8(utf8, text.data(), text.size());
+  EXPECT_EQ(utf8, "a日本\U0001F600");
+  EXPECT_EQ(Utf8ToUtf16(utf8), text);
+
+  const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00};
+  utf8.clear();
+  AppendUtf16AsUtf8(utf8, lone, 4);
+  EXPECT_EQ(utf8, "a\uFFFDb\uFFFD");
+
+  for (std::string bad : {"\xFF", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x82\xA0"}) {
+    EXPECT_FALSE(IsValidUtf8(bad));
+    EXPECT_FALSE(Utf8ToUtf16(bad));
+  }
+  std::string repaired;
+  AppendRepairedUtf8(repaired, "ok\x82\xA0日\xFF");  // CP932 bytes in a text value
+  EXPECT_EQ(repaired, "ok\uFFFD\uFFFD日\uFFFD");
+  EXPECT_TRUE(IsValidUtf8(repaired));
+}
+
+TEST(StatementScan, FindsOnlyARealSecondStatement) {
+  const SqlDialect pg{true, false}, tsql{false, true}, plain{};
+  struct Case {
+    std::string sql;
+    SqlDialect dialect;
+    bool second;
+  };
+  const Case cases[] = {
+      {"select 1", plain, false},
+      {"select 1;", plain, false},
+      {"select 1; ; -- done\n /* end */ ;", plain, false},
+      {"select 1; select 2", plain, true},
+      {"select 1;select 2", plain, true},
+      {"select ';', \"a;b\", `c;d` from t", plain, false},
+      {"select 'it''s; fine'", plain, false},
+      {"select 1 -- ; update t\n", plain, false},
+      {"select 1 /* ; */ ; /* x */ update t", plain, true},
+      {"select 1; begin read write; update t set a=1", pg, true},
+      {"select $$;$$, $tag$ ; $x$ ; $tag$ from t", pg, false},
+      {"select $1; update t", pg, true},
+      {"select E'\\'; update t' ", pg, false},
+      {"select 'a\\'; update t", pg, true},  // without E the backslash is an ordinary character
+      {"select 1 /* /* ; */ ; */", pg, false},
+      {"select [a;b] from t", tsql, false},
+      {"select [a;b] from t", plain, true},
+      {"select a$b; update t", pg, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasSecondStatement(c.sql, c.dialect), c.second) << c.sql;
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,225 @@
+// Runs through Connection against SQLite files that the tests make.
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "query/connection.h"
+#include "tests/query/query_test_util.h"
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+void Exec(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+const char* const kForever = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+
+class SqliteConnection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Exec(db_, R"(
+      CREATE TABLE t(i INTEGER, r REAL, s VARCHAR(10), c CHAR(4), d DATE, b BLOB, n TEXT);
+      INSERT INTO t VALUES (1, 1.5, '日本', 'ab', '2024-01-02', x'00ff10', NULL);
+      INSERT INTO t VALUES (-42, 0.1, '', 'cd', '2024-12-31 23:59:59', x'', '');
+      INSERT INTO t VALUES (9007199254740993, 1e300, 'x', NULL, NULL, NULL, CAST(x'6f6b82a0' AS TEXT));
+    )");
+    cs_ = "Provider=SQLite;Data Source=" + db_.string();
+  }
+
+  Status Run(const std::string& sql, ResultStore& out) { return connection_.Open(cs_, sql, out); }
+
+  test::TempDir dir_;
+  std::filesystem::path db_ = dir_ / "data.db";
+  std::string cs_;
+  Connection connection_;
+};
+
+TEST_F(SqliteConnection, ValuesComeAsTheDatabaseWritesThem) {
+  ResultStore out;
+  ASSERT_TRUE(Run("SELECT i, r, s, c, d, b, n FROM t ORDER BY rowid", out));
+  ASSERT_EQ(out.FieldCount(), 7u);
+  ASSERT_EQ(out.RecordCount(), 3u);
+  const std::vector<std::pair<std::string, int>> fields = {{"i", -1}, {"r", -1}, {"s", 10}, {"c", 4},
+                                                           {"d", -1}, {"b", -1}, {"n", -1}};
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    EXPECT_EQ(out.Field(c).name, fields[c].first);
+    EXPECT_EQ(out.Field(c).declaredSize, fields[c].second) << fields[c].first;
+  }
+  const std::vector<std::vector<std::string>> rows = {
+      {"1", "1.5", "日本", "ab", "2024-01-02", "00FF10", ""},
+      {"-42", "0.1", "", "cd", "2024-12-31 23:59:59", "", ""},
+      {"9007199254740993", "1.0e+300", "x", "", "", "", "ok\uFFFD\uFFFD"},  // bytes that are not UTF-8 marked
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(out.Value(r, c), rows[r][c]) << r << "," << c;
+  EXPECT_TRUE(out.IsNull(0, 6));
+  EXPECT_FALSE(out.IsNull(1, 6));  // the empty text is not NULL
+  EXPECT_FALSE(out.IsNull(1, 2));
+  EXPECT_TRUE(out.IsNull(2, 3));
+  EXPECT_FALSE(out.IsNull(1, 5));  // an empty blob is not NULL either
+}
+
+TEST_F(SqliteConnection, NoRowsStillGiveTheFields) {
+  ResultStore out;
+  ASSERT_TRUE(Run("select i, s as \"名前\" from t where 0 -- nothing\n;", out));
+  EXPECT_EQ(out.RecordCount(), 0u);
+  ASSERT_EQ(out.FieldCount(), 2u);
+  EXPECT_EQ(out.Field(1).name, "名前");
+  EXPECT_TRUE(connection_.IsOpen());
+}
+
+TEST_F(SqliteConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
+  const std::filesystem::path copy = dir_ / "copy.db";
+  for (const std::string& sql : std::vector<std::string>{"update t set i = 0", "insert into t(i) values (7)", "delete from t",
+                                "drop table t", "create table u(a)", "vacuum into '" + copy.string() + "'",
+                                "pragma journal_mode = wal", "replace into t(i) values (1)"}) {
+    ResultStore out;
+    Status s = Run(sql, out);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find("would change the database"), std::string::npos) << s.message();
+    EXPECT_FALSE(connection_.IsOpen());
+  }
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  // A file attached on a read-only connection is not created either.
+  ResultStore out;
+  EXPECT_FALSE(Run("attach '" + (dir_ / "new.db").string() + "' as n", out));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "new.db"));
+  ASSERT_TRUE(Run("select count(*), sum(i = 0) from t", out));
+  EXPECT_EQ(out.Value(0, 0), "3");
+  EXPECT_EQ(out.Value(0, 1), "0");
+}
+
+TEST_F(SqliteConnection, OnlyOneStatementRuns) {
+  for (const char* sql : {"select 1; select 2", "select 1; delete from t", "select 1;x"}) {
+    ResultStore out;
+    Status s = Run(sql, out);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find("more than one statement"), std::string::npos) << s.message();
+  }
+  ResultStore out;
+  Status s = Run("  -- only a comment\n ", out);
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.message().find("no statement"), std::string::npos) << s.message();
+  s = Run("selec 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.message(), "near \"selec\": syntax error");  // the database's own text
+}
+
+TEST_F(SqliteConnection, AMissingFileIsNamedAndNotCreated) {
+  const std::filesystem::path missing = dir_ / "missing.db";
+  ResultStore out;
+  Status s = connection_.Open("Provider=SQLite;Data Source=" + missing.string(), "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find(missing.string()), std::string::npos) << s.message();
+  EXPECT_FALSE(std::filesystem::exists(missing));
+
+  s = connection_.Open("Provider=SQLite", "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("Data Source"), std::string::npos) << s.message();
+
+  test::WriteAll(dir_ / "text.db", "not a database at all, just text that is long enough to have a header");
+  s = connection_.Open("Provider=SQLite;Data Source=" + (dir_ / "text.db").string(), "select * from t", out);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.message(), "file is not a database");
+}
+
+TEST_F(SqliteConnection, TheDataSourceIsFoundFromTheCurrentDirectory) {
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  ResultStore out;
+  Status s = connection_.Open("Provider=SQLite.1;Data Source=data.db", "select count(*) from t", out);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(s) << s.message();
+  EXPECT_EQ(out.Value(0, 0), "3");
+}
+
+TEST_F(SqliteConnection, ALongStatementEndsAtTheCommandTimeout) {
+  connection_.SetTimeouts(180, 1);
+  ResultStore out;
+  const auto start = std::chrono::steady_clock::now();
+  Status s = Run(kForever, out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("time-out (1 s)"), std::string::npos) << s.message();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST_F(SqliteConnection, ALockHeldElsewhereIsWaitedForUpToTheConnectionTimeout) {
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  connection_.SetTimeouts(1, 180);
+  ResultStore out;
+  const auto start = std::chrono::steady_clock::now();
+  Status s = Run("select count(*) from t", out);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.message(), "database is locked");
+
+  // Released while the run waits: the run goes on.
+  connection_.SetTimeouts(0, 0);
+  std::thread release([&] {
+    std::this_thread::sleep_for(300ms);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  s = Run("select count(*) from t", out);
+  release.join();
+  sqlite3_close(holder);
+  ASSERT_TRUE(s) << s.message();
+  EXPECT_EQ(out.Value(0, 0), "3");
+}
+
+TEST_F(SqliteConnection, CancelStopsALongStatement) {
+  connection_.SetTimeouts(0, 0);
+  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, kForever, 300ms);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.message(), kCancelledText);
+  EXPECT_LT(outcome.afterCancel, 1s);
+  EXPECT_FALSE(connection_.IsOpen());
+  // The next run is not affected.
+  ResultStore out;
+  ASSERT_TRUE(Run("select 1", out));
+}
+
+TEST_F(SqliteConnection, ACancelBeforeTheRunStopsItUnlessCloseComesBetween) {
+  connection_.Cancel();
+  ResultStore out;
+  Status s = Run("select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.message(), kCancelledText);
+  ASSERT_TRUE(Run("select 1", out)) << "a cancel stops one run only";
+
+  connection_.Cancel();
+  connection_.Close();
+  ASSERT_TRUE(Run("select 1", out));
+}
+
+TEST_F(SqliteConnection, TheConnectionStaysOpenUntilCloseAndTheResultOutlivesIt) {
+  ResultStore out;
+  ASSERT_TRUE(Run("select s from t order by rowid", out));
+  EXPECT_TRUE(connection_.IsOpen());
+  connection_.Close();
+  EXPECT_FALSE(connection_.IsOpen());
+  EXPECT_EQ(out.Value(0, 0), "日本");
+  connection_.Close();  // closing twice is harmless
+
+  ASSERT_FALSE(Run("select nothing from nowhere", out));
+  EXPECT_EQ(out.RecordCount(), 0u);
+  EXPECT_FALSE(connection_.IsOpen());
+}
+
+}  // namespace
+}  // namespace vintrel
