@@ -1,0 +1,193 @@
+// Runs through Connection against the PostgreSQL server of the test run.
+#include <gtest/gtest.h>
+
+#include "query/connection.h"
+#include "tests/query/pg_test_db.h"
+#include "tests/query/query_test_util.h"
+
+namespace vintrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kDatabase = "vintrel_pg_test";
+
+class PostgresConnection : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (test::FindPgServer(server_)) made_ = test::MakePgTestDatabase(server_, kDatabase);
+  }
+
+  void SetUp() override {
+    if (!test::FindPgServer(server_))
+      GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
+                      "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
+    ASSERT_EQ(made_.find("error"), std::string::npos) << made_;
+  }
+
+  std::string Cs(const std::string& provider = "PostgreSQL", const std::string& port = "") const {
+    return "Provider=" + provider + ";Data Source=" + server_.host + ";Port=" + (port.empty() ? server_.port : port) +
+           ";Initial Catalog=" + kDatabase + ";User ID=" + server_.user + ";Password='" + server_.password + "'";
+  }
+
+  Status Run(const std::string& sql, ResultStore& out) { return connection_.Open(Cs(), sql, out); }
+  std::string Direct(const std::string& sql) { return test::PgExec(server_, kDatabase, sql); }
+
+  static inline test::PgServer server_;
+  static inline std::string made_;
+  Connection connection_;
+};
+
+TEST_F(PostgresConnection, ValuesComeInTheServersTextForm) {
+  ResultStore out;
+  Status s = Run("SELECT i, big, r, nm, s, c, tx, d, ts, b, bo FROM t ORDER BY d NULLS LAST", out);
+  ASSERT_TRUE(s) << s.message();
+  ASSERT_EQ(out.RecordCount(), 3u);
+  const std::vector<std::pair<std::string, int>> fields = {{"i", -1}, {"big", -1}, {"r", -1}, {"nm", -1},
+                                                           {"s", 10}, {"c", 4},    {"tx", -1}, {"d", -1},
+                                                           {"ts", -1}, {"b", -1},  {"bo", -1}};
+  ASSERT_EQ(out.FieldCount(), fields.size());
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    EXPECT_EQ(out.Field(c).name, fields[c].first);
+    EXPECT_EQ(out.Field(c).declaredSize, fields[c].second) << fields[c].first;
+  }
+  const std::vector<std::vector<std::string>> rows = {
+      {"-42", "", "1e+300", "-0.25", "", "", "", "1999-12-31", "2024-12-31 23:59:59.5", "", "f"},
+      {"1", "9007199254740993", "0.1", "1.50", "日本", "ab  ", "", "2024-01-02", "2024-01-02 03:04:05", "00FF10", "t"},
+      {"3", "0", "-2.5", "0.00", "x", "abcd", "テキスト", "", "", "", ""},
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(out.Value(r, c), rows[r][c]) << r << "," << c;
+  EXPECT_TRUE(out.IsNull(0, 1));
+  EXPECT_FALSE(out.IsNull(0, 4));  // '' is not NULL
+  EXPECT_FALSE(out.IsNull(0, 6));
+  EXPECT_TRUE(out.IsNull(1, 6));
+  EXPECT_FALSE(out.IsNull(0, 9));  // an empty bytea is not NULL either
+  EXPECT_TRUE(out.IsNull(2, 10));
+}
+
+TEST_F(PostgresConnection, NoRowsStillGiveTheFieldsAndManyRowsAllCome) {
+  ResultStore out;
+  ASSERT_TRUE(Run("select i, s as \"名前\" from t where false", out));
+  EXPECT_EQ(out.RecordCount(), 0u);
+  ASSERT_EQ(out.FieldCount(), 2u);
+  EXPECT_EQ(out.Field(1).name, "名前");
+  EXPECT_EQ(out.Field(1).declaredSize, 10);
+
+  ASSERT_TRUE(Run("select g, 'row ' || g from generate_series(1, 100000) g", out));
+  ASSERT_EQ(out.RecordCount(), 100000u);
+  EXPECT_EQ(out.Value(99999, 1), "row 100000");
+  EXPECT_TRUE(connection_.IsOpen());
+}
+
+TEST_F(PostgresConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
+  const std::string before = Direct("select string_agg(i::text || coalesce(s, '-'), ',' order by i) from t");
+  struct Case {
+    std::string sql, error;
+  };
+  const Case cases[] = {
+      {"update t set i = 0", "cannot execute UPDATE in a read-only transaction"},
+      {"insert into t(i) values (7)", "cannot execute INSERT in a read-only transaction"},
+      {"delete from t", "cannot execute DELETE in a read-only transaction"},
+      {"drop table t", "cannot execute DROP TABLE in a read-only transaction"},
+      {"BEGIN READ WRITE; UPDATE t SET i = 0", "cannot insert multiple commands into a prepared statement"},
+      {"commit; begin read write; update t set i = 0; commit", "cannot insert multiple commands"},
+      {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction"},
+      {"do $$ begin update t set i = 0; end $$", "cannot execute UPDATE in a read-only transaction"},
+      {"select set_config('transaction_read_only', 'off', false)", "transaction read-write mode must be set before any query"},
+  };
+  for (const Case& c : cases) {
+    ResultStore out;
+    Status s = Run(c.sql, out);
+    ASSERT_FALSE(s) << c.sql;
+    EXPECT_NE(s.message().find(c.error), std::string::npos) << c.sql << " gave: " << s.message();
+    EXPECT_FALSE(connection_.IsOpen());
+  }
+  // A statement that only changes the session's defaults cannot open the next run to writes.
+  ResultStore out;
+  ASSERT_TRUE(Run("set session characteristics as transaction read write", out));
+  EXPECT_FALSE(Run("update t set i = 0", out));
+  EXPECT_EQ(Direct("select string_agg(i::text || coalesce(s, '-'), ',' order by i) from t"), before);
+}
+
+TEST_F(PostgresConnection, ErrorsCarryTheServersText) {
+  ResultStore out;
+  Status s = Run("select * from nowhere", out);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.message().rfind("ERROR:  relation \"nowhere\" does not exist", 0), 0u) << s.message();
+  EXPECT_NE(s.message().back(), '\n');
+
+  s = Run(" -- nothing", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("no statement"), std::string::npos) << s.message();
+
+  s = Run("copy t to stdout", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("COPY"), std::string::npos) << s.message();
+  ASSERT_TRUE(Run("select 1", out)) << "a refused COPY leaves nothing behind";
+
+  s = connection_.Open(Cs("PostgreSQL", std::to_string(test::ClosedPort())), "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("Connection refused"), std::string::npos) << s.message();
+
+  std::string wrong = Cs("PGNP.1");
+  wrong.replace(wrong.find("Password='"), std::string::npos, "Password=wrong");
+  s = connection_.Open(wrong, "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("password authentication failed for user \"" + server_.user + "\""), std::string::npos)
+      << s.message();
+
+  s = connection_.Open(Cs("PostgreSQL OLE DB Provider") + ";Database=no_such_db", "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("database \"no_such_db\" does not exist"), std::string::npos) << s.message();
+}
+
+TEST_F(PostgresConnection, TheCommandTimeoutEndsALongStatement) {
+  connection_.SetTimeouts(180, 5);
+  ResultStore out;
+  const auto start = std::chrono::steady_clock::now();
+  Status s = Run("SELECT pg_sleep(10)", out);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.message(), "ERROR:  canceling statement due to statement timeout");
+  EXPECT_GE(took, 5s);
+  EXPECT_LT(took, 10s);
+}
+
+TEST_F(PostgresConnection, CancelStopsALongStatementOnTheServerToo) {
+  connection_.SetTimeouts(0, 0);
+  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, Cs(), "select pg_sleep(60), 'vintrel-cancel'", 500ms);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.message(), kCancelledText);
+  EXPECT_LT(outcome.afterCancel, 1s);
+  std::string left;
+  for (int i = 0; i < 50; ++i) {
+    left = Direct("select count(*) from pg_stat_activity where query like '%vintrel-cancel%' and pid <> pg_backend_pid()");
+    if (left == "0") break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(left, "0");
+  ResultStore out;
+  ASSERT_TRUE(Run("select 1", out));
+}
+
+TEST_F(PostgresConnection, ConnectingToAServerThatNeverAnswersEndsByTimeoutOrCancel) {
+  test::SilentListener silent;
+  const std::string cs = Cs("PostgreSQL", std::to_string(silent.port()));
+  connection_.SetTimeouts(1, 0);
+  ResultStore out;
+  const auto start = std::chrono::steady_clock::now();
+  Status s = connection_.Open(cs, "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("connection time-out (1 s)"), std::string::npos) << s.message();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+
+  connection_.SetTimeouts(0, 0);
+  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs, "select 1", 300ms);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.message(), kCancelledText);
+  EXPECT_LT(outcome.afterCancel, 1s);
+}
+
+}  // namespace
+}  // namespace vintrel
