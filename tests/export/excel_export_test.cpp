@@ -172,13 +172,6 @@ TEST(ExcelExport, ReplacesAnExistingFile) {
 #endif
 #endif
 
-std::size_t AddressSpaceBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // Memory running out while the sheet is filled: the file is still written with the cells
 // before the failure, and the failure is told apart from a failed save. (The writer appends a
 // cell in place, so the one being added when memory ran out may be left incomplete before EOF.)
@@ -186,6 +179,12 @@ TEST(ExcelExport, AFillingFailureStillWritesTheCellsBefore) {
 #ifdef VINTREL_ASAN
   GTEST_SKIP() << "an address space limit does not work under AddressSanitizer";
 #else
+  const auto addressSpaceBytes = [] {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  };
   TempDir dir;
   const auto path = dir / "partial.xls";
   constexpr std::size_t kRecords = 65532;
@@ -196,7 +195,7 @@ TEST(ExcelExport, AFillingFailureStillWritesTheCellsBefore) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     // Room for the sheet's buffer to grow to 64 MB, not to its next size.
-    const rlim_t room = AddressSpaceBytes() + 120 * 1024 * 1024;
+    const rlim_t room = addressSpaceBytes() + 120 * 1024 * 1024;
     const rlimit limit{room, room};
     setrlimit(RLIMIT_AS, &limit);
     const ExcelWriteResult r = WriteExcel(store, path.string());
