@@ -70,7 +70,8 @@ std::optional<DesktopEntry> DefaultApplication(const QMimeType& type) {
     if (name == QStringLiteral("application/octet-stream")) continue;
     const std::string id = QueryDefault(name);
     if (id.empty()) continue;
-    if (const auto file = FindDesktopFile(id)) return ReadDesktopEntry(*file);
+    // A file that is not a desktop entry gives no launch line: an incomplete association.
+    if (const auto file = FindDesktopFile(id)) return ReadDesktopEntry(*file).value_or(DesktopEntry{*file, {}, {}, {}});
   }
   return std::nullopt;
 }
