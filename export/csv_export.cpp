@@ -98,7 +98,9 @@ CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path) {
     block.clear();
     return true;
   };
-  const auto writeError = [&]() { return CsvWriteResult{Status::Fail("ストリームへの書き込みエラー"), encoder.replaced()}; };
+  const auto writeError = [&]() {
+    return CsvWriteResult{Status::Fail("ストリームへの書き込みエラー"), encoder.replaced()};
+  };
 
   const std::size_t count = CsvColumnCount(store);
   if (count > 0) {

@@ -26,7 +26,8 @@ class PrivateDesktop : public ::testing::Environment {
   void SetUp() override {
     root_ = std::make_unique<TempDir>();
     const auto& r = root_->path();
-    for (const char* d : {"data/applications", "config", "system", "sysconfig"}) std::filesystem::create_directories(r / d);
+    for (const char* d : {"data/applications", "config", "system", "sysconfig"})
+      std::filesystem::create_directories(r / d);
     std::filesystem::create_directory_symlink("/usr/share/mime", r / "system" / "mime");
     setenv("XDG_DATA_HOME", (r / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
