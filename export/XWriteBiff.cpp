@@ -14,6 +14,26 @@ constexpr std::size_t kMaxText = 255;
 constexpr std::string_view kFontName = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
 constexpr std::uint16_t kCodePage932 = 932;
 
+// One cell record being composed: the 11-byte cell head, then room for the value.
+struct CellRecord {
+  char bytes[12 + kMaxText];
+  CellRecord(std::uint16_t id, std::uint16_t row, std::uint16_t col, std::uint32_t rgbAttr, std::size_t textLength) {
+    const std::uint16_t length = id == 0x0002 ? 9 : id == 0x0003 ? 15 : static_cast<std::uint16_t>(textLength + 8);
+    Put16(0, id);
+    Put16(2, length);
+    Put16(4, row);
+    Put16(6, col);
+    // The three attribute bytes stand high byte first.
+    bytes[8] = static_cast<char>((rgbAttr >> 16) & 0xFF);
+    bytes[9] = static_cast<char>((rgbAttr >> 8) & 0xFF);
+    bytes[10] = static_cast<char>(rgbAttr & 0xFF);
+  }
+  void Put16(std::size_t at, std::uint16_t v) {
+    bytes[at] = static_cast<char>(v & 0xFF);
+    bytes[at + 1] = static_cast<char>(v >> 8);
+  }
+};
+
 }  // namespace
 
 TWriteBiff::TWriteBiff(std::string fileName, std::uint16_t RowCount, std::uint16_t ColCount)
@@ -67,19 +87,6 @@ void TWriteBiff::WriteFonts() {
   }
 }
 
-void TWriteBiff::WriteCellHeader(std::uint16_t RecordId, std::uint16_t Row, std::uint16_t Col,
-                                 std::uint32_t rgbAttr, std::size_t TextLength) {
-  std::uint16_t length = RecordId == 0x0002 ? 9 : RecordId == 0x0003 ? 15 : static_cast<std::uint16_t>(TextLength + 8);
-  Put16(RecordId);
-  Put16(length);
-  Put16(Row);
-  Put16(Col);
-  // The three attribute bytes stand high byte first.
-  Buffer.push_back(static_cast<char>((rgbAttr >> 16) & 0xFF));
-  Buffer.push_back(static_cast<char>((rgbAttr >> 8) & 0xFF));
-  Buffer.push_back(static_cast<char>(rgbAttr & 0xFF));
-}
-
 void TWriteBiff::WriteText(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::string_view Data) {
   Data = Data.substr(0, Data.find('\0'));
   // Cut on a character boundary: a lone lead byte would make strict readers refuse the file.
@@ -87,21 +94,25 @@ void TWriteBiff::WriteText(std::uint16_t Row, std::uint16_t Col, std::uint32_t r
 }
 
 void TWriteBiff::WriteLabel(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::string_view Data) {
-  WriteCellHeader(0x0004, Row, Col, rgbAttr, Data.size());
-  Buffer.push_back(static_cast<char>(Data.size()));
-  Buffer.append(Data);
+  // The record is composed whole and appended in one step, so a failure leaves no part of it.
+  CellRecord record(0x0004, Row, Col, rgbAttr, Data.size());
+  record.bytes[11] = static_cast<char>(Data.size());
+  std::memcpy(record.bytes + 12, Data.data(), Data.size());
+  Buffer.append(record.bytes, 12 + Data.size());
 }
 
 void TWriteBiff::WriteInteger(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::uint32_t Number) {
-  WriteCellHeader(0x0002, Row, Col, rgbAttr, 0);
-  Put16(static_cast<std::uint16_t>(Number & 0xFFFF));
+  CellRecord record(0x0002, Row, Col, rgbAttr, 0);
+  record.Put16(11, static_cast<std::uint16_t>(Number & 0xFFFF));
+  Buffer.append(record.bytes, 13);
 }
 
 void TWriteBiff::WriteNumber(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, double Number) {
-  WriteCellHeader(0x0003, Row, Col, rgbAttr, 0);
+  CellRecord record(0x0003, Row, Col, rgbAttr, 0);
   std::uint64_t bits;
   std::memcpy(&bits, &Number, sizeof bits);
-  for (int i = 0; i < 8; ++i) Buffer.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  for (int i = 0; i < 8; ++i) record.bytes[11 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  Buffer.append(record.bytes, 19);
 }
 
 void TWriteBiff::WriteEOF() {

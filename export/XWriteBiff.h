@@ -35,8 +35,6 @@ class TWriteBiff {
   void WriteCodePage();
   void WriteDimensions(std::uint16_t RowCount, std::uint16_t ColCount);
   void WriteFonts();
-  void WriteCellHeader(std::uint16_t RecordId, std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr,
-                       std::size_t TextLength);
   void WriteLabel(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::string_view Data);
   void WriteEOF();
   void Put16(std::uint16_t v);

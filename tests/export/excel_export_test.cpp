@@ -173,8 +173,7 @@ TEST(ExcelExport, ReplacesAnExistingFile) {
 #endif
 
 // Memory running out while the sheet is filled: the file is still written with the cells
-// before the failure, and the failure is told apart from a failed save. (The writer appends a
-// cell in place, so the one being added when memory ran out may be left incomplete before EOF.)
+// before the failure, whole, and the failure is told apart from a failed save.
 TEST(ExcelExport, AFillingFailureStillWritesTheCellsBefore) {
 #ifdef VINTREL_ASAN
   GTEST_SKIP() << "an address space limit does not work under AddressSanitizer";
