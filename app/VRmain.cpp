@@ -80,7 +80,13 @@ TMainForm::TMainForm(CatalogueFile file, QWidget* parent) : QMainWindow(parent),
   FormCreate(this);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // The panes outlive the catalogue while the window is taken down, and closing an open cell
+  // editor then still reports its text: nothing may reach the handlers any more.
+  disconnect(StringGrid1, nullptr, this, nullptr);
+  disconnect(ComboBox1, nullptr, this, nullptr);
+  disconnect(ComboBox2, nullptr, this, nullptr);
+}
 
 void TMainForm::BuildPanes() {
   auto* outer = new QSplitter(Qt::Vertical, this);
@@ -347,7 +353,13 @@ void TMainForm::U1Click(QObject*) {
 }
 
 void TMainForm::FontSetClick(QObject*) {
-  FontDialog1->setCurrentFont(PubGrid->font());
+  // The dialog lists installed faces only: it starts from the face the window's family
+  // resolves to.
+  QFont start = PubGrid->font();
+  const QFontInfo resolved(start);
+  start.setFamily(resolved.family());
+  start.setPointSizeF(resolved.pointSizeF());
+  FontDialog1->setCurrentFont(start);
   if (FontDialog1->exec() != QDialog::Accepted) return;
   const QFont chosen = FontDialog1->selectedFont();
   setFont(chosen);

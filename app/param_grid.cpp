@@ -126,6 +126,8 @@ ParamGrid::ParamGrid(QWidget* parent) : QTableWidget(parent) {
   setAlternatingRowColors(false);
   SetRowCount(2);
   SetOptions(Options::Editing);
+  // The first cell that is not fixed is the current one, as in any grid with fixed cells.
+  setCurrentCell(0, 1);
 }
 
 void ParamGrid::SetRowCount(int rows) {

@@ -36,6 +36,8 @@ class ParamGrid : public QTableWidget {
   void SetDefaultRowHeight(int pixels);
   int DefaultRowHeight() const;
 
+  // Whether a cell editor is open.
+  bool EditorShown() const { return state() == EditingState; }
   // The current cell as the user's grid counts it.
   int Col() const { return currentColumn(); }
   int Row() const { return currentRow() + 1; }

@@ -1,0 +1,480 @@
+// The main window: start-up and loading, the layout and menus, query selection, the parameter
+// grid, the view commands and saving.
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+
+#include "app/fonts.h"
+#include "app/query_text_pane.h"
+#include "tests/app/form_fixture.h"
+#include "tests/app/modal_answerer.h"
+#include "workspace/compose.h"
+#include "workspace/pane_text.h"
+
+namespace vintrel {
+namespace {
+
+using test::FormTest;
+using test::MakeQuery;
+using test::ModalAnswerer;
+using test::ReadAll;
+using test::Sj;
+using test::StandardCatalogue;
+
+const QString kUnreadable = QStringLiteral("クエリー設定ファイルが読み込めませんでした。");
+const QString kCannotSave = QStringLiteral("設定ファイルの保存ができません。\n他のプログラムで開いている等が無いか確認してください。");
+
+QStringList Entries(const QComboBox* list) {
+  QStringList entries;
+  for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+  return entries;
+}
+
+// What a font draws with.
+QString Describe(const QFont& font) {
+  const QFontInfo info(font);
+  return QStringLiteral("%1 %2px %3").arg(info.family()).arg(info.pixelSize()).arg(info.weight());
+}
+
+// The grid's rows below the heading as (name, value, remark) shown texts.
+std::vector<QStringList> GridRows(const ParamGrid& grid) {
+  std::vector<QStringList> rows;
+  for (int r = 1; r < grid.RowCount(); ++r) rows.push_back({grid.ShownCell(0, r), grid.ShownCell(1, r), grid.ShownCell(2, r)});
+  return rows;
+}
+
+TEST_F(FormTest, PlaceholderAloneShowsOneEmptyQuery) {
+  test::WriteAll(CataloguePath(), "");
+  ModalAnswerer answer;
+  auto form = Open();
+  EXPECT_TRUE(answer.boxes().empty());  // an empty file is no error
+  EXPECT_EQ(Entries(form->ComboBox1), QStringList{QString()});
+  EXPECT_EQ(Entries(form->ComboBox2), QStringList{QString()});
+  EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
+  EXPECT_EQ(form->ComboBox2->currentIndex(), 0);
+  EXPECT_EQ(form->StringGrid1->RowCount(), 2);
+  EXPECT_EQ(GridRows(*form->StringGrid1), (std::vector<QStringList>{{" ", " ", ""}}));
+  EXPECT_EQ(form->StringGrid1->Heading(0), QStringLiteral("パラメータ項目名"));
+  EXPECT_EQ(form->StringGrid1->Heading(1), QStringLiteral("設定値"));
+  EXPECT_EQ(form->StringGrid1->Heading(2), QStringLiteral("備考"));
+  EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
+  EXPECT_EQ(form->Memo1->Text(), "");
+  EXPECT_TRUE(form->StatusText().isEmpty());
+  // Saving the placeholder alone writes an empty file and closes the window.
+  test::WriteAll(CataloguePath(), "not a catalogue");
+  form->CloseForm->trigger();
+  EXPECT_EQ(ReadAll(CataloguePath()), "");
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormTest, MissingCatalogueIsReportedAndTheStartGoesOn) {
+  ModalAnswerer answer;
+  auto form = Open();
+  ASSERT_EQ(answer.boxes().size(), 1u);
+  EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("警告"));
+  EXPECT_EQ(answer.boxes()[0].text, kUnreadable);
+  EXPECT_EQ(answer.boxes()[0].buttons, QStringList{QStringLiteral("OK")});
+  EXPECT_FALSE(answer.boxes()[0].busyCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(form->Catalogue().size(), 1u);
+  EXPECT_TRUE(form->isVisible());
+  // The save command creates the file.
+  form->CloseForm->trigger();
+  EXPECT_TRUE(std::filesystem::exists(CataloguePath()));
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormTest, FileThatCannotBeReadWholeIsNeverSavedOver) {
+  std::filesystem::create_directory(CataloguePath());  // opens, but reading it fails
+  ModalAnswerer answer;
+  auto form = Open();
+  ASSERT_EQ(answer.boxes().size(), 1u);
+  EXPECT_EQ(answer.boxes()[0].text, kUnreadable);
+  form->CloseForm->trigger();
+  ASSERT_EQ(answer.boxes().size(), 2u);
+  EXPECT_EQ(answer.boxes()[1].title, QStringLiteral("エラー"));
+  EXPECT_EQ(answer.boxes()[1].text, kCannotSave);
+  EXPECT_FALSE(answer.boxes()[1].informative.isEmpty());  // the reason
+  EXPECT_FALSE(answer.boxes()[1].busyCursor);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(std::filesystem::is_directory(CataloguePath()));
+}
+
+TEST_F(FormTest, FirstShowingSelectsTheFirstLoadedCategoryAndQuery) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  EXPECT_EQ(Entries(form->ComboBox1), (QStringList{QString(), QStringLiteral("社員"), QStringLiteral("受注")}));
+  EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
+  EXPECT_EQ(Entries(form->ComboBox2), (QStringList{QStringLiteral("五項目"), QStringLiteral("二項目"), QStringLiteral("なし")}));
+  EXPECT_EQ(form->ComboBox2->currentIndex(), 0);
+  EXPECT_EQ(form->Memo2->toPlainText(), QStringLiteral("五つの値を指定します。"));
+  EXPECT_EQ(form->StringGrid1->RowCount(), 6);
+  EXPECT_EQ(GridRows(*form->StringGrid1)[4], (QStringList{"E", "5", QStringLiteral("五")}));
+  // The pane keeps the composed text with CR LF line ends.
+  EXPECT_EQ(form->Memo1->Text(), "SELECT 1,2,3\r\nFROM t WHERE d=4 AND e=5\r\n");
+  EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("SELECT 1,2,3\nFROM t WHERE d=4 AND e=5\n"));
+  EXPECT_TRUE(form->StatusText().isEmpty());
+  EXPECT_EQ(form->focusWidget(), form->ComboBox1);
+
+  // Entry 0 is still there and shows the empty query.
+  Pick(form->ComboBox1, 0);
+  EXPECT_EQ(Entries(form->ComboBox2), QStringList{QString()});
+  EXPECT_EQ(GridRows(*form->StringGrid1), (std::vector<QStringList>{{" ", " ", ""}}));
+  EXPECT_EQ(form->Memo1->Text(), "");
+  EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
+  Pick(form->ComboBox1, 2);
+  EXPECT_EQ(Entries(form->ComboBox2), QStringList{QStringLiteral("受注一覧")});
+  EXPECT_EQ(form->Memo1->Text(), "SELECT * FROM orders WHERE d >= '2024-01-01'\r\n");
+}
+
+TEST_F(FormTest, GridRowsFollowTheQueryShown) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  ASSERT_EQ(form->StringGrid1->RowCount(), 6);
+  Pick(form->ComboBox2, 1);
+  EXPECT_EQ(form->StringGrid1->rowCount(), 2);
+  EXPECT_EQ(GridRows(*form->StringGrid1),
+            (std::vector<QStringList>{{QStringLiteral("部署"), "10", QStringLiteral("部署コード")},
+                                      {QStringLiteral("名前"), QStringLiteral("山田"), QStringLiteral("部分一致")}}));
+  Pick(form->ComboBox2, 2);
+  EXPECT_EQ(GridRows(*form->StringGrid1), (std::vector<QStringList>{{" ", " ", ""}}));
+  EXPECT_EQ(form->StringGrid1->Cell(0, 1), " ");
+  Pick(form->ComboBox2, 0);
+  EXPECT_EQ(form->StringGrid1->RowCount(), 6);
+}
+
+TEST_F(FormTest, TypingAValueStoresEveryKeystrokeAndComposesAgain) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  Pick(form->ComboBox2, 1);
+  form->DBC1->trigger();
+  const QString status = form->StatusText();
+  ASSERT_FALSE(status.isEmpty());
+
+  QWidget* editor = FocusCell(*form, 1, 2);
+  ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), QStringLiteral("山田"));
+  const QPRec& query = form->Catalogue().Query(1, 1);
+  const char* typed[] = {"佐", "佐藤", "佐藤X"};
+  for (int i = 0; i < 3; ++i) {
+    Type(editor, QString::fromUtf8(i == 2 ? "X" : i == 1 ? "藤" : "佐"));
+    EXPECT_EQ(query.Params[1].UpdateValue, Sj(typed[i]));
+    EXPECT_EQ(form->Memo1->Text(), Sj(std::string("SELECT * FROM employees\r\nWHERE dept = 10 AND name LIKE '%") + typed[i] + "%'\r\n"));
+  }
+  EXPECT_EQ(query.Params[1].InitialValue, Sj("山田"));
+  EXPECT_EQ(query.Params[0].UpdateValue, "10");
+  EXPECT_EQ(form->StringGrid1->ShownCell(1, 2), QStringLiteral("佐藤X"));
+  EXPECT_EQ(form->StatusText(), status);
+}
+
+TEST_F(FormTest, RemarksColumnGivesNoEditor) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  QWidget* focused = FocusCell(*form, 2, 1);
+  EXPECT_EQ(focused, form->StringGrid1);
+  EXPECT_FALSE(form->StringGrid1->EditorShown());
+  EXPECT_EQ(form->StringGrid1->options(), ParamGrid::Options::Viewing);
+  QTest::keyClicks(form->StringGrid1, "xyz");
+  QTest::keyClick(form->StringGrid1, Qt::Key_F2);
+  EXPECT_FALSE(form->StringGrid1->EditorShown());
+  EXPECT_EQ(form->StringGrid1->ShownCell(2, 1), QStringLiteral("一"));
+  EXPECT_EQ(form->Catalogue().Query(1, 0), StandardCatalogue().Query(1, 0));
+  // Back in column 1 the editor is there at once.
+  form->StringGrid1->setCurrentCell(0, 1);
+  EXPECT_EQ(form->StringGrid1->options(), ParamGrid::Options::Editing);
+  EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+}
+
+TEST_F(FormTest, SwitchingAwayAndBackKeepsTypedValuesAndClearsTheStatus) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  QTest::keyClicks(FocusCell(*form, 1, 3), "77");
+  form->DBC1->trigger();
+  Pick(form->ComboBox2, 1);
+  EXPECT_TRUE(form->StatusText().isEmpty());
+  form->DBC1->trigger();
+  Pick(form->ComboBox2, 0);
+  EXPECT_TRUE(form->StatusText().isEmpty());
+  EXPECT_EQ(form->StringGrid1->ShownCell(1, 3), QStringLiteral("77"));
+  EXPECT_EQ(form->Memo1->Text(), "SELECT 1,2,77\r\nFROM t WHERE d=4 AND e=5\r\n");
+}
+
+TEST_F(FormTest, ResetBringsBackTheInitialValuesIntoAnOpenEditor) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  QWidget* editor = FocusCell(*form, 1, 1);
+  QTest::keyClicks(editor, "9");
+  form->DBC1->trigger();
+  form->U1->trigger();
+  EXPECT_EQ(form->Catalogue().Query(1, 0).Params[0].UpdateValue, "1");
+  EXPECT_EQ(form->StringGrid1->ShownCell(1, 1), "1");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), "1");
+  EXPECT_EQ(form->Memo1->Text(), "SELECT 1,2,3\r\nFROM t WHERE d=4 AND e=5\r\n");
+  EXPECT_TRUE(form->StatusText().isEmpty());
+}
+
+TEST_F(FormTest, RefusedCharactersLeaveTheValueAsItWas) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  Pick(form->ComboBox2, 1);
+  auto* editor = qobject_cast<QLineEdit*>(FocusCell(*form, 1, 2));
+  ASSERT_NE(editor, nullptr);
+  editor->setCursorPosition(1);
+  for (const QString& pasted : {QStringLiteral("a\nb"), QStringLiteral("x\ry"), QStringLiteral("café"), QString(QChar(0x1A))}) {
+    form->SetStatusText(QString());
+    QApplication::clipboard()->setText(pasted);
+    editor->paste();
+    EXPECT_EQ(editor->text(), QStringLiteral("山田")) << pasted.toStdString();
+    EXPECT_EQ(form->StatusText(), QStringLiteral("この文字は使用できません。"));
+  }
+  form->SetStatusText(QString());
+  Type(editor, QStringLiteral("é"));
+  EXPECT_EQ(editor->text(), QStringLiteral("山田"));
+  EXPECT_EQ(form->StatusText(), QStringLiteral("この文字は使用できません。"));
+  EXPECT_EQ(form->Catalogue().Query(1, 1).Params[1].UpdateValue, Sj("山田"));
+  // A paste the catalogue can hold goes in whole at the cursor.
+  QApplication::clipboard()->setText(QStringLiteral("・佐藤"));
+  editor->paste();
+  EXPECT_EQ(form->Catalogue().Query(1, 1).Params[1].UpdateValue, Sj("山・佐藤田"));
+}
+
+TEST_F(FormTest, ConnectionStringIsShownWithItsPasswordsMasked) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=secret", "Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=****"},
+      {"DSN=sales;UID=u;PWD=abc;", "DSN=sales;UID=u;PWD=****;"},
+      {"Provider=MSDASQL; pwd = \"a;b\";Database=db", "Provider=MSDASQL; pwd =****;Database=db"},
+      {"Jet OLEDB:Database Password='x;y';Mode=Read", "Jet OLEDB:Database Password=****;Mode=Read"},
+      {"Data Source=売上.db;Password=秘密", "Data Source=売上.db;Password=****"},
+      {"Provider=SQLite;Data Source=sample.db", "Provider=SQLite;Data Source=sample.db"},
+  };
+  QPCatalogue catalogue;
+  for (const auto& [connect, shown] : cases) catalogue.AddQuery(Sj("接続"), MakeQuery(shown, {}, "SELECT 1", connect));
+  WriteCatalogue(catalogue);
+  auto form = Open();
+  for (int i = 0; i < form->ComboBox2->count(); ++i) {
+    Pick(form->ComboBox2, i);
+    form->DBC1->trigger();
+    EXPECT_EQ(form->StatusText(), QString::fromUtf8(cases[i].second));
+  }
+}
+
+TEST_F(FormTest, SaveAndCloseWritesTheValuesAsTheUserLeftThem) {
+  QPCatalogue catalogue = StandardCatalogue();
+  WriteCatalogue(catalogue);
+  auto form = Open();
+  Type(FocusCell(*form, 1, 5), QStringLiteral("五十"));
+  form->CloseForm->trigger();
+  catalogue.Query(1, 0).Params[4].UpdateValue = Sj("五十");
+  EXPECT_EQ(ReadAll(CataloguePath()), FormatCatalogue(catalogue));
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormTest, ClosingAnyOtherWayWritesNothing) {
+  WriteCatalogue(StandardCatalogue());
+  const std::string before = ReadAll(CataloguePath());
+  auto form = Open();
+  QTest::keyClicks(FocusCell(*form, 1, 1), "42");
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(ReadAll(CataloguePath()), before);
+}
+
+TEST_F(FormTest, SaveThatCannotWriteKeepsTheWindowOpen) {
+  const std::filesystem::path folder = dir_ / "gone";
+  std::filesystem::create_directory(folder);
+  test::WriteAll(folder / "VRstartup.txt", FormatCatalogue(StandardCatalogue()));
+  auto form = std::make_unique<TMainForm>(CatalogueFile(folder / "VRstartup.txt"));
+  form->show();
+  QTest::keyClicks(FocusCell(*form, 1, 1), "8");
+  std::filesystem::remove_all(folder);
+  {
+    ModalAnswerer answer;
+    form->CloseForm->trigger();
+    ASSERT_EQ(answer.boxes().size(), 1u);
+    EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("エラー"));
+    EXPECT_EQ(answer.boxes()[0].text, kCannotSave);
+    EXPECT_EQ(answer.boxes()[0].buttons, QStringList{QStringLiteral("OK")});
+  }
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(form->Catalogue().Query(1, 0).Params[0].UpdateValue, "8");
+  // The command can be given again.
+  std::filesystem::create_directory(folder);
+  form->CloseForm->trigger();
+  EXPECT_FALSE(form->isVisible());
+  QPCatalogue expected = StandardCatalogue();
+  expected.Query(1, 0).Params[0].UpdateValue = "8";
+  EXPECT_EQ(ReadAll(folder / "VRstartup.txt"), FormatCatalogue(expected));
+}
+
+TEST_F(FormTest, LayoutOfTheFirstShowing) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Vintrel Ver.1.1.0.0"));
+  EXPECT_FALSE(form->windowIcon().isNull());
+  EXPECT_EQ(form->centralWidget()->width(), 992);
+  EXPECT_EQ(form->centralWidget()->height() + form->StatusBar1->height(), 694);
+  EXPECT_EQ(form->Panel7->height(), 117);
+  EXPECT_EQ(form->Splitter1->height(), 6);
+  EXPECT_EQ(form->Panel1->height(), 549);
+  EXPECT_EQ(form->StatusBar1->height(), 22);
+  EXPECT_EQ(form->Panel8->width(), 216);
+  EXPECT_EQ(form->Panel9->height(), 45);
+  EXPECT_EQ(form->ComboBox1->geometry(), QRect(1, 1, 215, 21));
+  EXPECT_EQ(form->ComboBox2->geometry(), QRect(1, 23, 215, 21));
+  EXPECT_EQ(form->ComboBox1->maxVisibleItems(), 12);
+  EXPECT_FALSE(form->ComboBox1->isEditable());
+  EXPECT_EQ(form->Memo2->height(), 72);
+  EXPECT_TRUE(form->Memo2->isReadOnly());
+  EXPECT_EQ(form->StringGrid1->width(), 776);
+  EXPECT_EQ(form->StringGrid1->columnWidth(0), 120);
+  EXPECT_EQ(form->StringGrid1->columnWidth(1), 120);
+  EXPECT_EQ(form->StringGrid1->columnWidth(2), 482);
+  EXPECT_EQ(form->StringGrid1->rowHeight(0), 18);
+  EXPECT_EQ(form->StringGrid1->horizontalHeader()->height(), 18);
+  EXPECT_TRUE(form->StatusLabel->isVisible());
+  EXPECT_GE(form->StatusLabel->width(), 900);  // across the whole status bar
+
+  // The query text pane is hidden, and the result grid fills the area below the top panes.
+  EXPECT_FALSE(form->Memo1->isVisible());
+  EXPECT_FALSE(form->Splitter2->isVisible());
+  const QRect resultArea = form->PubGrid->geometry();
+  EXPECT_EQ(resultArea, form->Panel1->rect());
+  form->ViewQuery->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Memo1->isVisible());
+  EXPECT_TRUE(form->Splitter2->isVisible());
+  EXPECT_EQ(form->Memo1->geometry(), QRect(0, 0, 992, 129));
+  EXPECT_EQ(form->Splitter2->geometry(), QRect(0, 129, 992, 6));
+  EXPECT_EQ(form->PubGrid->geometry().top(), 135);
+  form->ViewQuery->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(form->Memo1->isVisible());
+  EXPECT_FALSE(form->Splitter2->isVisible());
+  EXPECT_EQ(form->PubGrid->geometry(), resultArea);
+}
+
+TEST_F(FormTest, MenusHaveTheirCaptionsAndTheTimeOutItemsFormOneGroup) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  QStringList bar;
+  for (QAction* a : form->menuBar()->actions()) bar << a->text();
+  EXPECT_EQ(bar, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("表示(&V)"), QStringLiteral("設定(&P)"),
+                              QStringLiteral("【クエリー実行】(&R)"), QStringLiteral("設定を保存して閉じる(&C)")}));
+  const std::pair<QAction*, const char*> items[] = {
+      {form->CSV, "CSV形式で保存(&S)"},         {form->Excel, "Excel形式で保存(&E)"},
+      {form->FontSet, "フォント(&F)"},          {form->ViewQuery, "クエリー表示(&Q)"},
+      {form->DBC1, "DB接続設定表示(&C)"},       {form->U1, "パラメータを初期値に戻す(&U)"},
+      {form->N501, "5秒(&0)"},                  {form->N1011, "30秒(&1)"},
+      {form->N121, "3分(&2)"},                  {form->N531, "10分(&3)"},
+      {form->N01, "無制限(&4)"},                {form->DoQuery, "【クエリー実行】(&R)"},
+      {form->CloseForm, "設定を保存して閉じる(&C)"},
+  };
+  for (const auto& [action, caption] : items) {
+    EXPECT_EQ(action->text(), QString::fromUtf8(caption));
+    EXPECT_TRUE(action->shortcut().isEmpty()) << caption;
+  }
+  EXPECT_EQ(form->N2->title(), QStringLiteral("時間切れ設定(&T)"));
+  EXPECT_TRUE(form->N1->actions().contains(form->N2->menuAction()));
+  EXPECT_FALSE(form->ViewQuery->isCheckable());
+
+  EXPECT_TRUE(form->TimeOutGroup->isExclusive());
+  const std::pair<QAction*, int> tags[] = {{form->N501, 5}, {form->N1011, 30}, {form->N121, 180}, {form->N531, 600}, {form->N01, 0}};
+  for (const auto& [action, seconds] : tags) {
+    EXPECT_EQ(action->actionGroup(), form->TimeOutGroup);
+    EXPECT_EQ(action->data().toInt(), seconds);
+    EXPECT_EQ(action->isChecked(), action == form->N121);
+    EXPECT_EQ(action->font().bold(), action == form->N121);
+  }
+  form->N531->trigger();
+  EXPECT_TRUE(form->N531->isChecked());
+  EXPECT_FALSE(form->N121->isChecked());
+}
+
+TEST_F(FormTest, TabVisitsTheListsTheGridTheQueryTextAndTheResult) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->ComboBox1->setFocus();
+  auto tab = [] {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget();
+  };
+  EXPECT_EQ(tab(), form->ComboBox2);
+  // In the grid the first parameter's value is the current cell, its editor open at once.
+  auto* editor = qobject_cast<QLineEdit*>(tab());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(form->StringGrid1->isAncestorOf(editor));
+  EXPECT_EQ(form->StringGrid1->Col(), 1);
+  EXPECT_EQ(form->StringGrid1->Row(), 1);
+  EXPECT_EQ(editor->text(), "1");
+  EXPECT_EQ(tab(), form->PubGrid);  // the usage note and the hidden query text are passed by
+
+  form->ViewQuery->trigger();
+  form->ComboBox2->setFocus();
+  tab();
+  EXPECT_EQ(tab(), form->Memo1);
+  EXPECT_EQ(tab(), form->PubGrid);
+}
+
+TEST_F(FormTest, FontCommandChangesThePanesAndTheRowHeight) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  const QString listFont = Describe(form->ComboBox1->font());
+  const QString statusFont = Describe(form->StatusBar1->font());
+  {
+    ModalAnswerer cancel([](QDialog* dialog) { dialog->reject(); });
+    form->FontSet->trigger();
+  }
+  EXPECT_EQ(form->StringGrid1->DefaultRowHeight(), 18);
+  EXPECT_EQ(form->Memo2->font(), WindowFont());
+
+  QFont chosen(QStringLiteral("IPAGothic"));
+  chosen.setPointSize(12);
+  ModalAnswerer pick([&](QDialog* dialog) {
+    auto* fonts = qobject_cast<QFontDialog*>(dialog);
+    // It starts from the result grid's font.
+    EXPECT_EQ(fonts->currentFont().family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(QFontInfo(fonts->currentFont()).pixelSize(), 13);
+    fonts->setCurrentFont(chosen);
+    fonts->accept();
+  });
+  form->FontSet->trigger();
+  EXPECT_EQ(form->StringGrid1->DefaultRowHeight(), 20);
+  EXPECT_EQ(form->StringGrid1->rowHeight(4), 20);
+  for (QWidget* pane : std::initializer_list<QWidget*>{form->Memo2, form->StringGrid1, form->Memo1, form->PubGrid,
+                                                       form->PubGrid->horizontalHeader()}) {
+    EXPECT_EQ(QFontInfo(pane->font()).family(), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(pane->font().pointSize(), 12);
+  }
+  EXPECT_EQ(Describe(form->ComboBox1->font()), listFont);
+  EXPECT_EQ(Describe(form->ComboBox2->font()), listFont);
+  EXPECT_EQ(Describe(form->StatusBar1->font()), statusFont);
+  // New rows take the new height as well.
+  Pick(form->ComboBox2, 1);
+  EXPECT_EQ(form->StringGrid1->rowHeight(1), 20);
+}
+
+TEST_F(FormTest, JapaneseFaceIsTheProportionalOne) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  for (QWidget* w : std::initializer_list<QWidget*>{form->StringGrid1, form->ComboBox1, form->Memo2}) {
+    EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(QFontInfo(w->font()).pixelSize(), 13);
+  }
+}
+
+}  // namespace
+}  // namespace vintrel

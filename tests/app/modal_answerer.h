@@ -1,0 +1,64 @@
+#pragma once
+// Answers the modal dialogs that the code under test opens and waits on, and records what the
+// message boxes showed.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+namespace vintrel::test {
+
+struct SeenBox {
+  QString title;
+  QString text;
+  QString informative;
+  QMessageBox::Icon icon;
+  QStringList buttons;
+  bool busyCursor;  // whether the busy cursor was still shown over the box
+};
+
+class ModalAnswerer {
+ public:
+  // Clicks the button captioned `button` on every message box.
+  explicit ModalAnswerer(QString button = QStringLiteral("OK")) : button_(std::move(button)) { Start(); }
+  // Hands every other dialog to `act`, which closes it.
+  explicit ModalAnswerer(std::function<void(QDialog*)> act) : act_(std::move(act)) { Start(); }
+
+  const std::vector<SeenBox>& boxes() const { return boxes_; }
+
+ private:
+  void Start() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+    timer_.start();
+  }
+
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      SeenBox seen{box->windowTitle(), box->text(), box->informativeText(), box->icon(), {},
+                   QApplication::overrideCursor() != nullptr};
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* b : box->buttons()) {
+        seen.buttons << b->text();
+        if (b->text() == button_) chosen = b;
+      }
+      boxes_.push_back(seen);
+      if (chosen) chosen->click();
+      else box->done(-1);
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      if (act_) act_(dialog);
+      else dialog->reject();
+    }
+  }
+
+  QString button_;
+  std::function<void(QDialog*)> act_;
+  std::vector<SeenBox> boxes_;
+  QTimer timer_;
+};
+
+}  // namespace vintrel::test

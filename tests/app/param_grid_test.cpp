@@ -1,0 +1,80 @@
+// How the parameter grid paints its cells.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+#include "app/fonts.h"
+#include "app/param_grid.h"
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+QColor Role(QPalette::ColorRole role) { return QApplication::palette().color(QPalette::Active, role); }
+
+// The colour at the bottom-right corner of a cell, away from its text and the grid lines.
+QColor Background(ParamGrid& grid, const QImage& image, int ACol, int ARow) {
+  const QRect cell = grid.visualRect(grid.model()->index(ARow - 1, ACol));
+  const QPoint at = grid.viewport()->mapTo(&grid, cell.bottomRight() - QPoint(3, 3));
+  return image.pixelColor(at);
+}
+
+TEST(ParamGridPaint, RemarksColumnIsAlwaysButtonFace) {
+  ParamGrid grid;
+  grid.setFont(WindowFont());
+  grid.resize(776, 117);
+  grid.SetRowCount(4);
+  for (int r = 1; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) grid.SetCell(c, r, "x");
+  grid.show();
+  // Rows 1 and 2 selected in columns 1 and 2; the current cell stays at row 3.
+  grid.selectionModel()->setCurrentIndex(grid.model()->index(2, 1), QItemSelectionModel::NoUpdate);
+  grid.setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 2), true);
+  const QImage image = grid.grab().toImage();
+
+  EXPECT_EQ(Background(grid, image, 0, 1), Role(QPalette::Button));     // fixed column
+  EXPECT_EQ(Background(grid, image, 1, 1), Role(QPalette::Highlight));  // selected
+  EXPECT_EQ(Background(grid, image, 1, 3), Role(QPalette::Base));
+  for (int r = 1; r < 4; ++r) EXPECT_EQ(Background(grid, image, 2, r), Role(QPalette::Button)) << r;
+}
+
+// The ink of `text` drawn by the cell painter on white.
+QImage Draw(const QString& text) {
+  QImage image(80, 18, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QStyleOptionViewItem option;
+  option.font = WindowFont();
+  option.palette = QApplication::palette();
+  option.state = QStyle::State_Enabled;
+  StringGrid1DrawCell(painter, 0, 1, QRect(0, 0, 80, 18), text, option, false);
+  return image;
+}
+
+QRect Ink(const QImage& image) {
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) != Role(QPalette::Base)) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+TEST(ParamGridPaint, AmpersandUnderlinesTheNextCharacter) {
+  const QImage plain = Draw(QStringLiteral("AB"));
+  const QImage marked = Draw(QStringLiteral("A&B"));
+  // The ampersand takes no room; below the letters a line appears.
+  EXPECT_EQ(Ink(marked).left(), Ink(plain).left());
+  EXPECT_EQ(Ink(marked).right(), Ink(plain).right());
+  EXPECT_GT(Ink(marked).bottom(), Ink(plain).bottom());
+  for (int y = 0; y <= Ink(plain).bottom(); ++y)
+    for (int x = 0; x < plain.width(); ++x) ASSERT_EQ(marked.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+  // Two ampersands draw one, without a line.
+  EXPECT_GT(Ink(Draw(QStringLiteral("A&&B"))).width(), Ink(plain).width());
+  EXPECT_EQ(Ink(Draw(QStringLiteral("A&&B"))).bottom(), Ink(plain).bottom());
+}
+
+}  // namespace
+}  // namespace vintrel

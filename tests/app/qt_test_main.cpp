@@ -1,0 +1,48 @@
+// The widget tests' entry: the application object the program uses, on the offscreen platform
+// unless another one is asked for.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/application.h"
+
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform warns about every dialog it cannot size by hints.
+void Quieter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  defaultHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  testing::InitGoogleTest(&argc, argv);
+  defaultHandler = qInstallMessageHandler(Quieter);
+  vintrel::VintrelApplication app(argc, argv);
+
+  // A dialog that no test answers would wait forever: fail the test and close it instead.
+  QPointer<QWidget> waiting;
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout, [&waiting] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal == waiting) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ADD_FAILURE() << "unanswered dialog: " << modal->windowTitle().toStdString() << " "
+                    << (box ? box->text().toStdString() : std::string());
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(-1);
+      modal = nullptr;
+    }
+    waiting = modal;
+  });
+  watchdog.start(500);
+  return RUN_ALL_TESTS();
+}
