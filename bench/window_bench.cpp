@@ -1,0 +1,145 @@
+// The window's speed: start-up to a shown window on a catalogue of 10,000 queries, and one
+// keystroke in the parameter grid to the updated, repainted query text pane with a 100 KB SQL
+// text. Prints its figures; targets: start-up under 1 s, a keystroke under 16 ms.
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/VRmain.h"
+#include "app/application.h"
+#include "app/param_grid.h"
+#include "app/query_text_pane.h"
+#include "catalogue/writer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// 10,000 queries of 5 parameters and 1 KB of SQL each, in `categories` categories.
+vintrel::QPCatalogue BigCatalogue(int categories) {
+  vintrel::QPCatalogue catalogue;
+  for (int i = 0; i < 10000; ++i) {
+    vintrel::QPRec q;
+    q.Connect = "Provider=SQLite;Data Source=sample.db";
+    q.Title = "query " + std::to_string(i);
+    q.Use = "usage note of query " + std::to_string(i);
+    for (int p = 0; p < 5; ++p)
+      q.Params.push_back({"P" + std::to_string(p), "remark", "initial", "value" + std::to_string(p)});
+    for (int l = 0; l < 16; ++l) q.SqlText += "SELECT a, b, c FROM t WHERE x = '\x81yP1\x81z' AND y = 1\r";
+    catalogue.AddQuery("category " + std::to_string(i % categories), std::move(q));
+  }
+  return catalogue;
+}
+
+// One query whose SQL text is 100 KB, with a placeholder on every line.
+vintrel::QPCatalogue LargeTextCatalogue() {
+  vintrel::QPRec q;
+  q.Title = "large";
+  q.Params.push_back({"ID", "", "1", "1"});
+  while (q.SqlText.size() < 100 * 1024)
+    q.SqlText += "SELECT name, amount FROM orders WHERE id = \x81yID\x81z AND note <> ''\r";
+  vintrel::QPCatalogue catalogue;
+  catalogue.AddQuery("c", std::move(q));
+  return catalogue;
+}
+
+bool Write(const fs::path& path, const vintrel::QPCatalogue& catalogue) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << vintrel::FormatCatalogue(catalogue);
+  return static_cast<bool>(out);
+}
+
+void WaitUntil(const std::function<bool()>& done) {
+  const auto limit = Clock::now() + std::chrono::seconds(10);
+  while (!done() && Clock::now() < limit) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The time from creating the window to its first showing, and the titles it then lists.
+std::pair<double, int> StartUp(const fs::path& file) {
+  const auto t0 = Clock::now();
+  vintrel::TMainForm form{vintrel::CatalogueFile(file)};
+  form.show();
+  WaitUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); });
+  QApplication::processEvents();
+  return {Ms(Clock::now() - t0), form.ComboBox2->count()};
+}
+
+struct Figures {
+  double median;
+  double worst;
+};
+
+Figures Keystrokes(const fs::path& file, int count) {
+  vintrel::TMainForm form{vintrel::CatalogueFile(file)};
+  form.show();
+  form.ViewQueryClick(nullptr);  // the pane shown, so that it is laid out and painted
+  form.activateWindow();
+  WaitUntil([&] { return QApplication::activeWindow() == &form; });
+  form.StringGrid1->setFocus();
+  form.StringGrid1->setCurrentCell(0, 1);
+  QWidget* editor = QApplication::focusWidget();
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    const char digit = static_cast<char>('0' + i % 10);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + i % 10, Qt::NoModifier, QString(QChar(digit)));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + i % 10, Qt::NoModifier, QString(QChar(digit)));
+    const auto t0 = Clock::now();
+    QApplication::sendEvent(editor, &press);
+    form.Memo1->viewport()->repaint();
+    times.push_back(Ms(Clock::now() - t0));
+    QApplication::sendEvent(editor, &release);
+  }
+  if (form.Memo1->Text().find("id = 0123456789") == std::string::npos) std::fprintf(stderr, "the pane did not follow\n");
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  vintrel::VintrelApplication app(argc, argv);
+  const fs::path dir = fs::temp_directory_path() / "vintrel-window-bench";
+  fs::create_directories(dir);
+
+  for (int categories : {100, 1}) {
+    const fs::path file = dir / ("catalogue-" + std::to_string(categories) + ".txt");
+    if (!Write(file, BigCatalogue(categories))) return 1;
+    // The first window of the process also loads the fonts and the style, as the program's
+    // start does.
+    const double first = StartUp(file).first;
+    double best = 1e300;
+    int titles = 0;
+    for (int run = 0; run < 3; ++run) {
+      const auto [ms, listed] = StartUp(file);
+      best = std::min(best, ms);
+      titles = listed;
+    }
+    std::printf("start-up to a shown window, 10,000 queries in %d categor%s (%.1f MB, %d titles listed): "
+                "first %.1f ms, best of 3 after it %.1f ms (target < 1000 ms)\n",
+                categories, categories == 1 ? "y" : "ies", static_cast<double>(fs::file_size(file)) / 1e6, titles, first,
+                best);
+  }
+
+  const fs::path large = dir / "large.txt";
+  if (!Write(large, LargeTextCatalogue())) return 1;
+  const Figures keys = Keystrokes(large, 60);
+  std::printf("one keystroke to the repainted query text, 100 KB SQL text: median %.2f ms, worst %.2f ms (target < 16 ms)\n",
+              keys.median, keys.worst);
+  fs::remove_all(dir);
+  return 0;
+}
