@@ -43,12 +43,6 @@ const QString kCannotSave =
     QStringLiteral("設定ファイルの保存ができません。\r他のプログラムで開いている等が無いか確認してください。");
 const QString kRefusedCharacter = QStringLiteral("この文字は使用できません。");
 
-QWidget* Bare(QWidget* parent) {
-  auto* panel = new QWidget(parent);
-  panel->setAutoFillBackground(false);
-  return panel;
-}
-
 QComboBox* PickOnlyList(QWidget* parent, const QString& sample, int y) {
   auto* list = new QComboBox(parent);
   list->setEditable(false);
@@ -94,16 +88,16 @@ void TMainForm::BuildPanes() {
   outer->setHandleWidth(kSplitterWidth);
   setCentralWidget(outer);
 
-  Panel7 = Bare(outer);
+  Panel7 = new QWidget(outer);
   auto* top = new QHBoxLayout(Panel7);
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
-  Panel8 = Bare(Panel7);
+  Panel8 = new QWidget(Panel7);
   Panel8->setFixedWidth(216);
   auto* left = new QVBoxLayout(Panel8);
   left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(0);
-  Panel9 = Bare(Panel8);
+  Panel9 = new QWidget(Panel8);
   Panel9->setFixedHeight(45);
   ComboBox1 = PickOnlyList(Panel9, QStringLiteral("カテゴリ名"), 1);
   ComboBox2 = PickOnlyList(Panel9, QStringLiteral("クエリータイトル"), 23);
@@ -159,6 +153,12 @@ void TMainForm::BuildPanes() {
   StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusLabel->setTextFormat(Qt::PlainText);
   StatusBar1->addWidget(StatusLabel, 1);
+
+  const std::pair<QObject*, const char*> names[] = {
+      {Panel7, "Panel7"}, {Panel8, "Panel8"}, {Panel9, "Panel9"}, {ComboBox1, "ComboBox1"}, {ComboBox2, "ComboBox2"},
+      {Memo2, "Memo2"}, {StringGrid1, "StringGrid1"}, {Panel1, "Panel1"}, {Memo1, "Memo1"}, {PubGrid, "PubGrid"},
+      {StatusBar1, "StatusBar1"}};
+  for (const auto& [component, name] : names) component->setObjectName(QLatin1String(name));
 
   setTabOrder(ComboBox1, ComboBox2);
   setTabOrder(ComboBox2, StringGrid1);

@@ -197,6 +197,30 @@ TEST_F(FormTest, RemarksColumnGivesNoEditor) {
   EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
 }
 
+TEST_F(FormTest, ClickingACellMakesItCurrentWithItsEditorInColumn1Only) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->ComboBox1->setFocus();
+  ParamGrid& grid = *form->StringGrid1;
+  auto click = [&grid](int ACol, int ARow) {
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(ARow - 1, ACol)).center());
+  };
+  click(1, 3);
+  EXPECT_EQ(grid.Row(), 3);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "3");
+  EXPECT_EQ(editor->geometry(), grid.visualRect(grid.model()->index(2, 1)));
+  click(2, 4);
+  EXPECT_EQ(grid.Col(), 2);
+  EXPECT_FALSE(grid.EditorShown());
+  click(0, 2);  // the fixed column is never current
+  EXPECT_EQ(grid.Col(), 2);
+  EXPECT_EQ(grid.Row(), 4);
+}
+
 TEST_F(FormTest, SwitchingAwayAndBackKeepsTypedValuesAndClearsTheStatus) {
   WriteCatalogue(StandardCatalogue());
   auto form = Open();
