@@ -14,6 +14,7 @@
 
 #include "query/backend.h"
 #include "query/odbc_target.h"
+#include "query/sqlite_statement.h"
 #include "query/statement_scan.h"
 #include "query/text_forms.h"
 
@@ -25,6 +26,9 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-
 // How often a cancel is sent again while the statement has not yet ended: a cancel that
 // arrives just before the driver starts the statement finds nothing to stop.
 constexpr auto kCancelRepeat = std::chrono::milliseconds(100);
+constexpr auto kOwnTimeoutGrace = std::chrono::seconds(1);
+
+using Clock = std::chrono::steady_clock;
 
 SQLWCHAR* Wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 
@@ -101,6 +105,9 @@ class OdbcBackend final : public Backend {
   Status Run(const std::string& sql, ResultStore& out) override {
     if (HasSecondStatement(sql, target_.dialect))
       return Status::Fail("The SQL text holds more than one statement; only one statement can be run.");
+    // The SQLite driver would run what a read-only open does not stop, such as VACUUM INTO.
+    if (!target_.sqliteUri.empty())
+      if (Status s = CheckReadingStatement(target_.sqliteUri, sql); !s) return s;
     std::optional<std::u16string> wide = Utf8ToUtf16(sql);
     if (!wide) return Status::Fail("The SQL text is not valid UTF-8.");
     if (wide->size() >= INT_MAX) return Status::Fail("The SQL text is too long.");
@@ -128,16 +135,25 @@ class OdbcBackend final : public Backend {
  private:
   Status Execute(SQLHSTMT stmt, std::u16string& sql) {
     if (cancelled_) return Status::Fail(kCancelledText);
+    deadline_ = timeouts_.commandSeconds > 0 ? Clock::now() + std::chrono::seconds(timeouts_.commandSeconds)
+                                             : Clock::time_point::max();
+    // Drivers that ignore the query time-out are stopped a little after it, so that those
+    // that keep it report it in their own words.
+    const Clock::time_point ownDeadline =
+        deadline_ == Clock::time_point::max() ? deadline_ : deadline_ + kOwnTimeoutGrace;
     bool done = false;
-    // While the statement runs, a helper sends the cancel that Cancel asked for.
+    // While the statement runs, a helper sends the cancel that Cancel or the time-out asks for.
     std::thread canceller([&] {
       std::unique_lock lock(mutex_);
       while (!done) {
-        if (cancelled_) {
+        if (!cancelled_ && !timedOut_ && Clock::now() >= ownDeadline) timedOut_ = true;
+        if (cancelled_ || timedOut_) {
           SQLCancel(stmt);
           changed_.wait_for(lock, kCancelRepeat);
-        } else {
+        } else if (ownDeadline == Clock::time_point::max()) {
           changed_.wait(lock);
+        } else {
+          changed_.wait_until(lock, ownDeadline);
         }
       }
     });
@@ -149,9 +165,15 @@ class OdbcBackend final : public Backend {
     }
     canceller.join();
     if (cancelled_) return Status::Fail(kCancelledText);
+    if (timedOut_) return TimedOut();
     if (rc == SQL_NO_DATA || SQL_SUCCEEDED(rc)) return Status::Ok();
     const std::string message = Diagnostics(SQL_HANDLE_STMT, stmt);
     return Status::Fail(message.empty() ? "The ODBC driver could not run the statement." : message);
+  }
+
+  Status TimedOut() const {
+    return Status::Fail("The command time-out (" + std::to_string(timeouts_.commandSeconds) +
+                        " s) ran out before the statement ended.");
   }
 
   Status Fetch(SQLHSTMT stmt, ResultStore& out) {
@@ -182,6 +204,7 @@ class OdbcBackend final : public Backend {
     SQLRETURN rc;
     while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
       if (cancelled_) return Status::Fail(kCancelledText);
+      if (Clock::now() >= deadline_) return TimedOut();
       if (!SQL_SUCCEEDED(rc)) return Status::Fail(Diagnostics(SQL_HANDLE_STMT, stmt));
       for (SQLUSMALLINT c = 1; c <= columns; ++c)
         if (Status s = AppendCell(stmt, c, out); !s) return s;
@@ -249,6 +272,8 @@ class OdbcBackend final : public Backend {
   std::condition_variable changed_;
   SQLHSTMT stmt_ = SQL_NULL_HSTMT;
   std::atomic<bool> cancelled_{false};
+  bool timedOut_ = false;             // guarded by mutex_ while the statement runs
+  Clock::time_point deadline_ = Clock::time_point::max();
   std::vector<bool> binary_;          // per field
   std::vector<char> piece_;           // one value as the driver gives it
   std::u16string wide_;

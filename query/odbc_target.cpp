@@ -22,6 +22,7 @@ bool Is(const ConnectionAttribute& a, std::initializer_list<std::string_view> na
 }
 
 std::string Profile(const std::string& section, const char* key, const char* file) {
+  if (section.empty()) return section;  // an empty section name would read the first section
   char buffer[1024] = {};
   const int n = SQLGetPrivateProfileString(section.c_str(), key, "", buffer, sizeof buffer, file);
   return n > 0 ? std::string(buffer, strnlen(buffer, sizeof buffer)) : std::string();
@@ -29,6 +30,7 @@ std::string Profile(const std::string& section, const char* key, const char* fil
 
 // The driver library that a driver name (or a library path) stands for.
 std::string DriverLibrary(const std::string& driver) {
+  if (driver.empty()) return driver;
   if (driver.find('/') != std::string::npos) return driver;
   return Profile(driver, "Driver", "ODBCINST.INI");
 }
@@ -128,7 +130,8 @@ Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& 
         return Status::Fail("The SQLite database file " + database + " does not exist (looked for " +
                             std::filesystem::absolute(database, ec).string() + ").");
       }
-      Put(list, "Database", ReadOnlyUri(database));
+      target.sqliteUri = ReadOnlyUri(database);
+      Put(list, "Database", target.sqliteUri);
       Put(list, "NoCreat", "1");
       break;
     }
@@ -216,6 +219,10 @@ Status SqlServerAttributes(const ConnectionString& cs, OdbcTarget& target, std::
   }
   if (server.empty()) return Status::Fail("The connection string names no server (Data Source=…).");
   if (target.driver == OdbcDriverKind::FreeTds) {
+    // With its default "auto", FreeTDS retries one protocol version after another against a
+    // server that does not answer and never keeps the login time-out; every SQL Server since
+    // 2005 answers 7.4 with its own version.
+    if (!Last(list, "TDS_Version")) Put(list, "TDS_Version", "7.4");
     // FreeTDS takes the port apart from the host.
     if (Lowered(server).rfind("tcp:", 0) == 0) server.erase(0, 4);
     const std::size_t comma = server.find(',');

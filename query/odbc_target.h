@@ -17,6 +17,7 @@ struct OdbcTarget {
   OdbcDriverKind driver = OdbcDriverKind::Other;
   int loginSeconds = -1;      // the string's own Connect Timeout; -1 = the connection's
   SqlDialect dialect;
+  std::string sqliteUri;      // SQLite drivers: the database, read-only, for checking statements
 };
 
 // MSDASQL strings (or a DSN=/Driver= string without a provider) go to the driver they name,

@@ -1,25 +1,18 @@
 // The SQLite backend: libsqlite3 on a file opened read-only.
-#include <sqlite3.h>
-
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "query/backend.h"
+#include "query/sqlite_statement.h"
 #include "query/text_forms.h"
 
 namespace vintrel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Finalizer {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
 // The width that a declared type such as VARCHAR(20) gives a text column, or -1. SQLite
 // keeps the declaration without enforcing it, as other drivers report it.
@@ -83,29 +76,8 @@ class SqliteBackend final : public Backend {
     deadline_ = timeouts_.commandSeconds > 0 ? Clock::now() + std::chrono::seconds(timeouts_.commandSeconds)
                                              : Clock::time_point::max();
     if (cancelled_) return Status::Fail(kCancelledText);
-    if (sql.size() >= INT_MAX) return Status::Fail("The SQL text is too long for SQLite.");
-    const char* end = sql.data() + sql.size();
-    const char* tail = nullptr;
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
-    Statement statement(raw);
-    if (rc != SQLITE_OK) return Error();
-    if (!statement) return Status::Fail("The SQL text holds no statement.");
-    // Only blanks and comments may follow the statement.
-    while (tail && tail < end) {
-      sqlite3_stmt* nextRaw = nullptr;
-      const char* after = nullptr;
-      rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &nextRaw, &after);
-      Statement next(nextRaw);
-      if (rc != SQLITE_OK || next) {
-        if (timedOut_ || cancelled_) return Error();
-        return Status::Fail("The SQL text holds more than one statement; only one statement can be run.");
-      }
-      if (after == tail) break;
-      tail = after;
-    }
-    if (!sqlite3_stmt_readonly(statement.get()))
-      return Status::Fail("Only statements that read are allowed: this statement would change the database.");
+    SqliteStatement statement;
+    if (Status s = PrepareReadingStatement(db_, sql, statement); !s) return timedOut_ || cancelled_ ? Error() : s;
 
     const int columns = sqlite3_column_count(statement.get());
     std::vector<FieldInfo> fields;
@@ -117,6 +89,7 @@ class SqliteBackend final : public Backend {
     }
     out.SetFields(std::move(fields));
     std::string scratch;
+    int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
       for (int c = 0; c < columns; ++c) AppendCell(statement.get(), c, out, scratch);
     }

@@ -1,0 +1,219 @@
+// Runs through Connection with Debian's ODBC drivers: SQLite3 (libsqliteodbc), PostgreSQL
+// Unicode (psqlODBC) against the test run's server, and FreeTDS against loopback ports.
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "query/connection.h"
+#include "tests/query/pg_test_db.h"
+#include "tests/query/query_test_util.h"
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kForever = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+
+void ExpectRows(const ResultStore& out, const std::vector<std::vector<std::string>>& rows) {
+  ASSERT_EQ(out.RecordCount(), rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    ASSERT_EQ(out.FieldCount(), rows[r].size());
+    for (std::size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(out.Value(r, c), rows[r][c]) << r << "," << c;
+  }
+}
+
+class SqliteOdbc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"(
+      CREATE TABLE t(i INTEGER, r REAL, s VARCHAR(10), c CHAR(4), d DATE, b BLOB, n TEXT);
+      INSERT INTO t VALUES (1, 1.5, '日本', 'ab', '2024-01-02', x'00ff10', NULL);
+      INSERT INTO t VALUES (-42, 0.1, '', 'cd', '2024-12-31', x'', '');
+    )", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    cs_ = "Driver={SQLite3};Database=" + file_.string();
+  }
+
+  Status Run(const std::string& sql, ResultStore& out) { return connection_.Open(cs_, sql, out); }
+
+  test::TempDir dir_;
+  std::filesystem::path file_ = dir_ / "data.db";
+  std::string cs_;
+  Connection connection_;
+};
+
+TEST_F(SqliteOdbc, ValuesComeAsUnicodeText) {
+  ResultStore out;
+  Status s = connection_.Open("Provider=MSDASQL.1;Extended Properties='" + cs_ + "'",
+                              "select i, r, s, c, d, b, n from t order by i desc", out);
+  ASSERT_TRUE(s) << s.message();
+  ExpectRows(out, {{"1", "1.5", "日本", "ab", "2024-01-02", "00FF10", ""}, {"-42", "0.1", "", "cd", "2024-12-31", "", ""}});
+  EXPECT_TRUE(out.IsNull(0, 6));
+  EXPECT_FALSE(out.IsNull(1, 6));
+  EXPECT_FALSE(out.IsNull(1, 2));
+  EXPECT_EQ(out.Field(2).name, "s");
+  EXPECT_EQ(out.Field(2).declaredSize, 10);
+  EXPECT_EQ(out.Field(3).declaredSize, 4);
+  EXPECT_EQ(out.Field(0).declaredSize, -1);
+
+  ASSERT_TRUE(Run("select i from t where 0", out));
+  EXPECT_EQ(out.RecordCount(), 0u);
+  EXPECT_EQ(out.FieldCount(), 1u);
+}
+
+TEST_F(SqliteOdbc, NothingIsWrittenOrCreated) {
+  const std::filesystem::path copy = dir_ / "copy.db";
+  for (const std::string& sql : std::vector<std::string>{"update t set i = 0", "insert into t(i) values (7)",
+                                                         "delete from t", "vacuum into '" + copy.string() + "'"}) {
+    ResultStore out;
+    Status s = Run(sql, out);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find("would change the database"), std::string::npos) << s.message();
+  }
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  ResultStore out;
+  Status s = Run("select 1; delete from t", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("more than one statement"), std::string::npos) << s.message();
+  ASSERT_TRUE(Run("select count(*) from t", out));
+  EXPECT_EQ(out.Value(0, 0), "2");
+
+  const std::filesystem::path missing = dir_ / "missing.db";
+  s = connection_.Open("Driver=SQLite3;Database=" + missing.string(), "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find(missing.string()), std::string::npos) << s.message();
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(SqliteOdbc, LongStatementsEndByTimeoutOrCancel) {
+  connection_.SetTimeouts(180, 1);
+  ResultStore out;
+  Status s = Run(kForever, out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("time-out (1 s)"), std::string::npos) << s.message();
+
+  connection_.SetTimeouts(0, 0);
+  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, kForever, 300ms);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.message(), kCancelledText);
+  EXPECT_LT(outcome.afterCancel, 1s);
+  ASSERT_TRUE(Run("select 1", out));
+}
+
+class PsqlOdbc : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (test::FindPgServer(server_)) made_ = test::MakePgTestDatabase(server_, "vintrel_odbc_test");
+  }
+
+  void SetUp() override {
+    if (!test::FindPgServer(server_))
+      GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
+                      "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
+    ASSERT_EQ(made_.find("error"), std::string::npos) << made_;
+    cs_ = Cs(server_.port);
+  }
+
+  std::string Cs(const std::string& port) const {
+    return "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=" + server_.host + ";Port=" + port +
+           ";Database=vintrel_odbc_test;UID=" + server_.user + ";PWD={" + server_.password + "}";
+  }
+  Status Run(const std::string& sql, ResultStore& out) { return connection_.Open(cs_, sql, out); }
+
+  static inline test::PgServer server_;
+  static inline std::string made_;
+  std::string cs_;
+  Connection connection_;
+};
+
+TEST_F(PsqlOdbc, ValuesComeAsUnicodeText) {
+  ResultStore out;
+  Status s = Run("SELECT i, big, r, nm, s, c, tx, d, ts, b, bo FROM t ORDER BY d NULLS LAST", out);
+  ASSERT_TRUE(s) << s.message();
+  // psqlODBC hands booleans over as characters (its BoolsAsChar default).
+  ExpectRows(out, {{"-42", "", "1e+300", "-0.25", "", "", "", "1999-12-31", "2024-12-31 23:59:59.5", "", "0"},
+                   {"1", "9007199254740993", "0.1", "1.50", "日本", "ab  ", "", "2024-01-02", "2024-01-02 03:04:05",
+                    "00FF10", "1"},
+                   {"3", "0", "-2.5", "0.00", "x", "abcd", "テキスト", "", "", "", ""}});
+  EXPECT_TRUE(out.IsNull(0, 1));
+  EXPECT_FALSE(out.IsNull(0, 4));
+  EXPECT_TRUE(out.IsNull(1, 6));
+  EXPECT_EQ(out.Field(4).declaredSize, 10);
+  EXPECT_EQ(out.Field(5).declaredSize, 4);
+  EXPECT_EQ(out.Field(6).declaredSize, -1);  // text has no width of its own
+}
+
+TEST_F(PsqlOdbc, StatementsThatWriteAreRefused) {
+  struct Case {
+    std::string sql, error;
+  };
+  const Case cases[] = {
+      {"update t set i = 0", "Connection is readonly, only select statements are allowed."},
+      {"insert into t(i) values (7)", "Connection is readonly, only select statements are allowed."},
+      {"delete from t", "Connection is readonly, only select statements are allowed."},
+      {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction"},
+      {"select 1; commit; begin read write; update t set i = 0; commit", "more than one statement"},
+  };
+  for (const Case& c : cases) {
+    ResultStore out;
+    Status s = Run(c.sql, out);
+    ASSERT_FALSE(s) << c.sql;
+    EXPECT_NE(s.message().find(c.error), std::string::npos) << c.sql << " gave: " << s.message();
+  }
+  EXPECT_EQ(test::PgExec(server_, "vintrel_odbc_test", "select count(*) filter (where i = 0 or i = 7) || '/' || count(*) from t"),
+            "0/3");
+}
+
+TEST_F(PsqlOdbc, TimeoutsAndCancelHold) {
+  connection_.SetTimeouts(180, 2);
+  ResultStore out;
+  Status s = Run("select pg_sleep(10)", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("canceling statement due to statement timeout"), std::string::npos) << s.message();
+
+  connection_.SetTimeouts(0, 0);
+  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, "select pg_sleep(60)", 500ms);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.message(), kCancelledText);
+  EXPECT_LT(outcome.afterCancel, 1s);
+
+  test::SilentListener silent;
+  connection_.SetTimeouts(1, 0);
+  const auto start = std::chrono::steady_clock::now();
+  s = connection_.Open(Cs(std::to_string(silent.port())), "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("timeout expired"), std::string::npos) << s.message();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(FreeTds, SqlServerStringsReachTheDriverAndItsErrorsComeBack) {
+  Connection connection;
+  ResultStore out;
+  Status s = connection.Open("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Password=x;"
+                             "Initial Catalog=master;Data Source=127.0.0.1," + std::to_string(test::ClosedPort()),
+                             "select 1", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("[FreeTDS][SQL Server]Unable to connect"), std::string::npos) << s.message();
+
+  // A server that takes the connection and never answers: the string's Connect Timeout holds.
+  test::SilentListener silent;
+  connection.SetTimeouts(0, 0);
+  const auto start = std::chrono::steady_clock::now();
+  s = connection.Open("Provider=SQLNCLI11;Data Source=127.0.0.1," + std::to_string(silent.port()) +
+                          ";Integrated Security=SSPI;Connect Timeout=1",
+                      "select 1", out);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("Timeout expired"), std::string::npos) << s.message();
+  EXPECT_GE(took, 1s);
+  EXPECT_LT(took, 10s);  // rather than waiting without end
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,120 @@
+// How ADO strings become ODBC ones, with the installed drivers' read-only options.
+#include "query/odbc_target.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+// The target made from `text`, read back as attributes.
+ConnectionString Target(const std::string& text, bool sqlServer, OdbcTarget& target) {
+  ConnectionString cs, made;
+  EXPECT_TRUE(ConnectionString::Parse(text, cs));
+  const Status s = MakeOdbcTarget(cs, sqlServer, target);
+  EXPECT_TRUE(s) << text << ": " << s.message();
+  EXPECT_TRUE(ConnectionString::Parse(target.connectString, made)) << target.connectString;
+  return made;
+}
+
+std::string Value(const ConnectionString& cs, std::string_view name) {
+  const std::string* v = cs.Find(name);
+  return v ? *v : "(none)";
+}
+
+TEST(OdbcTarget, AdoNamesBecomeOdbcNames) {
+  OdbcTarget t;
+  ConnectionString made = Target(
+      "Provider=MSDASQL.1;Persist Security Info=False;Data Source=mydsn;User ID=u;Password='p;w';Initial Catalog=db;"
+      "Connect Timeout=7;Custom=kept",
+      false, t);
+  EXPECT_EQ(Value(made, "DSN"), "mydsn");
+  EXPECT_EQ(Value(made, "UID"), "u");
+  EXPECT_EQ(Value(made, "PWD"), "p;w");
+  EXPECT_EQ(Value(made, "Database"), "db");
+  EXPECT_EQ(Value(made, "Custom"), "kept");
+  EXPECT_EQ(made.Find("Provider"), nullptr);
+  EXPECT_EQ(made.Find("Persist Security Info"), nullptr);
+  EXPECT_EQ(t.loginSeconds, 7);
+  EXPECT_EQ(t.driver, OdbcDriverKind::Other);
+
+  made = Target("Provider=MSDASQL;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=h;ReadOnly=0\"", false, t);
+  EXPECT_EQ(t.driver, OdbcDriverKind::PsqlOdbc);
+  EXPECT_EQ(Value(made, "Driver"), "PostgreSQL Unicode");
+  EXPECT_EQ(Value(made, "Server"), "h");
+  // The driver's own read-only switch, which the string cannot turn off, and the server's.
+  EXPECT_EQ(Value(made, "ReadOnly"), "1");
+  EXPECT_EQ(Value(made, "pqopt"), "options='-c default_transaction_read_only=on'");
+  EXPECT_EQ(std::count(t.connectString.begin(), t.connectString.end(), ';'), 3);
+  EXPECT_TRUE(t.dialect.postgres);
+  EXPECT_EQ(t.loginSeconds, -1);
+}
+
+TEST(OdbcTarget, TheSqliteDriverGetsAReadOnlyUriAndNoCreat) {
+  test::TempDir dir;
+  test::WriteAll(dir / "a b%.db", "");
+  OdbcTarget t;
+  ConnectionString made = Target("Driver=SQLite3;Database=" + (dir / "a b%.db").string(), false, t);
+  EXPECT_EQ(t.driver, OdbcDriverKind::SqliteOdbc);
+  EXPECT_EQ(Value(made, "Database"), "file:" + dir.path().string() + "/a%20b%25.db?mode=ro");
+  EXPECT_EQ(Value(made, "NoCreat"), "1");
+  EXPECT_EQ(t.sqliteUri, Value(made, "Database"));
+
+  made = Target("Driver=SQLite3;Database=file:x.db?mode=rwc&cache=shared", false, t);
+  EXPECT_EQ(Value(made, "Database"), "file:x.db?cache=shared&mode=ro");
+
+  ConnectionString cs;
+  ASSERT_TRUE(ConnectionString::Parse("Driver={SQLite3};Database=" + (dir / "missing.db").string(), cs));
+  const Status s = MakeOdbcTarget(cs, false, t);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find((dir / "missing.db").string()), std::string::npos) << s.message();
+}
+
+TEST(OdbcTarget, SqlServerProvidersMapToTheInstalledDriver) {
+  const std::vector<std::string> installed = InstalledOdbcDrivers();
+  ASSERT_NE(std::find(installed.begin(), installed.end(), "FreeTDS"), installed.end()) << "tdsodbc is not installed";
+  OdbcTarget t;
+  ConnectionString made = Target(
+      "Provider=SQLOLEDB.1;Data Source=tcp:127.0.0.1,1433;Initial Catalog=sales;User ID=sa;Password=p}w;"
+      "Integrated Security=SSPI;Connect Timeout=3;Persist Security Info=True;Auto Translate=True",
+      true, t);
+  EXPECT_EQ(t.driver, OdbcDriverKind::FreeTds);
+  EXPECT_EQ(Value(made, "Driver"), "FreeTDS");
+  EXPECT_EQ(Value(made, "Server"), "127.0.0.1");
+  EXPECT_EQ(Value(made, "Port"), "1433");
+  EXPECT_EQ(Value(made, "Database"), "sales");
+  EXPECT_EQ(Value(made, "UID"), "sa");
+  EXPECT_EQ(Value(made, "PWD"), "p}w");
+  EXPECT_EQ(Value(made, "Trusted_Connection"), "yes");
+  EXPECT_EQ(Value(made, "TDS_Version"), "7.4");  // "auto" would not keep the login time-out
+  for (const char* dropped : {"Provider", "Data Source", "Initial Catalog", "User ID", "Password", "Connect Timeout",
+                              "Persist Security Info", "Auto Translate", "Integrated Security"})
+    EXPECT_EQ(made.Find(dropped), nullptr) << dropped;
+  EXPECT_EQ(t.loginSeconds, 3);
+  EXPECT_TRUE(t.dialect.brackets);
+
+  for (const std::string text : {"Provider=SQLNCLI11;Initial Catalog=x", "Provider=MSOLEDBSQL;Data Source=h;Connect Timeout=soon"}) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(text, cs));
+    const Status s = MakeOdbcTarget(cs, true, t);
+    ASSERT_FALSE(s) << text;
+    EXPECT_TRUE(s.message().find("server") != std::string::npos || s.message().find("\"soon\"") != std::string::npos)
+        << s.message();
+  }
+}
+
+TEST(OdbcTarget, AStringWithoutDsnOrDriverIsRefused) {
+  ConnectionString cs;
+  ASSERT_TRUE(ConnectionString::Parse("Provider=MSDASQL;UID=x", cs));
+  OdbcTarget t;
+  const Status s = MakeOdbcTarget(cs, false, t);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("DSN="), std::string::npos) << s.message();
+}
+
+}  // namespace
+}  // namespace vintrel
