@@ -57,11 +57,6 @@ void Connection::SetTimeouts(int connectionSeconds, int commandSeconds) {
   timeouts_ = {std::max(0, connectionSeconds), std::max(0, commandSeconds)};
 }
 
-Timeouts Connection::timeouts() const {
-  std::lock_guard lock(mutex_);
-  return timeouts_;
-}
-
 Status Connection::Open(const std::string& connectionString, const std::string& sql, ResultStore& out) {
   std::unique_ptr<Backend> previous;
   Timeouts timeouts;
