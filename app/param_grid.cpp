@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "app/cp932_cell_editor.h"
 #include "app/cp932_text.h"
