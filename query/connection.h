@@ -14,7 +14,7 @@ namespace vintrel {
 class Connection {
  public:
   Connection() = default;
-  ~Connection();
+  ~Connection();  // only once no Open runs any more
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
