@@ -16,7 +16,7 @@ struct Timeouts {
 };
 
 // The text of a run that Cancel stopped.
-inline constexpr const char* kCancelledText = "The run was cancelled.";
+inline constexpr const char* kCancelledText = "クエリーの実行はキャンセルされました。";
 
 class Backend {
  public:

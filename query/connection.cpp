@@ -25,12 +25,12 @@ std::unique_ptr<Backend> MakeBackend(Provider provider) {
 
 Status Prepare(const std::string& connectionString, const std::string& sql, ConnectionString& parsed,
                Provider& provider) {
-  if (!IsValidUtf8(connectionString)) return Status::Fail("The connection string is not valid UTF-8.");
-  if (!IsValidUtf8(sql)) return Status::Fail("The SQL text is not valid UTF-8.");
+  if (!IsValidUtf8(connectionString)) return Status::Fail("接続文字列に UTF-8 として読めない文字があります。");
+  if (!IsValidUtf8(sql)) return Status::Fail("クエリーに UTF-8 として読めない文字があります。");
   if (connectionString.find_first_not_of(" \t\r\n") == std::string::npos)
-    return Status::Fail("The connection string is empty. " + SupportedProviders());
+    return Status::Fail("接続文字列が空です。" + SupportedProviders());
   if (Status s = ConnectionString::Parse(connectionString, parsed); !s)
-    return Status::Fail("The connection string is malformed: " + s.message() + ". " + SupportedProviders());
+    return Status::Fail("接続文字列の書式が正しくありません（" + s.message() + "）。" + SupportedProviders());
   return ChooseProvider(parsed, provider);
 }
 
@@ -55,6 +55,11 @@ void Connection::Close() {
 void Connection::SetTimeouts(int connectionSeconds, int commandSeconds) {
   std::lock_guard lock(mutex_);
   timeouts_ = {std::max(0, connectionSeconds), std::max(0, commandSeconds)};
+}
+
+Timeouts Connection::timeouts() const {
+  std::lock_guard lock(mutex_);
+  return timeouts_;
 }
 
 Status Connection::Open(const std::string& connectionString, const std::string& sql, ResultStore& out) {

@@ -25,6 +25,7 @@ class Connection {
 
   // Whole seconds, 0 = no limit; both 180 at first. They take effect at the next Open.
   void SetTimeouts(int connectionSeconds, int commandSeconds);
+  Timeouts timeouts() const;
 
   // Closes the connection, connects with `connectionString` (UTF-8, ADO form) within the
   // connection time-out, runs `sql` (UTF-8, one statement) within the command time-out and

@@ -29,8 +29,8 @@ class Parser {
       while (!AtEnd() && text_[pos_] != '=' && text_[pos_] != ';') ++pos_;
       const std::string_view name = Trim(text_.substr(nameStart, pos_ - nameStart));
       if (AtEnd() || text_[pos_] == ';')
-        return Status::Fail("the attribute \"" + std::string(name) + "\" has no '=' (attributes are written name=value)");
-      if (name.empty()) return Status::Fail("a value at position " + std::to_string(nameStart + 1) + " has no name");
+        return Status::Fail("属性 \"" + std::string(name) + "\" に '=' がありません。属性は 名前=値 の形で書きます");
+      if (name.empty()) return Status::Fail(std::to_string(nameStart + 1) + " 文字目からの値に名前がありません");
       ++pos_;  // '='
       ConnectionAttribute attribute{std::string(name), {}};
       if (Status s = ReadValue(attribute); !s) return s;
@@ -58,8 +58,8 @@ class Parser {
     ++pos_;
     while (true) {
       if (AtEnd()) {
-        return Status::Fail("the value of \"" + attribute.name + "\" has no closing " +
-                            (open == '{' ? std::string("brace '}'") : std::string("quote ") + close));
+        return Status::Fail("\"" + attribute.name + "\" の値を閉じる" +
+                            (open == '{' ? std::string("波かっこ '}'") : std::string("引用符 ") + close) + " がありません");
       }
       const char c = text_[pos_++];
       if (c != close) {
@@ -73,8 +73,8 @@ class Parser {
     }
     SkipBlanks();
     if (!AtEnd() && text_[pos_] != ';')
-      return Status::Fail("unexpected text after the closing " + std::string(1, close) + " of the value of \"" +
-                          attribute.name + "\"");
+      return Status::Fail("\"" + attribute.name + "\" の値を閉じる " + std::string(1, close) +
+                          " の後に余分な文字があります");
     return Status::Ok();
   }
 

@@ -80,9 +80,9 @@ class OdbcBackend final : public Backend {
     timeouts_ = timeouts;
     if (Status s = MakeOdbcTarget(cs, sqlServer_, target_); !s) return s;
     std::optional<std::u16string> wide = Utf8ToUtf16(target_.connectString);
-    if (!wide) return Status::Fail("The connection string is not valid UTF-8.");
+    if (!wide) return Status::Fail("接続文字列に UTF-8 として読めない文字があります。");
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
-      return Status::Fail("The ODBC driver manager cannot be started.");
+      return Status::Fail("ODBC ドライバマネージャを開始できません。");
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) return Status::Fail(Diagnostics(SQL_HANDLE_ENV, env_));
     const int login = target_.loginSeconds >= 0 ? target_.loginSeconds : timeouts.connectionSeconds;
@@ -94,7 +94,7 @@ class OdbcBackend final : public Backend {
                                            0, &written, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
       const std::string message = Diagnostics(SQL_HANDLE_DBC, dbc_);
-      return Status::Fail(message.empty() ? "The ODBC connection failed." : message);
+      return Status::Fail(message.empty() ? "ODBC の接続に失敗しました。" : message);
     }
     connected_ = true;
     // Some drivers take the access mode only once connected.
@@ -104,13 +104,13 @@ class OdbcBackend final : public Backend {
 
   Status Run(const std::string& sql, ResultStore& out) override {
     if (HasSecondStatement(sql, target_.dialect))
-      return Status::Fail("The SQL text holds more than one statement; only one statement can be run.");
+      return Status::Fail("クエリーに複数の文が含まれています。実行できるのは一つの文だけです。");
     // The SQLite driver would run what a read-only open does not stop, such as VACUUM INTO.
     if (!target_.sqliteUri.empty())
       if (Status s = CheckReadingStatement(target_.sqliteUri, sql); !s) return s;
     std::optional<std::u16string> wide = Utf8ToUtf16(sql);
-    if (!wide) return Status::Fail("The SQL text is not valid UTF-8.");
-    if (wide->size() >= INT_MAX) return Status::Fail("The SQL text is too long.");
+    if (!wide) return Status::Fail("クエリーに UTF-8 として読めない文字があります。");
+    if (wide->size() >= INT_MAX) return Status::Fail("クエリーが長すぎます。");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Status::Fail(Diagnostics(SQL_HANDLE_DBC, dbc_));
     {
@@ -168,12 +168,12 @@ class OdbcBackend final : public Backend {
     if (timedOut_) return TimedOut();
     if (rc == SQL_NO_DATA || SQL_SUCCEEDED(rc)) return Status::Ok();
     const std::string message = Diagnostics(SQL_HANDLE_STMT, stmt);
-    return Status::Fail(message.empty() ? "The ODBC driver could not run the statement." : message);
+    return Status::Fail(message.empty() ? "ODBC ドライバがクエリーを実行できませんでした。" : message);
   }
 
   Status TimedOut() const {
-    return Status::Fail("The command time-out (" + std::to_string(timeouts_.commandSeconds) +
-                        " s) ran out before the statement ended.");
+    return Status::Fail("コマンドの時間切れ（" + std::to_string(timeouts_.commandSeconds) +
+                        " 秒）までにクエリーが終わりませんでした。");
   }
 
   Status Fetch(SQLHSTMT stmt, ResultStore& out) {

@@ -47,7 +47,7 @@ OdbcDriverKind KindOfLibrary(const std::string& library) {
 Status ReadSeconds(const ConnectionAttribute& a, int& out) {
   const std::string& v = a.value;
   if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
-    return Status::Fail(a.name + " must be a whole number of seconds, not \"" + v + "\".");
+    return Status::Fail(a.name + " には秒数を整数で指定してください（\"" + v + "\" は使えません）。");
   out = std::stoi(v);
   return Status::Ok();
 }
@@ -124,11 +124,11 @@ Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& 
       // The driver ignores the read-only access mode and creates a missing file.
       const std::string* given = Last(list, "Database");
       const std::string database = given ? *given : fromDsn("Database");
-      if (database.empty()) return Status::Fail("The SQLite ODBC connection names no Database file.");
+      if (database.empty()) return Status::Fail("SQLite の ODBC 接続にデータベースファイル（Database=）の指定がありません。");
       std::error_code ec;
       if (database.rfind("file:", 0) != 0 && !std::filesystem::exists(database, ec)) {
-        return Status::Fail("The SQLite database file " + database + " does not exist (looked for " +
-                            std::filesystem::absolute(database, ec).string() + ").");
+        return Status::Fail("SQLite のデータベースファイル " + database + " が見つかりません（探した場所: " +
+                            std::filesystem::absolute(database, ec).string() + "）。");
       }
       target.sqliteUri = ReadOnlyUri(database);
       Put(list, "Database", target.sqliteUri);
@@ -152,7 +152,8 @@ Status MsdasqlAttributes(const ConnectionString& cs, OdbcTarget& target, std::ve
       continue;
     } else if (Is(a, {"Extended Properties"})) {
       ConnectionString inner;
-      if (Status s = ConnectionString::Parse(a.value, inner); !s) return Status::Fail("Extended Properties: " + s.message());
+      if (Status s = ConnectionString::Parse(a.value, inner); !s)
+        return Status::Fail("Extended Properties の書式が正しくありません（" + s.message() + "）。");
       list.insert(list.end(), inner.attributes().begin(), inner.attributes().end());
     } else if (Is(a, {"Data Source"})) {
       list.push_back({hasDriver ? "Server" : "DSN", a.value});
@@ -171,7 +172,7 @@ Status MsdasqlAttributes(const ConnectionString& cs, OdbcTarget& target, std::ve
   const std::string* driver = Last(list, "Driver");
   const std::string* dsn = Last(list, "DSN");
   if (!driver && !dsn && !Last(list, "FILEDSN"))
-    return Status::Fail("An ODBC connection string needs DSN= (or Data Source=) or Driver=.");
+    return Status::Fail("ODBC の接続文字列には DSN=（または Data Source=）か Driver= が必要です。");
   target.driver = KindOfLibrary(DriverLibrary(driver ? *driver : dsn ? Profile(*dsn, "Driver", "ODBC.INI") : ""));
   return Status::Ok();
 }
@@ -186,7 +187,7 @@ Status SqlServerAttributes(const ConnectionString& cs, OdbcTarget& target, std::
   }
   std::sort(microsoft.rbegin(), microsoft.rend());
   if (microsoft.empty() && freetds.empty())
-    return Status::Fail("No SQL Server ODBC driver is installed (ODBC Driver for SQL Server or FreeTDS).");
+    return Status::Fail("SQL Server の ODBC ドライバ（ODBC Driver for SQL Server または FreeTDS）がインストールされていません。");
   const std::string driver = microsoft.empty() ? freetds.front() : microsoft.front();
   target.driver = microsoft.empty() ? OdbcDriverKind::FreeTds : OdbcDriverKind::MsSqlServer;
   list.push_back({"Driver", driver});
@@ -217,7 +218,7 @@ Status SqlServerAttributes(const ConnectionString& cs, OdbcTarget& target, std::
       list.push_back(a);
     }
   }
-  if (server.empty()) return Status::Fail("The connection string names no server (Data Source=…).");
+  if (server.empty()) return Status::Fail("接続文字列にサーバー（Data Source=…）の指定がありません。");
   if (target.driver == OdbcDriverKind::FreeTds) {
     // With its default "auto", FreeTDS retries one protocol version after another against a
     // server that does not answer and never keeps the login time-out; every SQL Server since

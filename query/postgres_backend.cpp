@@ -63,7 +63,7 @@ class PostgresBackend final : public Backend {
     values.push_back(nullptr);
 
     conn_ = PQconnectStartParams(keys.data(), values.data(), 0);
-    if (!conn_) return Status::Fail("Out of memory while connecting to PostgreSQL.");
+    if (!conn_) return Status::Fail("PostgreSQL への接続中にメモリが不足しました。");
     if (PQstatus(conn_) == CONNECTION_BAD) return Status::Fail(Trimmed(PQerrorMessage(conn_)));
     PQsetNoticeProcessor(conn_, &IgnoreNotice, nullptr);
 
@@ -78,8 +78,8 @@ class PostgresBackend final : public Backend {
         case Wait::Cancelled:
           return Status::Fail(kCancelledText);
         case Wait::TimedOut:
-          return Status::Fail("No connection to the PostgreSQL server within the connection time-out (" +
-                              std::to_string(timeouts.connectionSeconds) + " s).");
+          return Status::Fail("接続の時間切れ（" + std::to_string(timeouts.connectionSeconds) +
+                              " 秒）までに PostgreSQL サーバーに接続できませんでした。");
         case Wait::Ready:
           break;
       }
@@ -139,7 +139,7 @@ class PostgresBackend final : public Backend {
     const int sent = extended ? PQsendQueryParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
                               : PQsendQuery(conn_, text.c_str());
     if (!sent) return Status::Fail(Trimmed(PQerrorMessage(conn_)));
-    if (out && !PQsetSingleRowMode(conn_)) return Status::Fail("Cannot fetch rows one by one from PostgreSQL.");
+    if (out && !PQsetSingleRowMode(conn_)) return Status::Fail("PostgreSQL から行を一行ずつ取り出せません。");
     Status status = Status::Ok();
     bool haveFields = false;
     while (true) {
@@ -167,13 +167,13 @@ class PostgresBackend final : public Backend {
           if (status && out && !haveFields) haveFields = SetFields(result.get(), *out);
           break;
         case PGRES_EMPTY_QUERY:
-          if (status) status = Status::Fail("The SQL text holds no statement.");
+          if (status) status = Status::Fail("クエリーに実行する文がありません。");
           break;
         case PGRES_COPY_IN:
         case PGRES_COPY_OUT:
         case PGRES_COPY_BOTH:
           // The connection stays in the copy until it is closed.
-          return Status::Fail("COPY cannot be run here; use SELECT.");
+          return Status::Fail("COPY はここでは実行できません。SELECT を使ってください。");
         default:
           if (status) status = Status::Fail(Trimmed(PQresultErrorMessage(result.get())));
       }

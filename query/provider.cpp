@@ -23,9 +23,9 @@ bool StartsWithName(std::string_view name, std::string_view prefix, std::string_
 }  // namespace
 
 std::string SupportedProviders() {
-  return "Supported providers: SQLite (Data Source=file); PostgreSQL, PostgreSQL OLE DB Provider or PGNP; "
-         "MSDASQL, or no Provider with DSN= or Driver= (ODBC); SQLOLEDB, SQLNCLI or MSOLEDBSQL (SQL Server through "
-         "its ODBC driver).";
+  return "使用できるプロバイダ: SQLite（Data Source=ファイル）、PostgreSQL・PostgreSQL OLE DB Provider・PGNP、"
+         "MSDASQL またはプロバイダなしで DSN= か Driver=（ODBC）、SQLOLEDB・SQLNCLI・MSOLEDBSQL（SQL Server の "
+         "ODBC ドライバ経由）。";
 }
 
 Status ChooseProvider(const ConnectionString& cs, Provider& out) {
@@ -35,7 +35,7 @@ Status ChooseProvider(const ConnectionString& cs, Provider& out) {
       out = Provider::Odbc;
       return Status::Ok();
     }
-    return Status::Fail("The connection string names no provider (Provider=…) and no ODBC DSN or Driver. " +
+    return Status::Fail("接続文字列にプロバイダ（Provider=…）も ODBC の DSN= や Driver= もありません。" +
                         SupportedProviders());
   }
   const std::string_view name = WithoutVersion(*provider);
@@ -49,7 +49,7 @@ Status ChooseProvider(const ConnectionString& cs, Provider& out) {
              StartsWithName(name, "MSOLEDBSQL", "0123456789")) {
     out = Provider::SqlServer;
   } else {
-    return Status::Fail("Unknown provider \"" + *provider + "\". " + SupportedProviders());
+    return Status::Fail("プロバイダ \"" + *provider + "\" には対応していません。" + SupportedProviders());
   }
   return Status::Ok();
 }

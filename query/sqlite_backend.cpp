@@ -44,12 +44,13 @@ class SqliteBackend final : public Backend {
   Status Connect(const ConnectionString& cs, const Timeouts& timeouts) override {
     timeouts_ = timeouts;
     const std::string* source = cs.Find("Data Source");
-    if (!source || source->empty()) return Status::Fail("Provider=SQLite needs the database file in Data Source.");
+    if (!source || source->empty())
+      return Status::Fail("Provider=SQLite では Data Source にデータベースファイルを指定してください。");
     std::error_code ec;
     const std::filesystem::path path(*source);
     if (!std::filesystem::exists(path, ec)) {
-      return Status::Fail("The SQLite database file " + *source + " does not exist (looked for " +
-                          std::filesystem::absolute(path, ec).string() + ").");
+      return Status::Fail("SQLite のデータベースファイル " + *source + " が見つかりません（探した場所: " +
+                          std::filesystem::absolute(path, ec).string() + "）。");
     }
     // A name beginning with "file:" would be read as a URI, whose parameters could ask for
     // more than reading.
@@ -59,7 +60,7 @@ class SqliteBackend final : public Backend {
     if (rc != SQLITE_OK) {
       const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       sqlite3_close_v2(db);
-      return Status::Fail("Cannot open the SQLite database " + *source + ": " + message);
+      return Status::Fail("SQLite のデータベース " + *source + " を開けません: " + message);
     }
     sqlite3_busy_handler(db, &SqliteBackend::OnBusy, this);
     sqlite3_progress_handler(db, 1000, &SqliteBackend::OnProgress, this);
@@ -136,8 +137,8 @@ class SqliteBackend final : public Backend {
 
   Status Error() const {
     if (timedOut_) {
-      return Status::Fail("The command time-out (" + std::to_string(timeouts_.commandSeconds) +
-                          " s) ran out before the statement ended.");
+      return Status::Fail("コマンドの時間切れ（" + std::to_string(timeouts_.commandSeconds) +
+                          " 秒）までにクエリーが終わりませんでした。");
     }
     if (cancelled_) return Status::Fail(kCancelledText);
     return Status::Fail(sqlite3_errmsg(db_));

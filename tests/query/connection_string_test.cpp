@@ -47,13 +47,13 @@ TEST(ConnectionString, NamesWhatIsWrong) {
     std::string text, error;
   };
   const Case cases[] = {
-      {"Provider=SQLite;Data Source", "the attribute \"Data Source\" has no '='"},
-      {"Provider=SQLite;junk;Data Source=a", "the attribute \"junk\" has no '='"},
-      {"Password='abc", "the value of \"Password\" has no closing quote '"},
-      {"Password=\"ab\"\"", "the value of \"Password\" has no closing quote \""},
-      {"PWD={abc}}", "the value of \"PWD\" has no closing brace '}'"},
-      {"Password='a'b;UID=x", "unexpected text after the closing ' of the value of \"Password\""},
-      {"=value", "a value at position 1 has no name"},
+      {"Provider=SQLite;Data Source", "属性 \"Data Source\" に '=' がありません"},
+      {"Provider=SQLite;junk;Data Source=a", "属性 \"junk\" に '=' がありません"},
+      {"Password='abc", "\"Password\" の値を閉じる引用符 ' がありません"},
+      {"Password=\"ab\"\"", "\"Password\" の値を閉じる引用符 \" がありません"},
+      {"PWD={abc}}", "\"PWD\" の値を閉じる波かっこ '}' がありません"},
+      {"Password='a'b;UID=x", "\"Password\" の値を閉じる ' の後に余分な文字があります"},
+      {"=value", "1 文字目からの値に名前がありません"},
   };
   for (const Case& c : cases) {
     ConnectionString cs;

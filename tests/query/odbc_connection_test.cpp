@@ -74,13 +74,13 @@ TEST_F(SqliteOdbc, NothingIsWrittenOrCreated) {
     ResultStore out;
     Status s = Run(sql, out);
     ASSERT_FALSE(s) << sql;
-    EXPECT_NE(s.message().find("would change the database"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("データベースを変更します"), std::string::npos) << s.message();
   }
   EXPECT_FALSE(std::filesystem::exists(copy));
   ResultStore out;
   Status s = Run("select 1; delete from t", out);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("more than one statement"), std::string::npos) << s.message();
+  EXPECT_NE(s.message().find("複数の文が含まれています"), std::string::npos) << s.message();
   ASSERT_TRUE(Run("select count(*) from t", out));
   EXPECT_EQ(out.Value(0, 0), "2");
 
@@ -96,7 +96,7 @@ TEST_F(SqliteOdbc, LongStatementsEndByTimeoutOrCancel) {
   ResultStore out;
   Status s = Run(kForever, out);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("time-out (1 s)"), std::string::npos) << s.message();
+  EXPECT_NE(s.message().find("時間切れ（1 秒）"), std::string::npos) << s.message();
 
   connection_.SetTimeouts(0, 0);
   const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, kForever, 300ms);
@@ -158,7 +158,7 @@ TEST_F(PsqlOdbc, StatementsThatWriteAreRefused) {
       {"insert into t(i) values (7)", "Connection is readonly, only select statements are allowed."},
       {"delete from t", "Connection is readonly, only select statements are allowed."},
       {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction"},
-      {"select 1; commit; begin read write; update t set i = 0; commit", "more than one statement"},
+      {"select 1; commit; begin read write; update t set i = 0; commit", "複数の文が含まれています"},
   };
   for (const Case& c : cases) {
     ResultStore out;

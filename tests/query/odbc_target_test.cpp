@@ -102,7 +102,7 @@ TEST(OdbcTarget, SqlServerProvidersMapToTheInstalledDriver) {
     ASSERT_TRUE(ConnectionString::Parse(text, cs));
     const Status s = MakeOdbcTarget(cs, true, t);
     ASSERT_FALSE(s) << text;
-    EXPECT_TRUE(s.message().find("server") != std::string::npos || s.message().find("\"soon\"") != std::string::npos)
+    EXPECT_TRUE(s.message().find("サーバー") != std::string::npos || s.message().find("\"soon\"") != std::string::npos)
         << s.message();
   }
 }

@@ -119,7 +119,7 @@ TEST_F(PostgresConnection, ErrorsCarryTheServersText) {
 
   s = Run(" -- nothing", out);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("no statement"), std::string::npos) << s.message();
+  EXPECT_NE(s.message().find("実行する文がありません"), std::string::npos) << s.message();
 
   s = Run("copy t to stdout", out);
   ASSERT_FALSE(s);
@@ -179,7 +179,7 @@ TEST_F(PostgresConnection, ConnectingToAServerThatNeverAnswersEndsByTimeoutOrCan
   const auto start = std::chrono::steady_clock::now();
   Status s = connection_.Open(cs, "select 1", out);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("connection time-out (1 s)"), std::string::npos) << s.message();
+  EXPECT_NE(s.message().find("接続の時間切れ（1 秒）"), std::string::npos) << s.message();
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 
   connection_.SetTimeouts(0, 0);

@@ -90,7 +90,7 @@ TEST_F(SqliteConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
     ResultStore out;
     Status s = Run(sql, out);
     ASSERT_FALSE(s) << sql;
-    EXPECT_NE(s.message().find("would change the database"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("データベースを変更します"), std::string::npos) << s.message();
     EXPECT_FALSE(connection_.IsOpen());
   }
   EXPECT_FALSE(std::filesystem::exists(copy));
@@ -108,12 +108,12 @@ TEST_F(SqliteConnection, OnlyOneStatementRuns) {
     ResultStore out;
     Status s = Run(sql, out);
     ASSERT_FALSE(s) << sql;
-    EXPECT_NE(s.message().find("more than one statement"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("複数の文が含まれています"), std::string::npos) << s.message();
   }
   ResultStore out;
   Status s = Run("  -- only a comment\n ", out);
   EXPECT_FALSE(s);
-  EXPECT_NE(s.message().find("no statement"), std::string::npos) << s.message();
+  EXPECT_NE(s.message().find("実行する文がありません"), std::string::npos) << s.message();
   s = Run("selec 1", out);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.message(), "near \"selec\": syntax error");  // the database's own text
@@ -153,7 +153,7 @@ TEST_F(SqliteConnection, ALongStatementEndsAtTheCommandTimeout) {
   const auto start = std::chrono::steady_clock::now();
   Status s = Run(kForever, out);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("time-out (1 s)"), std::string::npos) << s.message();
+  EXPECT_NE(s.message().find("時間切れ（1 秒）"), std::string::npos) << s.message();
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 }
 

@@ -1,0 +1,35 @@
+#include "query/run_guard.h"
+
+#include <cstdio>
+
+#include "base/sjis.h"
+
+namespace vintrel {
+
+bool IsBlankSql(std::string_view sql) { return TrimControls(sql).empty(); }
+
+bool HasForbiddenWord(std::string_view sql) {
+  for (std::string_view word : {"UPDATE", "INSERT", "DELETE", "DROP", "TRUNCATE"})
+    if (SjisFind(sql, word) != std::string_view::npos) return true;
+  return false;
+}
+
+bool HasBlankParameter(const QPRec& query) {
+  for (const QPParam& p : query.Params)
+    if (TrimControls(p.UpdateValue).empty()) return true;
+  return false;
+}
+
+std::string RunSummary(std::int64_t recordCount, std::chrono::nanoseconds elapsed) {
+  using namespace std::chrono;
+  const auto ms = round<milliseconds>(elapsed).count() % (24LL * 60 * 60 * 1000);
+  char time[32];
+  std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                static_cast<long long>(ms % 1000));
+  return "実行結果 " + std::to_string(recordCount) + "件    応答時間 " + time;
+}
+
+int NarrowedWidth(int width) { return width <= 250 ? width * 4 / 5 : 200; }
+
+}  // namespace vintrel

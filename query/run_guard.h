@@ -1,0 +1,29 @@
+#pragma once
+// What the run command checks before it runs, and how it reports a run.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "catalogue/model.h"
+
+namespace vintrel {
+
+// Nothing but bytes with codes 0 to 32: nothing to run.
+bool IsBlankSql(std::string_view sql);
+
+// Whether the CP932 text holds "UPDATE", "INSERT", "DELETE", "DROP" or "TRUNCATE" (exact case,
+// anywhere, on a character boundary).
+bool HasForbiddenWord(std::string_view sql);
+
+// Whether some parameter's current value is blank after trimming, used in the SQL or not.
+bool HasBlankParameter(const QPRec& query);
+
+// "実行結果 N件    応答時間 hh:nn:ss.zzz" (UTF-8), the time rounded to the millisecond and
+// whole days dropped.
+std::string RunSummary(std::int64_t recordCount, std::chrono::nanoseconds elapsed);
+
+// A result column's width after a run: up to 250 pixels four fifths, truncated; wider, 200.
+int NarrowedWidth(int width);
+
+}  // namespace vintrel
