@@ -3,10 +3,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -14,16 +15,24 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 
 #include "app/busy_cursor.h"
 #include "app/cp932_text.h"
 #include "app/fonts.h"
 #include "app/message_boxes.h"
 #include "app/param_grid.h"
+#include "app/query_run.h"
 #include "app/query_text_pane.h"
+#include "app/result_grid.h"
+#include "export/csv_export.h"
+#include "export/excel_export.h"
+#include "export/proposed_name.h"
+#include "export/xdg_file_opener.h"
+#include "query/run_guard.h"
 #include "workspace/compose.h"
 #include "workspace/connection_display.h"
 
@@ -42,6 +51,14 @@ const QString kUnreadableCatalogue = QStringLiteral("クエリー設定ファイ
 const QString kCannotSave =
     QStringLiteral("設定ファイルの保存ができません。\r他のプログラムで開いている等が無いか確認してください。");
 const QString kRefusedCharacter = QStringLiteral("この文字は使用できません。");
+const QString kForbiddenWord = QStringLiteral("クエリー内に禁止文法が含まれています。");
+const QString kBlankParameter = QStringLiteral(
+    "指定パラメータが空欄になっている箇所が有ります。\r クエリーエラーになる可能性が有りますが実行しますか？");
+const QString kRunError = QStringLiteral("実行時にエラーが発生しました。\rエラー内容[%1]");
+const QString kSavedTo = QStringLiteral("保存先 ");
+const QString kReplacedCharacters =
+    QStringLiteral("Shift-JISで表せない文字が %1 文字あったため、「?」に置き換えて保存しました。");
+const QString kOpenSavedFile = QStringLiteral("保存作業が終了しました、ファイルを開きますか？");
 
 QComboBox* PickOnlyList(QWidget* parent, const QString& sample, int y) {
   auto* list = new QComboBox(parent);
@@ -65,7 +82,8 @@ void SelectEntry(QComboBox* list, int index) {
 
 }  // namespace
 
-TMainForm::TMainForm(CatalogueFile file, QWidget* parent) : QMainWindow(parent), file_(std::move(file)) {
+TMainForm::TMainForm(CatalogueFile file, QWidget* parent)
+    : QMainWindow(parent), file_(std::move(file)), exports_(this), opener_(std::make_unique<XdgFileOpener>()) {
   setWindowTitle(QStringLiteral("Vintrel Ver.1.1.0.0"));
   setFont(WindowFont());
   BuildPanes();
@@ -120,13 +138,7 @@ void TMainForm::BuildPanes() {
   Panel1->setHandleWidth(kSplitterWidth);
   Memo1 = new QueryTextPane(Panel1);
   Memo1->setFocusPolicy(Qt::StrongFocus);
-  PubGrid = new QTableView(Panel1);
-  PubGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  PubGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  PubGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  PubGrid->horizontalHeader()->setSectionsMovable(true);
-  PubGrid->setTabKeyNavigation(true);
-  PubGrid->setAttribute(Qt::WA_InputMethodEnabled, false);
+  PubGrid = new ResultGrid(Panel1);
   Panel1->addWidget(Memo1);
   Panel1->addWidget(PubGrid);
   Panel1->setStretchFactor(0, 0);
@@ -220,6 +232,14 @@ void TMainForm::BuildMenus() {
 
   FontDialog1 = new QFontDialog(this);
   FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+  SaveDialog1 = exports_.SaveDialog1;
+  SaveDialog2 = exports_.SaveDialog2;
+
+  connect(CSV, &QAction::triggered, this, [this] { CSVClick(CSV); });
+  connect(Excel, &QAction::triggered, this, [this] { ExcelClick(Excel); });
+  for (QAction* item : TimeOutGroup->actions())
+    connect(item, &QAction::triggered, this, [this, item] { TimeOutClick(item); });
+  connect(DoQuery, &QAction::triggered, this, [this] { DoQueryClick(DoQuery); });
 
   connect(FontSet, &QAction::triggered, this, [this] { FontSetClick(FontSet); });
   connect(ViewQuery, &QAction::triggered, this, [this] { ViewQueryClick(ViewQuery); });
@@ -382,7 +402,111 @@ void TMainForm::CloseFormClick(QObject*) {
     close();
     return;
   }
-  ErrorBox(this, kCannotSave, QString::fromUtf8(saved.message()));
+  ErrorBox(this, kCannotSave);
+}
+
+void TMainForm::DoQueryClick(QObject*) {
+  const std::string& sql = Memo1->Text();
+  if (IsBlankSql(sql)) return;
+  if (HasForbiddenWord(sql)) {
+    WarningBox(this, kForbiddenWord);
+    return;
+  }
+  const QPRec& query = SelectedQuery();
+  if (HasBlankParameter(query) && !ConfirmBox(this, kBlankParameter)) return;
+
+  QueryRun run = RunQuery(this, ADOConnection1, query.Connect, sql);
+  if (!run.status) {
+    // Closing the connection for the run ended the last result as well.
+    if (run.started) PubGrid->ClearResult();
+    WarningBox(this, kRunError.arg(QString::fromUtf8(run.status.message())));
+    return;
+  }
+  const auto records = static_cast<std::int64_t>(run.result.RecordCount());
+  PubGrid->ShowResult(std::move(run.result));
+  SetStatusText(QString::fromUtf8(RunSummary(records, run.elapsed)));
+  PubGrid->ApplyDefaultWidths();
+  for (int c = 0; c < PubGrid->resultModel()->columnCount(); ++c)
+    PubGrid->setColumnWidth(c, NarrowedWidth(PubGrid->columnWidth(c)));
+}
+
+void TMainForm::TimeOutClick(QObject* Sender) {
+  auto* item = qobject_cast<QAction*>(Sender);
+  if (!item) return;
+  const int seconds = item->data().toInt();
+  // The result already fetched stays shown and exportable: it lives on this side.
+  ADOConnection1.Close();
+  ADOConnection1.SetTimeouts(seconds, seconds);
+  item->setChecked(true);
+}
+
+void TMainForm::SetFileOpener(std::unique_ptr<FileOpener> opener) { opener_ = std::move(opener); }
+
+QString TMainForm::ProposedName(std::string_view extension) const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return QString::fromStdString(ProposedFileName(ComboBox2->currentText().toStdString(), local, extension));
+}
+
+void TMainForm::CSVClick(QObject*) {
+  ResultModel& result = *PubGrid->resultModel();
+  if (!result.HasResult()) return;
+  const std::optional<QString> path = exports_.Ask(SaveDialog1, ProposedName(kCsvExtension));
+  if (!path) return;
+  const CsvWriteResult written = [&] {
+    BusyCursor busy;
+    PubGrid->Detach();
+    return WriteCsv(result.result(), QFile::encodeName(*path).toStdString());
+  }();
+  if (!written.status) {
+    PubGrid->Attach();
+    ErrorReportBox(this, QString::fromUtf8(written.status.message()));
+    return;
+  }
+  EndExport(*path, written.replaced);
+}
+
+void TMainForm::ExcelClick(QObject*) {
+  ResultModel& result = *PubGrid->resultModel();
+  if (!result.HasResult()) return;
+  if (const Status fits = CheckExcelLimits(result.result()); !fits) {
+    WarningBox(this, QString::fromUtf8(fits.message()));
+    return;
+  }
+  const std::optional<QString> path = exports_.Ask(SaveDialog2, ProposedName(kXlsExtension));
+  if (!path) return;
+  const ExcelWriteResult written = [&] {
+    BusyCursor busy;
+    PubGrid->Detach();
+    return WriteExcel(result.result(), QFile::encodeName(*path).toStdString());
+  }();
+  if (!written.saved) {
+    PubGrid->Attach();
+    ErrorReportBox(this, QString::fromUtf8(written.saved.message()));
+    return;
+  }
+  // A sheet filled only in part was still saved: it is reported once the closing steps ran.
+  EndExport(*path, written.replaced);
+  if (!written.filled) ErrorReportBox(this, QString::fromUtf8(written.filled.message()));
+}
+
+void TMainForm::EndExport(const QString& path, std::size_t replaced) {
+  SetStatusText(kSavedTo + path);
+  if (replaced > 0) WarningBox(this, kReplacedCharacters.arg(replaced));
+  if (ConfirmBox(this, kOpenSavedFile)) {
+    BusyCursor busy;
+    KanrenBoot(path);
+  }
+  // The pass over the records ended on the last one.
+  PubGrid->resultModel()->SetCurrentRecord(PubGrid->resultModel()->rowCount() - 1);
+  PubGrid->Attach();
+}
+
+void TMainForm::KanrenBoot(const QString& FileName) {
+  const std::string path = QFile::encodeName(FileName).toStdString();
+  const std::string message = KanrenBootMessage(opener_->Open(path), path);
+  if (!message.empty()) NoticeBox(this, QString::fromUtf8(message));
 }
 
 }  // namespace vintrel

@@ -1,16 +1,25 @@
 #pragma once
 // TMainForm, the one window: the query lists, the usage note, the parameter grid, the query
 // text pane, the result grid and the status text, with the menus. It owns the catalogue and
-// the catalogue file; its handlers are thin glue over the catalogue and workspace functions.
+// the catalogue file, the database connection and its result, and the save dialogs; its
+// handlers are thin glue over the catalogue, workspace, query and export functions.
 #include <QMainWindow>
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/export_dialogs.h"
+#include "app/result_grid.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/model.h"
+#include "export/file_opener.h"
+#include "query/connection.h"
 
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QFileDialog;
 class QFontDialog;
 class QLabel;
 class QMenu;
@@ -18,7 +27,6 @@ class QPlainTextEdit;
 class QSplitter;
 class QSplitterHandle;
 class QStatusBar;
-class QTableView;
 
 namespace vintrel {
 
@@ -45,7 +53,7 @@ class TMainForm : public QMainWindow {
   QSplitter* Panel1;
   QueryTextPane* Memo1;  // the composed SQL text
   QSplitterHandle* Splitter2;
-  QTableView* PubGrid;  // the result
+  ResultGrid* PubGrid;  // the result
   QStatusBar* StatusBar1;
   QLabel* StatusLabel;  // the status text, across the whole of StatusBar1
 
@@ -70,6 +78,16 @@ class TMainForm : public QMainWindow {
   QAction* CloseForm;
 
   QFontDialog* FontDialog1;
+  QFileDialog* SaveDialog1;  // CSV
+  QFileDialog* SaveDialog2;  // Excel
+
+  // The database connection; its result lives in PubGrid's model.
+  Connection ADOConnection1;
+
+  // Where KanrenBoot hands a saved file; the desktop's opener unless set otherwise.
+  void SetFileOpener(std::unique_ptr<FileOpener> opener);
+  // The folder the save dialogs open in next.
+  QString ExportFolder() const { return exports_.folder(); }
 
   // The status text shown across the status bar.
   void SetStatusText(const QString& text);
@@ -92,6 +110,12 @@ class TMainForm : public QMainWindow {
   void FontSetClick(QObject* Sender);
   void ViewQueryClick(QObject* Sender);
   void CloseFormClick(QObject* Sender);
+  void DoQueryClick(QObject* Sender);
+  void TimeOutClick(QObject* Sender);
+  void CSVClick(QObject* Sender);
+  void ExcelClick(QObject* Sender);
+  // Opens a saved file (full path) with the program the desktop associates with its type.
+  void KanrenBoot(const QString& FileName);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -101,9 +125,15 @@ class TMainForm : public QMainWindow {
   void BuildMenus();
   void DataRead();
   void CentreOnScreen();
+  QString ProposedName(std::string_view extension) const;
+  // The steps after a file is saved: the status text, the '?' warning, the question, and the
+  // grid attached again on the last record.
+  void EndExport(const QString& path, std::size_t replaced);
 
   QPCatalogue catalogue_;
   CatalogueFile file_;
+  ExportDialogs exports_;
+  std::unique_ptr<FileOpener> opener_;
   bool shown_ = false;
 };
 

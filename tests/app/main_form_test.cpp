@@ -106,7 +106,7 @@ TEST_F(FormTest, FileThatCannotBeReadWholeIsNeverSavedOver) {
   ASSERT_EQ(answer.boxes().size(), 2u);
   EXPECT_EQ(answer.boxes()[1].title, QStringLiteral("エラー"));
   EXPECT_EQ(answer.boxes()[1].text, kCannotSave);
-  EXPECT_FALSE(answer.boxes()[1].informative.isEmpty());  // the reason
+  EXPECT_TRUE(answer.boxes()[1].informative.isEmpty());  // the fixed text alone, all Japanese
   EXPECT_FALSE(answer.boxes()[1].busyCursor);
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(std::filesystem::is_directory(CataloguePath()));

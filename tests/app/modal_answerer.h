@@ -1,6 +1,6 @@
 #pragma once
 // Answers the modal dialogs that the code under test opens and waits on, and records what the
-// message boxes showed.
+// message boxes showed. The run dialog is left alone: it closes when its run ends.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <functional>
 #include <vector>
+
+#include "app/run_dialog.h"
 
 namespace vintrel::test {
 
@@ -22,10 +24,13 @@ struct SeenBox {
 
 class ModalAnswerer {
  public:
-  // Clicks the button captioned `button` on every message box.
+  // Clicks the button captioned `button` on every message box, or "OK" on a box without it.
   explicit ModalAnswerer(QString button = QStringLiteral("OK")) : button_(std::move(button)) { Start(); }
   // Hands every other dialog to `act`, which closes it.
   explicit ModalAnswerer(std::function<void(QDialog*)> act) : act_(std::move(act)) { Start(); }
+  ModalAnswerer(QString button, std::function<void(QDialog*)> act) : button_(std::move(button)), act_(std::move(act)) {
+    Start();
+  }
 
   const std::vector<SeenBox>& boxes() const { return boxes_; }
 
@@ -38,14 +43,18 @@ class ModalAnswerer {
 
   void Answer() {
     QWidget* modal = QApplication::activeModalWidget();
+    if (qobject_cast<RunDialog*>(modal)) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       SeenBox seen{box->windowTitle(), box->text(), box->informativeText(), box->icon(), {},
                    QApplication::overrideCursor() != nullptr};
       QAbstractButton* chosen = nullptr;
+      QAbstractButton* ok = nullptr;
       for (QAbstractButton* b : box->buttons()) {
         seen.buttons << b->text();
         if (b->text() == button_) chosen = b;
+        if (b->text() == QStringLiteral("OK")) ok = b;
       }
+      if (!chosen) chosen = ok;
       boxes_.push_back(seen);
       if (chosen) chosen->click();
       else box->done(-1);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/application.h"
+#include "app/run_dialog.h"
 
 namespace {
 
@@ -29,11 +30,13 @@ int main(int argc, char** argv) {
   defaultHandler = qInstallMessageHandler(Quieter);
   vintrel::VintrelApplication app(argc, argv);
 
-  // A dialog that no test answers would wait forever: fail the test and close it instead.
+  // A dialog that no test answers would wait forever: fail the test and close it instead. The
+  // run dialog waits for its run, not for an answer.
   QPointer<QWidget> waiting;
   QTimer watchdog;
   QObject::connect(&watchdog, &QTimer::timeout, [&waiting] {
     QWidget* modal = QApplication::activeModalWidget();
+    if (qobject_cast<vintrel::RunDialog*>(modal)) modal = nullptr;
     if (modal && modal == waiting) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ADD_FAILURE() << "unanswered dialog: " << modal->windowTitle().toStdString() << " "

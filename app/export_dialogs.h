@@ -1,0 +1,31 @@
+#pragma once
+// The save dialogs of the two exports, SaveDialog1 (CSV) and SaveDialog2 (Excel), and the
+// folder they open in: that of the last export of either kind, the current directory at first.
+// Nothing here changes the process's current directory.
+#include <QString>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+namespace vintrel {
+
+class ExportDialogs {
+ public:
+  explicit ExportDialogs(QWidget* parent);
+
+  QFileDialog* SaveDialog1;  // "CSVファイル (*.CSV)", default extension CSV
+  QFileDialog* SaveDialog2;  // "Excelデータファイル (*.XLS)", default extension XLS
+
+  // Shows `dialog` in the remembered folder with `proposedName` in its file-name field. The
+  // chosen file's full path, whose folder is remembered from now on; nullopt when the user
+  // cancels.
+  std::optional<QString> Ask(QFileDialog* dialog, const QString& proposedName);
+
+  QString folder() const { return folder_; }
+
+ private:
+  QString folder_;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,136 @@
+#include "app/result_grid.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace vintrel {
+namespace {
+
+constexpr int kSampledRows = 20;
+constexpr int kMargin = 8;
+constexpr int kMaxDeclaredCharacters = 1000;
+
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+}  // namespace
+
+ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultModel(this)) {
+  setObjectName(QStringLiteral("PubGrid"));
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setTabKeyNavigation(true);
+  setWordWrap(false);
+  // The title row follows the window's font: no font of its own.
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setHighlightSections(false);
+  // The narrowing after a run sets any width, however small.
+  horizontalHeader()->setMinimumSectionSize(0);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setMinimumWidth(14);
+  FitRowHeight();
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &ResultGrid::OnSectionMoved);
+  Bind();
+  // After the base classes: the item view switches the input method on for itself.
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void ResultGrid::Bind() {
+  QItemSelectionModel* old = selectionModel();
+  setModel(model_);
+  // A view leaves its former selection model to whoever shares it; nobody does here.
+  if (old && old != selectionModel()) delete old;
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, model_,
+          [this](const QModelIndex& current) { model_->SetCurrentRecord(current.row()); });
+}
+
+void ResultGrid::ShowResult(ResultStore result) {
+  if (!IsAttached()) Attach();
+  model_->SetResult(std::move(result));
+  ShowCurrentRecord();
+}
+
+void ResultGrid::ClearResult() {
+  if (!IsAttached()) Attach();
+  model_->Clear();
+}
+
+void ResultGrid::Detach() {
+  if (!IsAttached()) return;
+  detachedWidths_.clear();
+  for (int c = 0; c < model_->columnCount(); ++c) detachedWidths_.push_back(columnWidth(c));
+  QItemSelectionModel* old = selectionModel();
+  setModel(nullptr);
+  delete old;
+}
+
+void ResultGrid::Attach() {
+  if (IsAttached()) return;
+  const int current = model_->currentRecord();
+  Bind();
+  for (int c = 0; c < model_->columnCount() && c < static_cast<int>(detachedWidths_.size()); ++c)
+    setColumnWidth(c, detachedWidths_[static_cast<std::size_t>(c)]);
+  model_->SetCurrentRecord(current);
+  ShowCurrentRecord();
+}
+
+void ResultGrid::ShowCurrentRecord() {
+  const int row = model_->currentRecord();
+  if (row < 0) return;
+  const QModelIndex index = model_->index(row, std::max(0, currentIndex().column()));
+  // The current cell moves without selecting anything.
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  scrollTo(index);
+}
+
+void ResultGrid::ApplyDefaultWidths() {
+  const ResultStore& result = model_->result();
+  const QFontMetrics body(font());
+  const QFontMetrics title(horizontalHeader()->font());
+  const int digit = body.horizontalAdvance(QLatin1Char('0'));
+  const std::size_t sampled = std::min<std::size_t>(result.RecordCount(), kSampledRows);
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const FieldInfo& field = result.Field(static_cast<std::size_t>(c));
+    int width = title.horizontalAdvance(Text(field.name));
+    if (field.declaredSize > 0) {
+      width = std::max(width, std::min(field.declaredSize, kMaxDeclaredCharacters) * digit);
+    } else {
+      for (std::size_t r = 0; r < sampled; ++r)
+        width = std::max(width, body.horizontalAdvance(Text(result.Value(r, static_cast<std::size_t>(c)))));
+    }
+    setColumnWidth(c, width + kMargin);
+  }
+}
+
+void ResultGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitRowHeight();
+}
+
+void ResultGrid::FitRowHeight() { verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4); }
+
+void ResultGrid::OnSectionMoved(int /*logical*/, int oldVisual, int newVisual) {
+  // The header only changed its visual order; put it back and move the field in the result
+  // itself, so the exports see the order the user sees. The widths go with their fields.
+  QHeaderView* header = horizontalHeader();
+  std::vector<int> widths;
+  for (int c = 0; c < header->count(); ++c) widths.push_back(header->sectionSize(c));
+  {
+    const QSignalBlocker block(header);
+    header->moveSection(newVisual, oldVisual);
+  }
+  model_->MoveField(oldVisual, newVisual);
+  const auto from = widths.begin() + oldVisual;
+  const auto to = widths.begin() + newVisual;
+  if (oldVisual < newVisual) std::rotate(from, from + 1, to + 1);
+  else std::rotate(to, from, from + 1);
+  for (int c = 0; c < header->count() && c < static_cast<int>(widths.size()); ++c)
+    header->resizeSection(c, widths[static_cast<std::size_t>(c)]);
+}
+
+}  // namespace vintrel

@@ -1,0 +1,47 @@
+#pragma once
+// PubGrid: the read-only grid of the last run's rows, with a title row, an indicator column
+// for the current record, resizable and movable columns, and several rows selectable.
+#include <QTableView>
+#include <vector>
+
+#include "app/result_model.h"
+
+namespace vintrel {
+
+class ResultGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit ResultGrid(QWidget* parent = nullptr);
+
+  ResultModel* resultModel() const { return model_; }
+
+  // Shows a new result with its first record current.
+  void ShowResult(ResultStore result);
+  // Shows no result, as before the first run.
+  void ClearResult();
+
+  // Detaches the grid from its rows (it shows none) and attaches it again; attaching shows
+  // the model's current record and brings back the column widths.
+  void Detach();
+  void Attach();
+  bool IsAttached() const { return model() == model_; }
+
+  // Column widths from the fields' declared sizes, or from the titles and the first rows'
+  // texts where the database declares none.
+  void ApplyDefaultWidths();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void Bind();
+  void ShowCurrentRecord();
+  void OnSectionMoved(int logical, int oldVisual, int newVisual);
+  void FitRowHeight();
+
+  ResultModel* model_;
+  std::vector<int> detachedWidths_;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,156 @@
+// The result grid: moving a column moves the field in the result, the indicator follows the
+// current record, detaching keeps the widths, default widths, and what the user cannot do.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+#include "app/result_grid.h"
+
+namespace vintrel {
+namespace {
+
+// Fields a, b, c and `rows` rows "a0", "b0", "c0", …; b declares a width of `bSize`.
+ResultStore Store(int rows, int bSize = -1) {
+  ResultStore store;
+  store.SetFields({{"a", -1}, {"b", bSize}, {"c", -1}});
+  for (int r = 0; r < rows; ++r)
+    for (const char* f : {"a", "b", "c"}) store.AppendValue(f + std::to_string(r));
+  return store;
+}
+
+QStringList Titles(const QAbstractItemModel& model) {
+  QStringList titles;
+  for (int c = 0; c < model.columnCount(); ++c) titles << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  return titles;
+}
+
+QStringList Row(const QAbstractItemModel& model, int row) {
+  QStringList values;
+  for (int c = 0; c < model.columnCount(); ++c) values << model.data(model.index(row, c), Qt::DisplayRole).toString();
+  return values;
+}
+
+TEST(ResultGrid, DraggingAColumnMovesTheFieldAndItsWidthInTheResult) {
+  ResultGrid grid;
+  grid.ShowResult(Store(2));
+  grid.setColumnWidth(0, 50);
+  grid.setColumnWidth(1, 60);
+  grid.setColumnWidth(2, 70);
+  QHeaderView* header = grid.horizontalHeader();
+  EXPECT_TRUE(header->sectionsMovable());
+
+  header->moveSection(0, 2);  // what dragging the title of a to the far right does
+  const ResultModel& model = *grid.resultModel();
+  EXPECT_EQ(Titles(model), (QStringList{"b", "c", "a"}));
+  EXPECT_EQ(Row(model, 1), (QStringList{"b1", "c1", "a1"}));
+  // The header's positions are the model's: position i of the header and of every row name
+  // the same field, which is what the exports read.
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(header->visualIndex(c), c);
+  EXPECT_EQ(model.result().Field(2).name, "a");
+  EXPECT_EQ(model.result().Value(0, 0), "b0");
+  EXPECT_EQ((std::vector<int>{grid.columnWidth(0), grid.columnWidth(1), grid.columnWidth(2)}),
+            (std::vector<int>{60, 70, 50}));
+
+  header->moveSection(2, 1);
+  EXPECT_EQ(Titles(model), (QStringList{"b", "a", "c"}));
+  EXPECT_EQ(Row(model, 0), (QStringList{"b0", "a0", "c0"}));
+  EXPECT_EQ(grid.columnWidth(1), 50);
+}
+
+TEST(ResultGrid, TheIndicatorMarksTheCurrentRecord) {
+  ResultGrid grid;
+  grid.ShowResult(Store(3));
+  const ResultModel& model = *grid.resultModel();
+  auto marks = [&] {
+    QStringList m;
+    for (int r = 0; r < model.rowCount(); ++r) m << model.headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
+    return m;
+  };
+  EXPECT_EQ(marks(), (QStringList{QStringLiteral("▶"), "", ""}));
+  grid.setCurrentIndex(model.index(2, 1));
+  EXPECT_EQ(model.currentRecord(), 2);
+  EXPECT_EQ(marks(), (QStringList{"", "", QStringLiteral("▶")}));
+  // A new result starts on its first record; an empty one has none.
+  grid.ShowResult(Store(2));
+  EXPECT_EQ(marks(), (QStringList{QStringLiteral("▶"), ""}));
+  grid.ShowResult(Store(0));
+  EXPECT_EQ(model.currentRecord(), -1);
+}
+
+TEST(ResultGrid, DetachedItShowsNothingAndAttachedAgainItShowsTheCurrentRecordAtTheOldWidths) {
+  ResultGrid grid;
+  grid.resize(300, 200);
+  grid.show();
+  grid.ShowResult(Store(500));
+  grid.setColumnWidth(1, 123);
+  grid.Detach();
+  EXPECT_FALSE(grid.IsAttached());
+  EXPECT_EQ(grid.model(), nullptr);  // no rows to show
+  EXPECT_EQ(grid.horizontalHeader()->count(), 0);
+  grid.resultModel()->SetCurrentRecord(499);
+  grid.Attach();
+  EXPECT_TRUE(grid.IsAttached());
+  EXPECT_EQ(grid.columnWidth(1), 123);
+  EXPECT_EQ(grid.currentIndex().row(), 499);
+  EXPECT_EQ(grid.resultModel()->headerData(499, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("▶"));
+  EXPECT_GT(grid.rowAt(grid.viewport()->height() / 2), 400);  // scrolled to it
+  // Clicking still moves the indicator after attaching again.
+  grid.setCurrentIndex(grid.resultModel()->index(497, 0));
+  EXPECT_EQ(grid.resultModel()->currentRecord(), 497);
+}
+
+TEST(ResultGrid, DefaultWidthsComeFromDeclaredSizesOrTheFirstRows) {
+  ResultGrid grid;
+  ResultStore store;
+  store.SetFields({{"narrow", 2}, {"wide", 40}, {"texts", -1}, {"late", -1}});
+  const std::string longText(60, 'W');
+  for (int r = 0; r < 30; ++r) {
+    store.AppendValue("x");
+    store.AppendValue("y");
+    store.AppendValue(r == 3 ? longText : "z");
+    store.AppendValue(r == 25 ? longText : "z");  // past the rows looked at
+  }
+  grid.ShowResult(std::move(store));
+  grid.ApplyDefaultWidths();
+  const QFontMetrics metrics(grid.font());
+  EXPECT_GT(grid.columnWidth(1), grid.columnWidth(0));
+  EXPECT_GE(grid.columnWidth(1), 40 * metrics.horizontalAdvance('0'));
+  EXPECT_GE(grid.columnWidth(0), QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance("narrow"));
+  EXPECT_GE(grid.columnWidth(2), metrics.horizontalAdvance(QString::fromStdString(longText)));
+  EXPECT_LT(grid.columnWidth(3), metrics.horizontalAdvance(QString::fromStdString(longText)));
+}
+
+TEST(ResultGrid, ReadOnlyWithRowsSelectableAndTheInputMethodClosed) {
+  ResultGrid grid;
+  grid.ShowResult(Store(4));
+  grid.show();
+  grid.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+  grid.setFocus();
+  EXPECT_EQ(QApplication::focusWidget(), &grid);
+  EXPECT_FALSE(grid.testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_FALSE(grid.inputMethodQuery(Qt::ImEnabled).toBool());
+  EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_FALSE(grid.resultModel()->flags(grid.resultModel()->index(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_EQ(grid.selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_TRUE(grid.tabKeyNavigation());
+  EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+
+  // Tab moves between cells.
+  grid.setCurrentIndex(grid.resultModel()->index(0, 0));
+  QTest::keyClick(&grid, Qt::Key_Tab);
+  EXPECT_EQ(grid.currentIndex().column(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), &grid);
+  // Several rows at once.
+  grid.selectionModel()->clearSelection();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.resultModel()->index(0, 0)).center());
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    grid.visualRect(grid.resultModel()->index(2, 0)).center());
+  EXPECT_EQ(grid.selectionModel()->selectedRows().size(), 2);
+}
+
+}  // namespace
+}  // namespace vintrel
