@@ -1,0 +1,333 @@
+// The two exports through their menu commands, with the save dialog answered as a user would:
+// the files' bytes (and the sheet read back by python3-xlrd), the status text, the '?' warning,
+// the question, the limits, the failures, the folder the dialogs open in, and opening the saved
+// file through an opener that gives any result.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include "app/result_grid.h"
+#include "export/excel_export.h"
+#include "export/file_opener.h"
+#include "tests/app/form_fixture.h"
+#include "tests/app/modal_answerer.h"
+#include "tests/app/sqlite_db.h"
+#include "tests/export/run_program.h"
+
+namespace vintrel {
+namespace {
+
+using test::MakeQuery;
+using test::ModalAnswerer;
+using test::ReadAll;
+using test::Sj;
+
+const QString kYes = QStringLiteral("はい(&Y)");
+const QString kNo = QStringLiteral("いいえ(&N)");
+const QString kQuestion = QStringLiteral("保存作業が終了しました、ファイルを開きますか？");
+const QString kStatusBefore = QStringLiteral("前の状態");
+
+// What the opener was asked, shared with the test after the window took the opener over.
+struct OpenerLog {
+  int result = open_result::kStarted;
+  std::vector<std::string> paths;
+  bool busyCursor = false;
+  std::function<void()> during;  // looks at the window while the file is being opened
+};
+
+class FakeOpener : public FileOpener {
+ public:
+  explicit FakeOpener(OpenerLog& log) : log_(log) {}
+  int Open(const std::string& path) override {
+    log_.paths.push_back(path);
+    log_.busyCursor = QApplication::overrideCursor() != nullptr;
+    if (log_.during) log_.during();
+    return log_.result;
+  }
+
+ private:
+  OpenerLog& log_;
+};
+
+// How a save dialog looked when it was shown.
+struct SeenDialog {
+  QString name, filter, suffix, folder, proposed;
+  bool confirmsOverwrite = true, native = true;
+  QStringList listed;  // the files it lists, once the folder is read
+};
+
+class ExportTest : public test::FormTest {
+ protected:
+  void SetUp() override {
+    db_ = dir_ / "data.db";
+    test::MakeSqliteDb(db_, R"(
+      CREATE TABLE t(ID INTEGER, 名前 TEXT, 備考 TEXT, 更新日 TEXT);
+      INSERT INTO t VALUES (1, '山田 "太郎"', 'a,b', '2024-01-01'),
+                           (2, 'line1' || char(13, 10) || 'line2', NULL, ''),
+                           (3, '한글', '', NULL);
+    )");
+    out_ = dir_ / "出力";
+    std::filesystem::create_directory(out_);
+    const std::string connect = test::SqliteConnect(db_);
+    QPCatalogue catalogue;
+    catalogue.AddQuery(Sj("試験"), MakeQuery("一覧", {}, "SELECT * FROM t ORDER BY ID", connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("大量", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                                         "WHERE x < 65533) SELECT x FROM c", connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("一件少なく", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                         "FROM c WHERE x < 65532) SELECT x FROM c", connect.c_str()));
+    std::string wide = "SELECT 0";
+    for (int i = 1; i <= 256; ++i) wide += ", " + std::to_string(i);
+    catalogue.AddQuery(Sj("試験"), MakeQuery("列多数", {}, wide.c_str(), connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("失敗", {}, "SELECT * FROM nowhere", connect.c_str()));
+    WriteCatalogue(catalogue);
+    form_ = Open();
+    form_->SetFileOpener(std::make_unique<FakeOpener>(opener_));
+  }
+
+  // Runs the query at `index` of the title list.
+  void Run(int index) {
+    Pick(form_->ComboBox2, index);
+    ModalAnswerer answer;
+    form_->DoQuery->trigger();
+  }
+
+  // Gives `action`, answers its save dialog with `path` (nothing: cancels) and its boxes with
+  // `button`; returns the boxes.
+  std::vector<test::SeenBox> Export(QAction* action, const std::optional<QString>& path, const QString& button = kNo) {
+    form_->SetStatusText(kStatusBefore);
+    seen_.clear();
+    ModalAnswerer answer(button, [&](QDialog* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      SeenDialog s{files->objectName(), files->nameFilters().join(';'), files->defaultSuffix(),
+                   files->directory().absolutePath(), edit->text(),
+                   !files->testOption(QFileDialog::DontConfirmOverwrite), !files->testOption(QFileDialog::DontUseNativeDialog),
+                   {}};
+      auto* model = files->findChild<QFileSystemModel*>();
+      if (listFiles_ && model) {
+        // The folder is read in the background.
+        const QModelIndex folder = model->index(files->directory().absolutePath());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) > 0; }, 5000));
+        for (int r = 0; r < model->rowCount(folder); ++r) s.listed << model->index(r, 0, folder).data().toString();
+        s.listed.sort();
+      }
+      seen_.push_back(s);
+      if (!path) return dialog->reject();
+      edit->setText(*path);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    action->trigger();
+    return answer.boxes();
+  }
+
+  QString Path(std::string_view name) const { return QString::fromStdString((out_ / name).string()); }
+  QString Folder() const { return QString::fromStdString(out_.string()); }
+
+  std::filesystem::path db_, out_;
+  OpenerLog opener_;
+  std::unique_ptr<TMainForm> form_;
+  std::vector<SeenDialog> seen_;
+  bool listFiles_ = false;  // whether Export notes the files the dialog lists
+};
+
+TEST_F(ExportTest, CsvHoldsTheColumnsUpToRemarksQuotedInShiftJisAndAsksToOpenIt) {
+  Run(0);
+  const auto cwd = std::filesystem::current_path();
+  const std::vector<test::SeenBox> boxes = Export(form_->CSV, Path("結果.csv"));
+
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].name, QStringLiteral("SaveDialog1"));
+  EXPECT_EQ(seen_[0].filter, QStringLiteral("CSVファイル (*.CSV)"));
+  EXPECT_EQ(seen_[0].suffix, QStringLiteral("CSV"));
+  EXPECT_FALSE(seen_[0].confirmsOverwrite);
+  EXPECT_EQ(seen_[0].folder, QDir::currentPath());  // before any export
+  static const QRegularExpression proposed(QStringLiteral("^一覧\\d{14}\\.CSV$"));
+  EXPECT_TRUE(proposed.match(seen_[0].proposed).hasMatch()) << seen_[0].proposed.toStdString();
+
+  EXPECT_EQ(ReadAll(out_ / "結果.csv"), Sj("\"ID\",\"名前\",\"備考\"\r\n"
+                                           "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n"
+                                           "\"2\",\"line1\r\nline2\",\"\"\r\n"
+                                           "\"3\",\"??\",\"\"\r\n"));
+  EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("結果.csv"));
+  // The two characters CP932 lacks are told of before the question.
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("警告"));
+  EXPECT_EQ(boxes[0].text, QStringLiteral("Shift-JISで表せない文字が 2 文字あったため、「?」に置き換えて保存しました。"));
+  EXPECT_EQ(boxes[1].title, QStringLiteral("確認"));
+  EXPECT_EQ(boxes[1].text, kQuestion);
+  EXPECT_EQ(boxes[1].buttons, (QStringList{kYes, kNo}));
+  EXPECT_FALSE(boxes[1].busyCursor);
+  EXPECT_TRUE(opener_.paths.empty());
+
+  // Afterwards: the grid shows the rows again on the last record; nothing moved the current
+  // directory.
+  EXPECT_TRUE(form_->PubGrid->IsAttached());
+  EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 2);
+  EXPECT_EQ(form_->PubGrid->currentIndex().row(), 2);
+  EXPECT_EQ(std::filesystem::current_path(), cwd);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportTest, TheDialogsOpenInTheLastExportsFolderAndTakeEitherLetterCase) {
+  Run(0);
+  test::WriteAll(out_ / "old.csv", "x");
+  test::WriteAll(out_ / "OLD2.CSV", "x");
+  test::WriteAll(out_ / "old.xls", "x");
+  test::WriteAll(out_ / "notes.txt", "x");
+  listFiles_ = true;
+  Export(form_->CSV, Path("a.CSV"));
+  // A name typed without extension gets the default one; an existing file is replaced without
+  // a question.
+  test::WriteAll(out_ / "b.XLS", "old");
+  const std::vector<test::SeenBox> boxes = Export(form_->Excel, Path("b"));
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].name, QStringLiteral("SaveDialog2"));
+  EXPECT_EQ(seen_[0].filter, QStringLiteral("Excelデータファイル (*.XLS)"));
+  EXPECT_EQ(seen_[0].suffix, QStringLiteral("XLS"));
+  EXPECT_FALSE(seen_[0].confirmsOverwrite);
+  EXPECT_EQ(seen_[0].folder, Folder());
+  EXPECT_TRUE(seen_[0].proposed.endsWith(QStringLiteral(".XLS")));
+  EXPECT_EQ(seen_[0].listed, (QStringList{"b.XLS", "old.xls"}));
+  ASSERT_EQ(boxes.size(), 2u);  // the '?' warning and the question: none before replacing
+  EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("b.XLS"));
+  EXPECT_NE(ReadAll(out_ / "b.XLS"), "old");
+
+  Export(form_->CSV, std::nullopt);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].folder, Folder());
+  EXPECT_EQ(seen_[0].listed, (QStringList{"OLD2.CSV", "a.CSV", "old.csv"}));
+}
+
+TEST_F(ExportTest, TheSheetHoldsEveryFieldAsTextAndReadsBackInXlrd) {
+  Run(0);
+  const std::vector<test::SeenBox> boxes = Export(form_->Excel, Path("表.xls"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, kQuestion);
+  const test::ProgramOutput read =
+      test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xls.py", (out_ / "表.xls").string()});
+  ASSERT_EQ(read.exitCode, 0);
+  EXPECT_EQ(read.out, "rows\t4\tcols\t4\n"
+                      "0\t0\tID\n0\t1\t名前\n0\t2\t備考\n0\t3\t更新日\n"
+                      "1\t0\t1\n1\t1\t山田 \"太郎\"\n1\t2\ta,b\n1\t3\t2024-01-01\n"
+                      "2\t0\t2\n2\t1\tline1\r\nline2\n2\t2\t\n2\t3\t\n"
+                      "3\t0\t3\n3\t1\t??\n3\t2\t\n3\t3\t\n");  // empty and NULL alike: empty text cells
+  EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("表.xls"));
+  EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 2);
+  EXPECT_TRUE(form_->PubGrid->IsAttached());
+}
+
+TEST_F(ExportTest, TheSheetRefusesMoreRecordsOrFieldsThanItHoldsBeforeTheDialog) {
+  for (int query : {1, 3}) {
+    Run(query);
+    const std::vector<test::SeenBox> boxes = Export(form_->Excel, Path("多すぎ.xls"));
+    EXPECT_TRUE(seen_.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("警告"));
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8(kExcelLimitMessage.data(), kExcelLimitMessage.size()));
+    EXPECT_FALSE(std::filesystem::exists(out_ / "多すぎ.xls"));
+    EXPECT_EQ(form_->StatusText(), kStatusBefore);
+  }
+  // 65,532 records fit; the CSV export takes any number.
+  Run(2);
+  Export(form_->Excel, std::nullopt);
+  EXPECT_EQ(seen_.size(), 1u);
+  Run(1);
+  Export(form_->CSV, Path("多い.csv"));
+  std::uintmax_t size = std::string("\"x\"\r\n").size();
+  for (int x = 1; x <= 65533; ++x) size += std::to_string(x).size() + 4;
+  EXPECT_EQ(std::filesystem::file_size(out_ / "多い.csv"), size);
+}
+
+TEST_F(ExportTest, AFileThatCannotBeWrittenGoesToTheGeneralReport) {
+  Run(0);
+  // A disk that is always full.
+  std::filesystem::create_symlink("/dev/full", out_ / "full.csv");
+  std::filesystem::create_symlink("/dev/full", out_ / "full.xls");
+  for (QAction* action : {form_->CSV, form_->Excel}) {
+    const std::vector<test::SeenBox> boxes = Export(action, Path(action == form_->CSV ? "full.csv" : "full.xls"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Vintrel"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("ストリームへの書き込みエラー"));
+    EXPECT_FALSE(boxes[0].busyCursor);
+    EXPECT_EQ(form_->StatusText(), kStatusBefore);
+    EXPECT_TRUE(form_->PubGrid->IsAttached());
+  }
+}
+
+TEST_F(ExportTest, NothingHappensWithoutAResultOrWhenTheDialogIsCancelled) {
+  for (QAction* action : {form_->CSV, form_->Excel}) {
+    EXPECT_TRUE(Export(action, Path("x")).empty());
+    EXPECT_TRUE(seen_.empty());
+  }
+  Run(4);  // fails: no result afterwards either
+  for (QAction* action : {form_->CSV, form_->Excel}) {
+    EXPECT_TRUE(Export(action, Path("x")).empty());
+    EXPECT_TRUE(seen_.empty());
+  }
+  Run(0);
+  for (QAction* action : {form_->CSV, form_->Excel}) {
+    EXPECT_TRUE(Export(action, std::nullopt).empty());
+    EXPECT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(form_->StatusText(), kStatusBefore);
+    EXPECT_TRUE(form_->PubGrid->IsAttached());
+    EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out_));
+}
+
+TEST_F(ExportTest, YesOpensTheSavedFileUnderTheBusyCursor) {
+  Run(0);
+  opener_.result = open_result::kNoAssoc;
+  // The grid shows no rows until the question has been answered and the file opened.
+  opener_.during = [this] { EXPECT_FALSE(form_->PubGrid->IsAttached()); };
+  const std::vector<test::SeenBox> boxes = Export(form_->CSV, Path("開く.csv"), kYes);
+  EXPECT_TRUE(form_->PubGrid->IsAttached());
+  ASSERT_EQ(opener_.paths, std::vector<std::string>{(out_ / "開く.csv").string()});
+  EXPECT_TRUE(opener_.busyCursor);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].title, QStringLiteral("Vintrel"));
+  EXPECT_EQ(boxes[2].text, QStringLiteral("起動エラー\n\n[") + Path("開く.csv") +
+                               QStringLiteral("]\n\nファイル拡張子と関連していたアプリケーションが見つかりません。"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportTest, KanrenBootExplainsTheFailuresThatHaveATextAndNothingElse) {
+  const QString path = QStringLiteral("/tmp/保存 [1] 先/結果 一覧 [最新].CSV");
+  const std::pair<int, const char*> explained[] = {
+      {2, "指定されたファイルが見つかりません。"},
+      {3, "指定されたパスが見つかりません。"},
+      {5, "オペレーティングシステムは、指定されたファイルに対してアクセスを拒絶しました。"},
+      {31, "ファイル拡張子と関連していたアプリケーションが見つかりません。"},
+      {32, "指定されたダイナミック・リンク・ライブラリが見つかりません。"},
+  };
+  for (const auto& [result, text] : explained) {
+    opener_.result = result;
+    ModalAnswerer answer;
+    form_->KanrenBoot(path);
+    ASSERT_EQ(answer.boxes().size(), 1u) << result;
+    EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("Vintrel"));
+    EXPECT_EQ(answer.boxes()[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(answer.boxes()[0].buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(answer.boxes()[0].text, QStringLiteral("起動エラー\n\n[") + path + "]\n\n" + QString::fromUtf8(text));
+  }
+  std::vector<int> silent = {33, 42, 1, 4, 6, 7, 9, 10};
+  for (int r = 12; r <= 25; ++r) silent.push_back(r);
+  for (int result : silent) {
+    opener_.result = result;
+    ModalAnswerer answer;
+    form_->KanrenBoot(path);
+    EXPECT_TRUE(answer.boxes().empty()) << result;
+  }
+  EXPECT_EQ(opener_.paths.back(), path.toStdString());
+}
+
+}  // namespace
+}  // namespace vintrel
