@@ -1,8 +1,10 @@
 // The real program in a real X server, driven by xdotool as a user would drive it: start it in
-// a folder holding a catalogue, type a new value into a parameter, save and close with the
-// menu command's access key, and compare the file's bytes.
+// a folder holding a catalogue, type a new value into a parameter, run a query, export it as
+// CSV, open the saved file with the desktop's program, save and close with the menu commands'
+// access keys, and compare the files' bytes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "tests/app/sqlite_db.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -22,6 +27,7 @@ using test::ReadAll;
 using test::Sj;
 using test::TempDir;
 using test::WriteAll;
+using namespace std::chrono_literals;
 
 // One block as the program writes it.
 std::string Block(const std::string& update1) {
@@ -35,15 +41,18 @@ std::string Block(const std::string& update1) {
          Sj("--▲クエリー本文ここまで--") + eol + "[mainend]" + std::string(123, '=') + eol + eol;
 }
 
-// The program, started in `folder` on `display`; killed if the test leaves it running.
+// The program, started in `folder` on `display` with `environment` set as well; killed if the
+// test leaves it running.
 class Program {
  public:
-  Program(const std::string& folder, const std::string& display) {
+  Program(const std::string& folder, const std::string& display,
+          const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(folder.c_str()) != 0) _exit(126);
       setenv("DISPLAY", display.c_str(), 1);
       unsetenv("QT_QPA_PLATFORM");
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       execl(VINTREL_BINARY, VINTREL_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -106,6 +115,133 @@ TEST(WindowEndToEnd, TypedValueIsSavedByTheSaveAndCloseCommand) {
   Xdotool(display, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
   EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420"));
+}
+
+// The sample database of Block's query, in `folder`: two rows match dept 10 and 山田.
+void MakeSampleDb(const std::filesystem::path& folder) {
+  test::MakeSqliteDb(folder / "sample.db", R"(
+    CREATE TABLE employees(id INTEGER, dept_code INTEGER, name TEXT, 備考 TEXT, 入社日 TEXT);
+    INSERT INTO employees VALUES (1, 10, '山田太郎', '営業 "一課"', '2020-04-01'), (2, 10, '山田花子', NULL, '2021-04-01'),
+                                 (3, 20, '山田三郎', '', ''), (4, 10, '佐藤', '', '');
+  )");
+}
+
+// What the CSV export writes for Block's query: the columns up to 備考.
+std::string ExpectedCsv() {
+  return Sj("\"id\",\"dept_code\",\"name\",\"備考\"\r\n"
+            "\"1\",\"10\",\"山田太郎\",\"営業 \"\"一課\"\"\"\r\n"
+            "\"2\",\"10\",\"山田花子\",\"\"\r\n");
+}
+
+// The first window of `name` (a pattern) on `display` once it shows, given the keyboard.
+std::string FocusWindow(const std::string& display, const std::string& name) {
+  const std::string found = Xdotool(display, "search --sync --onlyvisible --name '" + name + "'");
+  const std::string id = found.substr(0, found.find('\n'));
+  // Without a window manager a window gets the keyboard only when it is given it.
+  if (!id.empty()) Xdotool(display, "windowfocus --sync " + id);
+  return id;
+}
+
+// The id of a visible window on `display` other than `known`, once there is one (`present`),
+// or an empty text once there is none (not `present`).
+std::string OtherWindow(const std::string& display, const std::string& known, bool present = true) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string all = Xdotool(display, "search --onlyvisible --name '.'");
+    std::string other;
+    for (std::size_t start = 0, end; other.empty() && (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+      if (all.substr(start, end - start) != known) other = all.substr(start, end - start);
+    if (other.empty() != present) return other;
+    std::this_thread::sleep_for(50ms);
+  }
+  return present ? std::string() : "still there";
+}
+
+bool WaitUntilExists(const std::filesystem::path& path, std::chrono::seconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (std::filesystem::exists(path)) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// Runs the query with Alt+R and exports it as CSV with Alt+F, S into `path`, typed into the
+// save dialog; leaves the question "open the file?" showing.
+void RunAndExport(const std::string& display, const std::string& window, const std::string& path) {
+  ASSERT_FALSE(window.empty());
+  Xdotool(display, "key alt+r");
+  std::this_thread::sleep_for(500ms);
+  Xdotool(display, "key alt+f");
+  std::this_thread::sleep_for(300ms);
+  Xdotool(display, "key s");
+  // The save dialog takes the keyboard; the path typed replaces the proposed name.
+  ASSERT_FALSE(OtherWindow(display, window).empty());
+  std::this_thread::sleep_for(300ms);
+  Xdotool(display, "key ctrl+a");
+  Xdotool(display, "type --delay 20 '" + path + "'");
+  Xdotool(display, "key Return");
+  ASSERT_FALSE(FocusWindow(display, "^確認$").empty());
+}
+
+TEST(WindowEndToEnd, ARunExportedAsCsvByAccessKeysAndTheCatalogueSavedWhereItWasLoaded) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  TempDir dir;
+  WriteAll(dir / "VRstartup.txt", Block("10"));
+  MakeSampleDb(dir.path());
+  std::filesystem::create_directory(dir / "exports");
+  // An old time, so that saving shows.
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(dir / "VRstartup.txt", old);
+
+  Program program(dir.path().string(), display);
+  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  ASSERT_FALSE(window.empty());
+  RunAndExport(display, window, (dir / "exports" / "out.csv").string());
+  Xdotool(display, "key alt+n");
+  ASSERT_EQ(OtherWindow(display, window, false), "");
+  EXPECT_EQ(ReadAll(dir / "exports" / "out.csv"), ExpectedCsv());
+
+  Xdotool(display, "windowfocus --sync " + window);
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(program.WaitForExit(20), 0);
+  EXPECT_GT(std::filesystem::last_write_time(dir / "VRstartup.txt"), old);
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "exports" / "VRstartup.txt"));
+}
+
+TEST(WindowEndToEnd, YesOpensTheSavedFileWithTheDesktopsProgramForItsType) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  TempDir dir;
+  WriteAll(dir / "VRstartup.txt", Block("10"));
+  MakeSampleDb(dir.path());
+  // A private desktop on which a script that records its argument opens CSV files.
+  TempDir desktop;
+  for (const char* d : {"data/applications", "config", "system", "sysconfig"})
+    std::filesystem::create_directories(desktop / d);
+  std::filesystem::create_directory_symlink("/usr/share/mime", desktop / "system" / "mime");
+  const auto received = desktop / "received";
+  const auto script = desktop / "record";
+  WriteAll(script, "#!/bin/sh\nprintf '%s' \"$1\" > " + received.string() + ".tmp && mv " + received.string() + ".tmp " +
+                       received.string() + "\n");
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  WriteAll(desktop / "data" / "applications" / "vintrel-recorder.desktop",
+           "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.string() + " %f\n");
+  WriteAll(desktop / "config" / "mimeapps.list", "[Default Applications]\ntext/csv=vintrel-recorder.desktop;\n");
+
+  Program program(dir.path().string(), display,
+                  {{"XDG_DATA_HOME", (desktop / "data").string()},
+                   {"XDG_CONFIG_HOME", (desktop / "config").string()},
+                   {"XDG_DATA_DIRS", (desktop / "system").string()},
+                   {"XDG_CONFIG_DIRS", (desktop / "sysconfig").string()}});
+  const std::string saved = (dir / "an export [1].csv").string();
+  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  ASSERT_FALSE(window.empty());
+  RunAndExport(display, window, saved);
+  Xdotool(display, "key alt+y");
+  ASSERT_TRUE(WaitUntilExists(received, 10s));
+  EXPECT_EQ(ReadAll(received), saved);
+  EXPECT_EQ(ReadAll(saved), ExpectedCsv());
 }
 
 }  // namespace
