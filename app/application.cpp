@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
 
 #include "app/app_icon.h"
@@ -15,6 +17,11 @@ VintrelApplication::VintrelApplication(int& argc, char** argv) : QApplication(ar
   setApplicationVersion(QStringLiteral("1.1.0.0"));
   setWindowIcon(AppIcon());
   RegisterFontSubstitutes();
+  // The toolkit's own texts (the save and font dialogs) in Japanese, like every text of the
+  // program, whatever the system's language. Without the translation they stay in English.
+  auto* toolkit = new QTranslator(this);
+  if (toolkit->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(toolkit);
 }
 
 bool VintrelApplication::notify(QObject* receiver, QEvent* event) {

@@ -103,7 +103,9 @@ void ResultGrid::ApplyDefaultWidths() {
       for (std::size_t r = 0; r < sampled; ++r)
         width = std::max(width, body.horizontalAdvance(Text(result.Value(r, static_cast<std::size_t>(c)))));
     }
-    setColumnWidth(c, width + kMargin);
+    // Room for the narrowing to four fifths that follows every run, so that what was measured
+    // still fits afterwards.
+    setColumnWidth(c, ((width + kMargin) * 5 + 3) / 4);
   }
 }
 

@@ -28,7 +28,7 @@ class ResultGrid : public QTableView {
   bool IsAttached() const { return model() == model_; }
 
   // Column widths from the fields' declared sizes, or from the titles and the first rows'
-  // texts where the database declares none.
+  // texts where the database declares none, with room for the narrowing after a run.
   void ApplyDefaultWidths();
 
  protected:

@@ -195,6 +195,10 @@ TEST_F(RunTest, ARunShowsItsRowsTheSummaryAndNarrowedWidths) {
   for (int c = 0; c < 4; ++c) EXPECT_EQ(shown[c], NarrowedWidth(form->PubGrid->columnWidth(c))) << c;
   EXPECT_GT(form->PubGrid->columnWidth(1), 250);
   EXPECT_EQ(shown[1], 200);
+  // Narrowed, the first rows' texts and the titles still fit.
+  const QFontMetrics metrics(form->PubGrid->font());
+  EXPECT_GE(shown[0], QFontMetrics(form->PubGrid->horizontalHeader()->font()).horizontalAdvance("id"));
+  EXPECT_GE(shown[2], metrics.horizontalAdvance(QStringLiteral("総務")));
 
   // No rows: 0件, and the fields are still there.
   Pick(form->ComboBox2, 1);
