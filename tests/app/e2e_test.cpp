@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/app/sqlite_db.h"
+#include "tests/sqlite_db.h"
 #include "tests/test_util.h"
 
 namespace vintrel {

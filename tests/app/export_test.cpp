@@ -16,7 +16,7 @@
 #include "export/file_opener.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
-#include "tests/app/sqlite_db.h"
+#include "tests/sqlite_db.h"
 #include "tests/export/run_program.h"
 
 namespace vintrel {

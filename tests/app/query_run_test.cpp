@@ -17,7 +17,7 @@
 #include "query/run_guard.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
-#include "tests/app/sqlite_db.h"
+#include "tests/sqlite_db.h"
 #include "tests/query/query_test_util.h"
 
 namespace vintrel {

@@ -8,6 +8,7 @@
 
 #include "query/connection.h"
 #include "tests/query/query_test_util.h"
+#include "tests/sqlite_db.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -15,23 +16,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void Exec(const std::filesystem::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
 
 const char* const kForever = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
 
 class SqliteConnection : public ::testing::Test {
  protected:
   void SetUp() override {
-    Exec(db_, R"(
+    test::MakeSqliteDb(db_, R"(
       CREATE TABLE t(i INTEGER, r REAL, s VARCHAR(10), c CHAR(4), d DATE, b BLOB, n TEXT);
       INSERT INTO t VALUES (1, 1.5, '日本', 'ab', '2024-01-02', x'00ff10', NULL);
       INSERT INTO t VALUES (-42, 0.1, '', 'cd', '2024-12-31 23:59:59', x'', '');

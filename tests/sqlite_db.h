@@ -1,5 +1,5 @@
 #pragma once
-// SQLite database files that the window's tests run their queries against.
+// SQLite database files that the tests run their queries against.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
