@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A screenshot of the window on the sample catalogue, with the query text pane shown.
+# A screenshot of the window on the sample catalogue, with the query text pane shown and the
+# first query run.
 #   tools/screenshot.sh OUT.png [BUILD_DIR]     (BUILD_DIR defaults to build/)
 # Runs the window under a private Xvfb server and writes a PNG of its screen to OUT.png.
 set -euo pipefail
@@ -35,6 +36,9 @@ xdotool windowfocus --sync "$window"
 xdotool key --window "$window" alt+v
 sleep 0.3
 xdotool key q
-sleep 0.8
+sleep 0.5
+# Run the first query, so the result grid and the status text show too.
+xdotool key --window "$window" alt+r
+sleep 1.5
 import -window root "$out"
 echo "$out"
