@@ -1,5 +1,8 @@
 #include "query/connection.h"
 
+#include <exception>
+#include <new>
+
 #include <algorithm>
 
 #include "query/connection_string.h"
@@ -43,9 +46,9 @@ void Connection::Close() {
   {
     std::lock_guard lock(mutex_);
     closing = std::move(open_);
-    if (running_) {
+    if (opening_) {
       cancelRequested_ = true;
-      running_->Cancel();
+      if (running_) running_->Cancel();
     } else {
       cancelRequested_ = false;
     }
@@ -69,25 +72,34 @@ Status Connection::Open(const std::string& connectionString, const std::string& 
     std::lock_guard lock(mutex_);
     previous = std::move(open_);
     timeouts = timeouts_;
+    opening_ = true;
   }
-  previous.reset();
-  out = ResultStore();
-
-  ConnectionString parsed;
-  Provider provider = Provider::SQLite;
-  Status status = Prepare(connectionString, sql, parsed, provider);
+  Status status = Status::Ok();
   std::unique_ptr<Backend> backend;
-  if (status) {
-    backend = MakeBackend(provider);
-    std::lock_guard lock(mutex_);
-    if (cancelRequested_) status = Status::Fail(kCancelledText);
-    else running_ = backend.get();
+  // Runs on a worker thread: nothing may escape it, or the whole program would end.
+  try {
+    previous.reset();
+    out = ResultStore();
+    ConnectionString parsed;
+    Provider provider = Provider::SQLite;
+    status = Prepare(connectionString, sql, parsed, provider);
+    if (status) {
+      backend = MakeBackend(provider);
+      std::lock_guard lock(mutex_);
+      if (cancelRequested_) status = Status::Fail(kCancelledText);
+      else running_ = backend.get();
+    }
+    if (status) status = backend->Connect(parsed, timeouts);
+    if (status) status = backend->Run(sql, out);
+  } catch (const std::bad_alloc&) {
+    status = Status::Fail("メモリが不足しています。結果が大きすぎるため、取り出せませんでした。");
+  } catch (const std::exception& e) {
+    status = Status::Fail(std::string("データベースの処理中にエラーが発生しました（") + e.what() + "）。");
   }
-  if (status) status = backend->Connect(parsed, timeouts);
-  if (status) status = backend->Run(sql, out);
 
   std::lock_guard lock(mutex_);
   running_ = nullptr;
+  opening_ = false;
   // A Cancel or Close that came during this Open has been used by it.
   if (status && cancelRequested_) status = Status::Fail(kCancelledText);
   cancelRequested_ = false;

@@ -46,6 +46,7 @@ class Connection {
   Timeouts timeouts_;
   std::unique_ptr<Backend> open_;  // the connection left open by the last successful Open
   Backend* running_ = nullptr;     // the backend of the Open under way
+  bool opening_ = false;           // an Open is under way (with or without its backend yet)
   bool cancelRequested_ = false;
 };
 

@@ -99,6 +99,9 @@ class OdbcBackend final : public Backend {
     connected_ = true;
     // Some drivers take the access mode only once connected.
     SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    // Many drivers ignore the access mode: with a transaction that is always rolled back,
+    // a statement that writes anyway leaves nothing behind where the database has transactions.
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     return cancelled_ ? Status::Fail(kCancelledText) : Status::Ok();
   }
 
@@ -123,6 +126,7 @@ class OdbcBackend final : public Backend {
     if (s) s = Fetch(stmt, out);
     if (!s) out = ResultStore();
     FreeStatement();
+    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
     return s;
   }
 
@@ -148,8 +152,12 @@ class OdbcBackend final : public Backend {
       while (!done) {
         if (!cancelled_ && !timedOut_ && Clock::now() >= ownDeadline) timedOut_ = true;
         if (cancelled_ || timedOut_) {
+          // Not under the lock: a driver's cancel may itself wait for the server, and Cancel()
+          // on the window's thread must never wait for that.
+          lock.unlock();
           SQLCancel(stmt);
-          changed_.wait_for(lock, kCancelRepeat);
+          lock.lock();
+          if (!done) changed_.wait_for(lock, kCancelRepeat);
         } else if (ownDeadline == Clock::time_point::max()) {
           changed_.wait(lock);
         } else {

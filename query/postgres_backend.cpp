@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "query/backend.h"
+#include "query/statement_scan.h"
 #include "query/text_forms.h"
 
 namespace vintrel {
@@ -89,6 +90,11 @@ class PostgresBackend final : public Backend {
   }
 
   Status Run(const std::string& sql, ResultStore& out) override {
+    // A read-only transaction still lets COPY write server files or run server programs, and
+    // a DO block run COPY: neither has a place in a read-only query.
+    const std::string first = FirstKeyword(sql, SqlDialect{.postgres = true});
+    if (first == "copy" || first == "do")
+      return Status::Fail("COPY と DO はここでは実行できません。SELECT を使ってください。");
     // default_transaction_read_only alone gives way to BEGIN READ WRITE in the same text;
     // the extended protocol below refuses a second statement, and the explicit read-only
     // transaction holds whatever the session's defaults have become.

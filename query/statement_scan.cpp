@@ -1,5 +1,7 @@
 #include "query/statement_scan.h"
 
+#include <cctype>
+
 namespace vintrel {
 namespace {
 
@@ -31,6 +33,17 @@ class Scanner {
       }
     }
     return false;
+  }
+
+  std::string FirstKeyword() {
+    while (i_ < s_.size()) {
+      if (IsBlank(s_[i_]) || s_[i_] == '(') ++i_;
+      else if (!SkipComment()) break;
+    }
+    std::string word;
+    for (; i_ < s_.size() && IsIdentChar(s_[i_]) && static_cast<unsigned char>(s_[i_]) < 0x80; ++i_)
+      word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(s_[i_]))));
+    return word;
   }
 
  private:
@@ -109,5 +122,7 @@ class Scanner {
 }  // namespace
 
 bool HasSecondStatement(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).HasSecondStatement(); }
+
+std::string FirstKeyword(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).FirstKeyword(); }
 
 }  // namespace vintrel

@@ -1,6 +1,7 @@
 #pragma once
 // Finding a second statement in an SQL text without running it, for the client libraries
 // that would run every statement of a text one after another.
+#include <string>
 #include <string_view>
 
 namespace vintrel {
@@ -13,5 +14,8 @@ struct SqlDialect {
 // Whether a ';' outside literals, quoted names and comments is followed by anything but
 // blanks, comments and further ';'.
 bool HasSecondStatement(std::string_view sql, SqlDialect dialect);
+
+// The first word of the statement, in lower case, after blanks, comments and '('.
+std::string FirstKeyword(std::string_view sql, SqlDialect dialect);
 
 }  // namespace vintrel

@@ -1,5 +1,8 @@
 // Runs through Connection against the PostgreSQL server of the test run.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "query/connection.h"
 #include "tests/query/pg_test_db.h"
@@ -93,7 +96,7 @@ TEST_F(PostgresConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
       {"BEGIN READ WRITE; UPDATE t SET i = 0", "cannot insert multiple commands into a prepared statement"},
       {"commit; begin read write; update t set i = 0; commit", "cannot insert multiple commands"},
       {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction"},
-      {"do $$ begin update t set i = 0; end $$", "cannot execute UPDATE in a read-only transaction"},
+      {"do $$ begin update t set i = 0; end $$", "COPY と DO"},
       {"select set_config('transaction_read_only', 'off', false)", "transaction read-write mode must be set before any query"},
   };
   for (const Case& c : cases) {
@@ -103,6 +106,16 @@ TEST_F(PostgresConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
     EXPECT_NE(s.message().find(c.error), std::string::npos) << c.sql << " gave: " << s.message();
     EXPECT_FALSE(connection_.IsOpen());
   }
+  // A read-only transaction still lets COPY write a server file or run a program.
+  const std::string file = "/tmp/vintrel-copy-" + std::to_string(::getpid());
+  for (const std::string& sql : {"copy (select 1) to '" + file + "'", "/* x */ ( COPY t TO '" + file + "')",
+                                 "copy (select 1) to program 'touch " + file + "'"}) {
+    ResultStore refused;
+    Status s = Run(sql, refused);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find("COPY と DO"), std::string::npos) << s.message();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
   // A statement that only changes the session's defaults cannot open the next run to writes.
   ResultStore out;
   ASSERT_TRUE(Run("set session characteristics as transaction read write", out));
