@@ -205,6 +205,8 @@ std::optional<DesktopEntry> ReadDesktopEntry(const std::string& path) {
     if (key == "Exec") entry.exec = value;
     else if (key == "Name") entry.name = value;
     else if (key == "Icon") entry.icon = value;
+    else if (key == "Hidden") entry.hidden = value == "true";
+    else if (key == "Terminal") entry.terminal = value == "true";
   }
   if (!sawGroup) return std::nullopt;
   return entry;

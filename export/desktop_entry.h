@@ -13,13 +13,15 @@ struct DesktopEntry {
   std::string exec;
   std::string name;
   std::string icon;
+  bool hidden = false;    // Hidden=true: the entry counts as deleted
+  bool terminal = false;  // Terminal=true: the program runs in a terminal
 };
 
 // The file of the desktop entry with the id `desktopId` (such as "org.example.Viewer.desktop"),
 // searched in $XDG_DATA_HOME and $XDG_DATA_DIRS in their order of precedence.
 std::optional<std::string> FindDesktopFile(std::string_view desktopId);
 
-// The [Desktop Entry] group's Exec, Name and Icon; nullopt when the file cannot be read or has no
+// The [Desktop Entry] group's Exec, Name, Icon, Hidden and Terminal; nullopt when the file cannot be read or has no
 // such group.
 std::optional<DesktopEntry> ReadDesktopEntry(const std::string& path);
 

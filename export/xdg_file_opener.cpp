@@ -71,7 +71,10 @@ std::optional<DesktopEntry> DefaultApplication(const QMimeType& type) {
     const std::string id = QueryDefault(name);
     if (id.empty()) continue;
     // A file that is not a desktop entry gives no launch line: an incomplete association.
-    if (const auto file = FindDesktopFile(id)) return ReadDesktopEntry(*file).value_or(DesktopEntry{*file, {}, {}, {}});
+    const auto file = FindDesktopFile(id);
+    if (!file) continue;
+    DesktopEntry entry = ReadDesktopEntry(*file).value_or(DesktopEntry{*file, {}, {}, {}});
+    if (!entry.hidden) return entry;
   }
   return std::nullopt;
 }
@@ -103,8 +106,14 @@ int XdgFileOpener::Open(const std::string& path) {
   const std::optional<DesktopEntry> app = DefaultApplication(type);
   if (!app) return kNoAssoc;
 
-  const auto args = ExecArguments(*app, path);
+  auto args = ExecArguments(*app, path);
   if (!args) return kAssocIncomplete;
+  if (app->terminal) {
+    // Without a terminal such a program would start unseen.
+    const QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+    if (terminal.isEmpty()) return kNoAssoc;
+    args->insert(args->begin(), {terminal.toStdString(), "-e"});
+  }
   if (!ProgramExists(args->front())) return kNoAssoc;
 
   // Started as a program with arguments, never through a shell; Qt detaches it by a double fork.

@@ -142,6 +142,17 @@ TEST(XdgFileOpener, AMalformedLaunchLineIsAnIncompleteAssociation) {
   EXPECT_EQ(XdgFileOpener().Open((dir / "sheet.XLS").string()), open_result::kAssocIncomplete);
 }
 
+TEST(XdgFileOpener, AHiddenEntryCountsAsDeleted) {
+  TempDir dir;
+  WriteAll(dir / "script", "#!/bin/sh\n");
+  ASSERT_EQ(chmod((dir / "script").c_str(), 0755), 0);
+  const Association hidden("application/vnd.ms-excel", "vintrel-hidden.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\nExec=" +
+                               (dir / "script").string() + " %f\n");
+  WriteAll(dir / "sheet.xls", "x");
+  EXPECT_EQ(XdgFileOpener().Open((dir / "sheet.xls").string()), open_result::kNoAssoc);
+}
+
 // The real thing: the default application for CSV files, a script that records its argument.
 TEST(XdgFileOpener, StartsTheAssociatedApplicationWithThePath) {
   TempDir dir;
