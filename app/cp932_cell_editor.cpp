@@ -2,6 +2,7 @@
 
 #include <QValidator>
 #include <algorithm>
+#include <limits>
 
 namespace vintrel {
 
@@ -16,6 +17,9 @@ class Cp932Validator : public QValidator {
 };
 
 Cp932CellEditor::Cp932CellEditor(QWidget* parent) : QLineEdit(parent), value_(MakeEditable({})) {
+  // A parameter value has no length limit; QLineEdit's default one would cut a long value
+  // silently at the next keystroke.
+  setMaxLength(std::numeric_limits<int>::max());
   setValidator(new Cp932Validator(this));
   connect(this, &QLineEdit::textChanged, this, &Cp932CellEditor::TextChanged);
 }

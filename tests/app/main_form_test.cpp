@@ -179,6 +179,19 @@ TEST_F(FormTest, TypingAValueStoresEveryKeystrokeAndComposesAgain) {
   EXPECT_EQ(form->StatusText(), status);
 }
 
+TEST_F(FormTest, LongValueIsKeptWholeWhenTyped) {
+  const std::string value(40000, 'v');
+  QPCatalogue catalogue;
+  catalogue.AddQuery(Sj("長い"), MakeQuery("長い値", {{"A", "", value.c_str()}}, "SELECT '【A】'"));
+  WriteCatalogue(catalogue);
+  auto form = Open();
+  auto* editor = qobject_cast<QLineEdit*>(FocusCell(*form, 1, 1));
+  ASSERT_NE(editor, nullptr);
+  editor->end(false);
+  QTest::keyClick(editor, 'w');
+  EXPECT_EQ(form->Catalogue().Query(1, 0).Params[0].UpdateValue, value + "w");
+}
+
 TEST_F(FormTest, RemarksColumnGivesNoEditor) {
   WriteCatalogue(StandardCatalogue());
   auto form = Open();
