@@ -454,9 +454,9 @@ void TMainForm::CSVClick(QObject*) {
   if (!result.HasResult()) return;
   const std::optional<QString> path = exports_.Ask(SaveDialog1, ProposedName(kCsvExtension));
   if (!path) return;
+  const DetachedGrid detached(*PubGrid);
   const CsvWriteResult written = [&] {
     BusyCursor busy;
-    PubGrid->Detach();
     return WriteCsv(result.result(), QFile::encodeName(*path).toStdString());
   }();
   if (!written.status) {
@@ -476,9 +476,9 @@ void TMainForm::ExcelClick(QObject*) {
   }
   const std::optional<QString> path = exports_.Ask(SaveDialog2, ProposedName(kXlsExtension));
   if (!path) return;
+  const DetachedGrid detached(*PubGrid);
   const ExcelWriteResult written = [&] {
     BusyCursor busy;
-    PubGrid->Detach();
     return WriteExcel(result.result(), QFile::encodeName(*path).toStdString());
   }();
   if (!written.saved) {

@@ -2,6 +2,7 @@
 // PubGrid: the read-only grid of the last run's rows, with a title row, an indicator column
 // for the current record, resizable and movable columns, and several rows selectable.
 #include <QTableView>
+#include <exception>
 #include <vector>
 
 #include "app/result_model.h"
@@ -42,6 +43,22 @@ class ResultGrid : public QTableView {
 
   ResultModel* model_;
   std::vector<int> detachedWidths_;
+};
+
+// Detaches the grid for as long as it lives. A normal way out leaves attaching to the caller
+// (after its questions); an exception brings the grid back on its way out.
+class DetachedGrid {
+ public:
+  explicit DetachedGrid(ResultGrid& grid) : grid_(grid) { grid_.Detach(); }
+  ~DetachedGrid() {
+    if (std::uncaught_exceptions() > exceptions_) grid_.Attach();
+  }
+  DetachedGrid(const DetachedGrid&) = delete;
+  DetachedGrid& operator=(const DetachedGrid&) = delete;
+
+ private:
+  ResultGrid& grid_;
+  int exceptions_ = std::uncaught_exceptions();
 };
 
 }  // namespace vintrel

@@ -101,6 +101,25 @@ TEST(ResultGrid, DetachedItShowsNothingAndAttachedAgainItShowsTheCurrentRecordAt
   EXPECT_EQ(grid.resultModel()->currentRecord(), 497);
 }
 
+TEST(ResultGrid, DetachedGridStaysDetachedOnReturnAndIsAttachedAgainWhenAWriteThrows) {
+  ResultGrid grid;
+  grid.ShowResult(Store(3));
+  {
+    const DetachedGrid detached(grid);
+    EXPECT_FALSE(grid.IsAttached());
+  }
+  EXPECT_FALSE(grid.IsAttached());  // the caller attaches after its questions
+  grid.Attach();
+  EXPECT_THROW(
+      {
+        const DetachedGrid detached(grid);
+        throw std::bad_alloc();
+      },
+      std::bad_alloc);
+  EXPECT_TRUE(grid.IsAttached());
+  EXPECT_EQ(grid.horizontalHeader()->count(), 3);
+}
+
 TEST(ResultGrid, DefaultWidthsComeFromDeclaredSizesOrTheFirstRows) {
   ResultGrid grid;
   ResultStore store;
