@@ -3,6 +3,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <exception>
+#include <new>
 
 #include "app/app_icon.h"
 #include "app/fonts.h"
@@ -28,10 +29,12 @@ bool VintrelApplication::notify(QObject* receiver, QEvent* event) {
   QString error;
   try {
     return QApplication::notify(receiver, event);
+  } catch (const std::bad_alloc&) {
+    error = QStringLiteral("メモリが不足しています。");
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
   } catch (...) {
-    error = QStringLiteral("Unknown error.");
+    error = QStringLiteral("不明なエラーが発生しました。");
   }
   // Reported after the handler's stack is gone, so that its busy cursor is already restored.
   ErrorReportBox(activeWindow(), error);

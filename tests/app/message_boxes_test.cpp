@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "app/busy_cursor.h"
@@ -66,11 +68,18 @@ TEST(MessageBoxes, ErrorBoxShowsTheReasonBelowTheFixedText) {
 // A handler that fails half-way, under the busy cursor.
 class FailingHandler : public QObject {
  public:
+  explicit FailingHandler(std::function<void()> fail = [] { throw std::runtime_error("the handler failed"); })
+      : fail_(std::move(fail)) {}
+
   bool event(QEvent* e) override {
     if (e->type() != QEvent::User) return QObject::event(e);
     BusyCursor busy;
-    throw std::runtime_error("the handler failed");
+    fail_();
+    return true;
   }
+
+ private:
+  std::function<void()> fail_;
 };
 
 TEST(MessageBoxes, AnErrorNoHandlerCaughtIsReportedAndTheProgramGoesOn) {
@@ -87,6 +96,21 @@ TEST(MessageBoxes, AnErrorNoHandlerCaughtIsReportedAndTheProgramGoesOn) {
   QEvent other(QEvent::None);
   EXPECT_FALSE(QApplication::sendEvent(&handler, &other));
   EXPECT_EQ(answer.boxes().size(), 1u);
+}
+
+TEST(MessageBoxes, ErrorsWithoutATextOfTheirOwnAreReportedInJapanese) {
+  const std::pair<std::function<void()>, QString> cases[] = {
+      {[] { throw std::bad_alloc(); }, QStringLiteral("メモリが不足しています。")},
+      {[] { throw 42; }, QStringLiteral("不明なエラーが発生しました。")},
+  };
+  for (const auto& [fail, text] : cases) {
+    FailingHandler handler(fail);
+    ModalAnswerer answer;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QApplication::sendEvent(&handler, &event));
+    ASSERT_EQ(answer.boxes().size(), 1u) << text.toStdString();
+    EXPECT_EQ(answer.boxes()[0].text, text);
+  }
 }
 
 }  // namespace
