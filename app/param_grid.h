@@ -55,6 +55,8 @@ class ParamGrid : public QTableWidget {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void focusInEvent(QFocusEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  // Typing never moves the current cell to a row whose text starts with the typed letters.
+  void keyboardSearch(const QString&) override {}
 
  private:
   friend class ParamCellDelegate;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 #include "app/fonts.h"
 #include "app/param_grid.h"
@@ -74,6 +75,23 @@ TEST(ParamGridPaint, AmpersandUnderlinesTheNextCharacter) {
   // Two ampersands draw one, without a line.
   EXPECT_GT(Ink(Draw(QStringLiteral("A&&B"))).width(), Ink(plain).width());
   EXPECT_EQ(Ink(Draw(QStringLiteral("A&&B"))).bottom(), Ink(plain).bottom());
+}
+
+TEST(ParamGridKeys, TypingWithoutAnEditorLeavesTheCurrentCellWhereItIs) {
+  ParamGrid grid;
+  grid.SetRowCount(3);
+  grid.SetCell(1, 1, "abc");
+  grid.SetCell(1, 2, "xyz");
+  grid.SetCell(2, 1, "abc");
+  grid.SetCell(2, 2, "xyz");
+  grid.SetOptions(ParamGrid::Options::Viewing);
+  for (int ACol : {1, 2}) {
+    grid.setCurrentCell(0, ACol);
+    QTest::keyClicks(&grid, "xy");
+    EXPECT_EQ(grid.Row(), 1) << ACol;
+    EXPECT_EQ(grid.Col(), ACol);
+    EXPECT_EQ(grid.Cell(ACol, 1), "abc");
+  }
 }
 
 }  // namespace
