@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -217,9 +218,21 @@ void ParamGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
   ShowEditorIfFocused();
 }
 
+bool ParamGrid::focusNextPrevChild(bool next) {
+  if (next || state() != EditingState) return QTableWidget::focusNextPrevChild(next);
+  // Backwards from the editor the next stop would be the grid itself, which opens the editor
+  // again. The editor is committed and closed as the grid takes the focus, and the focus goes
+  // on from the grid to the control before it.
+  {
+    const QScopedValueRollback leaving(leavingBackwards_, true);
+    setFocus(Qt::BacktabFocusReason);
+  }
+  return QTableWidget::focusNextPrevChild(false);
+}
+
 void ParamGrid::ShowEditorIfFocused() {
   const QModelIndex current = currentIndex();
-  if (options_ == Options::Editing && hasFocus() && current.isValid() && state() != EditingState &&
+  if (options_ == Options::Editing && !leavingBackwards_ && hasFocus() && current.isValid() && state() != EditingState &&
       (current.flags() & Qt::ItemIsEditable))
     edit(current);
 }

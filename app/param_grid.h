@@ -57,6 +57,7 @@ class ParamGrid : public QTableWidget {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   // Typing never moves the current cell to a row whose text starts with the typed letters.
   void keyboardSearch(const QString&) override {}
+  bool focusNextPrevChild(bool next) override;
 
  private:
   friend class ParamCellDelegate;
@@ -66,6 +67,8 @@ class ParamGrid : public QTableWidget {
   QTableWidgetItem* ItemAt(int ACol, int ARow);
 
   Options options_ = Options::Editing;
+  // The focus passes through the grid on its way back out of it: no editor opens meanwhile.
+  bool leavingBackwards_ = false;
 };
 
 // Paints one cell of the grid: the whole rectangle, column 2 always in the button-face colour,

@@ -466,6 +466,23 @@ TEST_F(FormTest, TabVisitsTheListsTheGridTheQueryTextAndTheResult) {
   EXPECT_EQ(tab(), form->PubGrid);
 }
 
+TEST_F(FormTest, ShiftTabLeavesTheEditorForTheQueryList) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  QWidget* editor = FocusCell(*form, 1, 2);
+  QTest::keyClicks(editor, "9");
+  QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), form->ComboBox2);
+  EXPECT_FALSE(form->StringGrid1->EditorShown());
+  EXPECT_EQ(form->Catalogue().Query(1, 0).Params[1].UpdateValue, "9");
+  // Tab goes back into the grid, the editor open on the same cell.
+  QTest::keyClick(form->ComboBox2, Qt::Key_Tab);
+  auto* again = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->text(), "9");
+  EXPECT_EQ(form->StringGrid1->Row(), 2);
+}
+
 TEST_F(FormTest, FontCommandChangesThePanesAndTheRowHeight) {
   WriteCatalogue(StandardCatalogue());
   auto form = Open();
