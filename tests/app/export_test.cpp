@@ -181,8 +181,8 @@ TEST_F(ExportTest, TheDialogsOpenInTheLastExportsFolderAndTakeEitherLetterCase) 
   test::WriteAll(out_ / "OLD2.CSV", "x");
   test::WriteAll(out_ / "old.xls", "x");
   test::WriteAll(out_ / "notes.txt", "x");
+  Export(form_->CSV, Path("a.CSV"));  // from the working folder, whatever it holds
   listFiles_ = true;
-  Export(form_->CSV, Path("a.CSV"));
   // A name typed without extension gets the default one; an existing file is replaced without
   // a question.
   test::WriteAll(out_ / "b.XLS", "old");
