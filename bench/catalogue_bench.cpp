@@ -1,50 +1,18 @@
 // Reading and writing a large catalogue, and composing a large SQL text.
 // Prints its figures; targets: read + write of 10,000 queries under 100 ms, one composition
 // of a 100 KB text with 50 parameters under 1 ms.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_clock.h"
+#include "bench/big_catalogue.h"
 #include "catalogue/catalogue_file.h"
-#include "catalogue/reader.h"
-#include "catalogue/writer.h"
 #include "workspace/compose.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <typename F>
-double BestOf(int runs, F f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    f();
-    best = std::min(best, Ms(Clock::now() - t0));
-  }
-  return best;
-}
-
-vintrel::QPCatalogue BigCatalogue() {
-  vintrel::QPCatalogue cat;
-  std::string line(79, 'x');
-  for (int i = 0; i < 10000; ++i) {
-    vintrel::QPRec q;
-    q.Connect = "Provider=SQLite;Data Source=sample.db";
-    q.Title = "query " + std::to_string(i);
-    q.Use = "usage note of query " + std::to_string(i);
-    for (int p = 0; p < 10; ++p)
-      q.Params.push_back({"P" + std::to_string(p), "remark", "initial", "value" + std::to_string(p)});
-    for (int l = 0; l < 25; ++l) q.SqlText += line + "\r";  // 2,000 bytes
-    cat.AddQuery("category " + std::to_string(i % 50), std::move(q));
-  }
-  return cat;
-}
-
-}  // namespace
+using vintrel::bench::BestOf;
+using vintrel::bench::Clock;
+using vintrel::bench::Ms;
 
 int main() {
   namespace fs = std::filesystem;
@@ -52,7 +20,8 @@ int main() {
   fs::create_directories(dir);
   vintrel::CatalogueFile file(dir / vintrel::CatalogueFile::kFileName);
 
-  const vintrel::QPCatalogue cat = BigCatalogue();
+  // 10,000 queries in 50 categories, 10 parameters and 2,000 bytes of SQL each.
+  const vintrel::QPCatalogue cat = vintrel::bench::BigCatalogue(10000, 50, 10, std::string(79, 'x'), 25);
   if (!file.Save(cat)) return 1;
   const auto bytes = fs::file_size(file.path());
 

@@ -1,23 +1,21 @@
 #pragma once
-// Shared by the export benchmarks: a sample SQLite table, the clock, and memory figures.
+// Shared by the data layer's and the exports' benchmarks: a sample SQLite table, running the
+// reference programs, and memory figures.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
+
 extern char** environ;
 
 namespace vintrel::bench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Table `t` with `rows` rows of 8 columns: integers, a real, ASCII and Japanese texts, dates,
 // and every tenth note holding a quote and a comma.

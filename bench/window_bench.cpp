@@ -20,30 +20,15 @@
 #include "app/application.h"
 #include "app/param_grid.h"
 #include "app/query_text_pane.h"
+#include "bench/bench_clock.h"
+#include "bench/big_catalogue.h"
 #include "catalogue/writer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vintrel::bench::Clock;
+using vintrel::bench::Ms;
 namespace fs = std::filesystem;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// 10,000 queries of 5 parameters and 1 KB of SQL each, in `categories` categories.
-vintrel::QPCatalogue BigCatalogue(int categories) {
-  vintrel::QPCatalogue catalogue;
-  for (int i = 0; i < 10000; ++i) {
-    vintrel::QPRec q;
-    q.Connect = "Provider=SQLite;Data Source=sample.db";
-    q.Title = "query " + std::to_string(i);
-    q.Use = "usage note of query " + std::to_string(i);
-    for (int p = 0; p < 5; ++p)
-      q.Params.push_back({"P" + std::to_string(p), "remark", "initial", "value" + std::to_string(p)});
-    for (int l = 0; l < 16; ++l) q.SqlText += "SELECT a, b, c FROM t WHERE x = '\x81yP1\x81z' AND y = 1\r";
-    catalogue.AddQuery("category " + std::to_string(i % categories), std::move(q));
-  }
-  return catalogue;
-}
 
 // One query whose SQL text is 100 KB, with a placeholder on every line.
 vintrel::QPCatalogue LargeTextCatalogue() {
@@ -118,7 +103,10 @@ int main(int argc, char** argv) {
 
   for (int categories : {100, 1}) {
     const fs::path file = dir / ("catalogue-" + std::to_string(categories) + ".txt");
-    if (!Write(file, BigCatalogue(categories))) return 1;
+    // 10,000 queries of 5 parameters and 1 KB of SQL each.
+    const vintrel::QPCatalogue catalogue = vintrel::bench::BigCatalogue(
+        10000, categories, 5, "SELECT a, b, c FROM t WHERE x = '\x81yP1\x81z' AND y = 1", 16);
+    if (!Write(file, catalogue)) return 1;
     // The first window of the process also loads the fonts and the style, as the program's
     // start does.
     const double first = StartUp(file).first;

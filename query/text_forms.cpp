@@ -97,36 +97,32 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
+namespace {
+
+// The position of the first byte at or after `from` that begins no valid UTF-8 sequence, or npos.
+std::size_t FindInvalidUtf8(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
     char32_t c = 0;
     const std::size_t n = DecodeOne(text, i, c);
-    if (n == 0) return false;
+    if (n == 0) return i;
     i += n;
   }
-  return true;
+  return std::string_view::npos;
 }
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) { return FindInvalidUtf8(text, 0) == std::string_view::npos; }
 
 void AppendRepairedUtf8(std::string& out, std::string_view text) {
   std::size_t done = 0;  // text before this has been appended
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t c = 0;
-    const std::size_t n = DecodeOne(text, i, c);
-    if (n != 0) {
-      i += n;
-      continue;
-    }
-    out.append(text, done, i - done);
+  for (std::size_t bad; (bad = FindInvalidUtf8(text, done)) != std::string_view::npos; done = bad + 1) {
+    out.append(text, done, bad - done);
     out += kReplacement;
-    done = ++i;
   }
   out.append(text, done, std::string_view::npos);
 }
