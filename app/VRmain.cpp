@@ -55,6 +55,7 @@ const QString kForbiddenWord = QStringLiteral("クエリー内に禁止文法が
 const QString kBlankParameter = QStringLiteral(
     "指定パラメータが空欄になっている箇所が有ります。\r クエリーエラーになる可能性が有りますが実行しますか？");
 const QString kRunError = QStringLiteral("実行時にエラーが発生しました。\rエラー内容[%1]");
+const QString kRunCancelled = QStringLiteral("クエリーの実行をキャンセルしました。");
 const QString kSavedTo = QStringLiteral("保存先 ");
 const QString kReplacedCharacters =
     QStringLiteral("Shift-JISで表せない文字が %1 文字あったため、「?」に置き換えて保存しました。");
@@ -419,7 +420,10 @@ void TMainForm::DoQueryClick(QObject*) {
   if (!run.status) {
     // Closing the connection for the run ended the last result as well.
     if (run.started) PubGrid->ClearResult();
-    WarningBox(this, kRunError.arg(QString::fromUtf8(run.status.message())));
+    if (run.status.kind() == StatusKind::Cancelled)
+      InformationBox(this, kRunCancelled);
+    else
+      WarningBox(this, kRunError.arg(QString::fromUtf8(run.status.message())));
     return;
   }
   const auto records = static_cast<std::int64_t>(run.result.RecordCount());

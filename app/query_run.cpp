@@ -9,12 +9,12 @@ QueryRun RunQuery(QWidget* parent, Connection& connection, std::string_view conn
   QueryRun run;
   const std::optional<std::string> sql = Cp932ToUtf8(sqlCp932);
   if (!sql) {
-    run.status = Status::Fail("クエリーに Shift-JIS として読めない文字が含まれているため、実行しませんでした。");
+    run.status = Status::Refused("クエリーに Shift-JIS として読めない文字が含まれているため、実行しませんでした。");
     return run;
   }
   const std::optional<std::string> connect = Cp932ToUtf8(connectCp932);
   if (!connect) {
-    run.status = Status::Fail("接続文字列に Shift-JIS として読めない文字が含まれているため、実行しませんでした。");
+    run.status = Status::Refused("接続文字列に Shift-JIS として読めない文字が含まれているため、実行しませんでした。");
     return run;
   }
   using Clock = std::chrono::steady_clock;

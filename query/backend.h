@@ -7,6 +7,7 @@
 #include "base/status.h"
 #include "query/connection_string.h"
 #include "query/result_store.h"
+#include "query/run_errors.h"
 
 namespace vintrel {
 
@@ -15,22 +16,21 @@ struct Timeouts {
   int commandSeconds = 180;     // 0 = no limit
 };
 
-// The text of a run that Cancel stopped.
-inline constexpr const char* kCancelledText = "クエリーの実行はキャンセルされました。";
-
 class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Opens the connection, read-only, within the connection time-out.
+  // Opens the connection, read-only, within the connection time-out. Failures carry their
+  // kind, and the driver's or server's own words after a sentence that says what happened
+  // (DriverFailure); the checks of this program say theirs in Japanese alone.
   virtual Status Connect(const ConnectionString& cs, const Timeouts& timeouts) = 0;
 
   // Runs `sql` (UTF-8, one statement) within the command time-out and fetches every row into
   // `out`. The connection stays open afterwards.
   virtual Status Run(const std::string& sql, ResultStore& out) = 0;
 
-  // Thread-safe. Ends the Connect or Run under way as soon as the library allows, with the
-  // cancelled text; one that starts afterwards ends at once.
+  // Thread-safe. Ends the Connect or Run under way as soon as the library allows, as
+  // Cancelled(); one that starts afterwards ends at once.
   virtual void Cancel() = 0;
 };
 

@@ -1,7 +1,12 @@
 #include "query/connection.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <new>
+#include <thread>
 
 #include <algorithm>
 
@@ -11,6 +16,11 @@
 
 namespace vintrel {
 namespace {
+
+// How long a cancelled run may take to end by itself before it is left to its thread.
+constexpr auto kCancelGrace = std::chrono::milliseconds(250);
+
+std::atomic<int> abandonedRuns{0};
 
 std::unique_ptr<Backend> MakeBackend(Provider provider) {
   switch (provider) {
@@ -28,16 +38,49 @@ std::unique_ptr<Backend> MakeBackend(Provider provider) {
 
 Status Prepare(const std::string& connectionString, const std::string& sql, ConnectionString& parsed,
                Provider& provider) {
-  if (!IsValidUtf8(connectionString)) return Status::Fail("接続文字列に UTF-8 として読めない文字があります。");
-  if (!IsValidUtf8(sql)) return Status::Fail("クエリーに UTF-8 として読めない文字があります。");
+  if (!IsValidUtf8(connectionString)) return Status::Refused("接続文字列に UTF-8 として読めない文字があります。");
+  if (!IsValidUtf8(sql)) return Status::Refused("クエリーに UTF-8 として読めない文字があります。");
   if (connectionString.find_first_not_of(" \t\r\n") == std::string::npos)
-    return Status::Fail("接続文字列が空です。" + SupportedProviders());
+    return Status::Fail(StatusKind::BadConnectionString, "接続文字列が空です。" + SupportedProviders());
   if (Status s = ConnectionString::Parse(connectionString, parsed); !s)
-    return Status::Fail("接続文字列の書式が正しくありません（" + s.message() + "）。" + SupportedProviders());
-  return ChooseProvider(parsed, provider);
+    return Status::Fail(StatusKind::BadConnectionString,
+                        "接続文字列の書式が正しくありません（" + s.message() + "）。" + SupportedProviders());
+  if (Status s = ChooseProvider(parsed, provider); !s) return Status::Fail(StatusKind::BadConnectionString, s.message());
+  return Status::Ok();
+}
+
+// Nothing may escape a worker thread, or the whole program would end.
+Status Guarded(const std::function<Status()>& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return DriverFailure(StatusKind::OutOfMemory, RunPhase::Execute, 0, "");
+  } catch (const std::exception& e) {
+    return Status::Fail(std::string("データベースの処理中にエラーが発生しました（") + e.what() + "）。");
+  }
 }
 
 }  // namespace
+
+// What an Open shares with the thread that connects and fetches: the thread may outlive the
+// Open when it is left to a driver that does not return.
+struct Connection::Run {
+  std::unique_ptr<Backend> backend;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool finished = false;   // guarded by mutex
+  bool cancelled = false;  // guarded by mutex
+  bool abandoned = false;  // guarded by mutex: the Open returned without waiting for the thread
+  Status status = Status::Ok();
+  ResultStore result;
+
+  void Cancel() {
+    backend->Cancel();
+    std::lock_guard lock(mutex);
+    cancelled = true;
+    changed.notify_all();
+  }
+};
 
 Connection::~Connection() { Close(); }
 
@@ -65,6 +108,8 @@ Timeouts Connection::timeouts() const {
   return timeouts_;
 }
 
+int Connection::AbandonedRuns() { return abandonedRuns.load(); }
+
 Status Connection::Open(const std::string& connectionString, const std::string& sql, ResultStore& out) {
   std::unique_ptr<Backend> previous;
   Timeouts timeouts;
@@ -74,37 +119,60 @@ Status Connection::Open(const std::string& connectionString, const std::string& 
     timeouts = timeouts_;
     opening_ = true;
   }
-  Status status = Status::Ok();
-  std::unique_ptr<Backend> backend;
-  // Runs on a worker thread: nothing may escape it, or the whole program would end.
-  try {
+  ConnectionString parsed;
+  auto run = std::make_shared<Run>();
+  Status status = Guarded([&] {
     previous.reset();
     out = ResultStore();
-    ConnectionString parsed;
     Provider provider = Provider::SQLite;
-    status = Prepare(connectionString, sql, parsed, provider);
-    if (status) {
-      backend = MakeBackend(provider);
-      std::lock_guard lock(mutex_);
-      if (cancelRequested_) status = Status::Fail(kCancelledText);
-      else running_ = backend.get();
-    }
-    if (status) status = backend->Connect(parsed, timeouts);
-    if (status) status = backend->Run(sql, out);
-  } catch (const std::bad_alloc&) {
-    status = Status::Fail("メモリが不足しています。結果が大きすぎるため、取り出せませんでした。");
-  } catch (const std::exception& e) {
-    status = Status::Fail(std::string("データベースの処理中にエラーが発生しました（") + e.what() + "）。");
+    if (Status s = Prepare(connectionString, sql, parsed, provider); !s) return s;
+    run->backend = MakeBackend(provider);
+    std::lock_guard lock(mutex_);
+    if (cancelRequested_) return Cancelled();
+    running_ = run;
+    return Status::Ok();
+  });
+
+  if (status) {
+    status = Guarded([&] {
+      std::thread worker([run, parsed, sql, timeouts] {
+        Status s = Guarded([&] {
+          Status connected = run->backend->Connect(parsed, timeouts);
+          return connected ? run->backend->Run(sql, run->result) : connected;
+        });
+        std::lock_guard lock(run->mutex);
+        run->status = std::move(s);
+        run->finished = true;
+        if (run->abandoned) --abandonedRuns;
+        run->changed.notify_all();
+      });
+      std::unique_lock lock(run->mutex);
+      run->changed.wait(lock, [&] { return run->finished || run->cancelled; });
+      // Most libraries end a cancelled call at once; a driver that does not is not waited for.
+      run->changed.wait_for(lock, kCancelGrace, [&] { return run->finished; });
+      if (run->finished) {
+        lock.unlock();
+        worker.join();
+        return run->status;
+      }
+      run->abandoned = true;
+      ++abandonedRuns;
+      lock.unlock();
+      // The thread keeps `run`, and with it the backend, until the driver returns.
+      worker.detach();
+      return Cancelled();
+    });
   }
 
   std::lock_guard lock(mutex_);
   running_ = nullptr;
   opening_ = false;
   // A Cancel or Close that came during this Open has been used by it.
-  if (status && cancelRequested_) status = Status::Fail(kCancelledText);
+  if (status && cancelRequested_) status = Cancelled();
   cancelRequested_ = false;
   if (status) {
-    open_ = std::move(backend);
+    out = std::move(run->result);
+    open_ = std::move(run->backend);
   } else {
     out = ResultStore();
   }

@@ -31,21 +31,29 @@ class Connection {
   // connection time-out, runs `sql` (UTF-8, one statement) within the command time-out and
   // fetches every row into `out`. Blocks until all is done. On success the connection stays
   // open until Close or the next Open; on failure it is closed and `out` is empty, and the
-  // message is the database's own text where it has one.
+  // status's kind says what happened (run_errors.h).
   Status Open(const std::string& connectionString, const std::string& sql, ResultStore& out);
 
-  // Thread-safe: stops the Open under way as soon as the client library allows; that Open
-  // fails with kCancelledText. A Cancel that comes before the Open has begun stops it as soon
-  // as it begins, unless Close comes between.
+  // Thread-safe: stops the Open under way, which then fails as Cancelled(). The Open returns
+  // at once even when the client library does not: a driver that does not give up its call
+  // is left to finish on a thread of its own, which releases its handles when it returns. A
+  // Cancel that comes before the Open has begun stops it as soon as it begins, unless Close
+  // comes between.
   void Cancel();
 
   bool IsOpen() const;
 
+  // How many runs were left to a driver that had not returned when they were cancelled and
+  // have not ended since.
+  static int AbandonedRuns();
+
  private:
+  struct Run;
+
   mutable std::mutex mutex_;
   Timeouts timeouts_;
   std::unique_ptr<Backend> open_;  // the connection left open by the last successful Open
-  Backend* running_ = nullptr;     // the backend of the Open under way
+  std::shared_ptr<Run> running_;   // the run of the Open under way, once it has its backend
   bool opening_ = false;           // an Open is under way (with or without its backend yet)
   bool cancelRequested_ = false;
 };

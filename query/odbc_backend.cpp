@@ -32,8 +32,14 @@ using Clock = std::chrono::steady_clock;
 
 SQLWCHAR* Wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-  std::string all;
+struct Diagnosis {
+  std::string text;   // every record's message, one a line
+  std::string state;  // the first record's SQLSTATE
+};
+
+Diagnosis Diagnose(SQLSMALLINT type, SQLHANDLE handle) {
+  Diagnosis diagnosis;
+  std::string& all = diagnosis.text;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLWCHAR state[6];
     SQLINTEGER native = 0;
@@ -47,6 +53,7 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
                           static_cast<SQLSMALLINT>(message.size()), &length);
     }
     if (!SQL_SUCCEEDED(rc)) break;
+    if (record == 1) AppendUtf16AsUtf8(diagnosis.state, reinterpret_cast<const char16_t*>(state), 5);
     std::string text;
     AppendUtf16AsUtf8(text, message.data(), std::min<std::size_t>(static_cast<std::size_t>(length), message.size()));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '\0')) text.pop_back();
@@ -54,7 +61,16 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     if (!all.empty()) all += '\n';
     all += text;
   }
-  return all;
+  return diagnosis;
+}
+
+// What an SQLSTATE says happened.
+StatusKind KindOfState(std::string_view state) {
+  if (state == "HYT00" || state == "HYT01" || state == "57014") return StatusKind::TimedOut;
+  if (state == "HY001") return StatusKind::OutOfMemory;
+  if (state.substr(0, 2) == "08") return StatusKind::Unreachable;
+  if (state.substr(0, 2) == "IM" || state == "01S00") return StatusKind::BadConnectionString;
+  return StatusKind::Failed;
 }
 
 bool IsCharacterType(SQLSMALLINT type) {
@@ -80,42 +96,44 @@ class OdbcBackend final : public Backend {
     timeouts_ = timeouts;
     if (Status s = MakeOdbcTarget(cs, sqlServer_, target_); !s) return s;
     std::optional<std::u16string> wide = Utf8ToUtf16(target_.connectString);
-    if (!wide) return Status::Fail("接続文字列に UTF-8 として読めない文字があります。");
+    if (!wide) return Status::Refused("接続文字列に UTF-8 として読めない文字があります。");
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
       return Status::Fail("ODBC ドライバマネージャを開始できません。");
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) return Status::Fail(Diagnostics(SQL_HANDLE_ENV, env_));
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) return Failure(RunPhase::Connect, SQL_HANDLE_ENV, env_);
     const int login = target_.loginSeconds >= 0 ? target_.loginSeconds : timeouts.connectionSeconds;
     SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(login)), 0);
     SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-    if (cancelled_) return Status::Fail(kCancelledText);
+    if (cancelled_) return Cancelled();
     SQLSMALLINT written = 0;
     const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, Wide(*wide), static_cast<SQLSMALLINT>(wide->size()), nullptr,
                                            0, &written, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) {
-      const std::string message = Diagnostics(SQL_HANDLE_DBC, dbc_);
-      return Status::Fail(message.empty() ? "ODBC の接続に失敗しました。" : message);
-    }
+    if (cancelled_) return Cancelled();
+    if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Connect, SQL_HANDLE_DBC, dbc_);
     connected_ = true;
     // Some drivers take the access mode only once connected.
     SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     // Many drivers ignore the access mode: with a transaction that is always rolled back,
     // a statement that writes anyway leaves nothing behind where the database has transactions.
     SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    return cancelled_ ? Status::Fail(kCancelledText) : Status::Ok();
+    return cancelled_ ? Cancelled() : Status::Ok();
   }
 
   Status Run(const std::string& sql, ResultStore& out) override {
     if (HasSecondStatement(sql, target_.dialect))
-      return Status::Fail("クエリーに複数の文が含まれています。実行できるのは一つの文だけです。");
+      return Status::Refused("クエリーに複数の文が含まれています。実行できるのは一つの文だけです。");
     // The SQLite driver would run what a read-only open does not stop, such as VACUUM INTO.
-    if (!target_.sqliteUri.empty())
-      if (Status s = CheckReadingStatement(target_.sqliteUri, sql); !s) return s;
+    if (!target_.sqliteUri.empty()) {
+      Status s = CheckReadingStatement(target_.sqliteUri, sql);
+      if (s.kind() == StatusKind::Failed)
+        return DriverFailure(StatusKind::Failed, RunPhase::Execute, timeouts_.commandSeconds, s.message());
+      if (!s) return s;
+    }
     std::optional<std::u16string> wide = Utf8ToUtf16(sql);
-    if (!wide) return Status::Fail("クエリーに UTF-8 として読めない文字があります。");
-    if (wide->size() >= INT_MAX) return Status::Fail("クエリーが長すぎます。");
+    if (!wide) return Status::Refused("クエリーに UTF-8 として読めない文字があります。");
+    if (wide->size() >= INT_MAX) return Status::Refused("クエリーが長すぎます。");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Status::Fail(Diagnostics(SQL_HANDLE_DBC, dbc_));
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Failure(RunPhase::Execute, SQL_HANDLE_DBC, dbc_);
     {
       std::lock_guard lock(mutex_);
       stmt_ = stmt;
@@ -137,8 +155,17 @@ class OdbcBackend final : public Backend {
   }
 
  private:
+  // The driver's diagnostics, behind the sentence that their SQLSTATE calls for.
+  Status Failure(RunPhase phase, SQLSMALLINT type, SQLHANDLE handle) const {
+    const Diagnosis d = Diagnose(type, handle);
+    const int seconds = phase == RunPhase::Connect ? target_.loginSeconds >= 0 ? target_.loginSeconds
+                                                                               : timeouts_.connectionSeconds
+                                                   : timeouts_.commandSeconds;
+    return DriverFailure(KindOfState(d.state), phase, seconds, d.text);
+  }
+
   Status Execute(SQLHSTMT stmt, std::u16string& sql) {
-    if (cancelled_) return Status::Fail(kCancelledText);
+    if (cancelled_) return Cancelled();
     deadline_ = timeouts_.commandSeconds > 0 ? Clock::now() + std::chrono::seconds(timeouts_.commandSeconds)
                                              : Clock::time_point::max();
     // Drivers that ignore the query time-out are stopped a little after it, so that those
@@ -172,16 +199,14 @@ class OdbcBackend final : public Backend {
       changed_.notify_all();
     }
     canceller.join();
-    if (cancelled_) return Status::Fail(kCancelledText);
+    if (cancelled_) return Cancelled();
     if (timedOut_) return TimedOut();
     if (rc == SQL_NO_DATA || SQL_SUCCEEDED(rc)) return Status::Ok();
-    const std::string message = Diagnostics(SQL_HANDLE_STMT, stmt);
-    return Status::Fail(message.empty() ? "ODBC ドライバがクエリーを実行できませんでした。" : message);
+    return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
   }
 
   Status TimedOut() const {
-    return Status::Fail("コマンドの時間切れ（" + std::to_string(timeouts_.commandSeconds) +
-                        " 秒）までにクエリーが終わりませんでした。");
+    return DriverFailure(StatusKind::TimedOut, RunPhase::Execute, timeouts_.commandSeconds, "");
   }
 
   Status Fetch(SQLHSTMT stmt, ResultStore& out) {
@@ -200,7 +225,7 @@ class OdbcBackend final : public Backend {
         rc = SQLDescribeColW(stmt, c, Wide(name), static_cast<SQLSMALLINT>(name.size()), &nameLength, &type, &size,
                              &digits, &nullable);
       }
-      if (!SQL_SUCCEEDED(rc)) return Status::Fail(Diagnostics(SQL_HANDLE_STMT, stmt));
+      if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
       FieldInfo field;
       AppendUtf16AsUtf8(field.name, name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size()));
       if (IsCharacterType(type) && size > 0 && size < INT_MAX) field.declaredSize = static_cast<int>(size);
@@ -211,9 +236,9 @@ class OdbcBackend final : public Backend {
     if (columns == 0) return Status::Ok();
     SQLRETURN rc;
     while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
-      if (cancelled_) return Status::Fail(kCancelledText);
+      if (cancelled_) return Cancelled();
       if (Clock::now() >= deadline_) return TimedOut();
-      if (!SQL_SUCCEEDED(rc)) return Status::Fail(Diagnostics(SQL_HANDLE_STMT, stmt));
+      if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
       for (SQLUSMALLINT c = 1; c <= columns; ++c)
         if (Status s = AppendCell(stmt, c, out); !s) return s;
     }
@@ -233,7 +258,7 @@ class OdbcBackend final : public Backend {
       const SQLRETURN rc =
           SQLGetData(stmt, column, target, piece_.data() + have, static_cast<SQLLEN>(room), &indicator);
       if (rc == SQL_NO_DATA) break;
-      if (!SQL_SUCCEEDED(rc)) return Status::Fail(Diagnostics(SQL_HANDLE_STMT, stmt));
+      if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
       if (indicator == SQL_NULL_DATA) {
         out.AppendNull();
         return Status::Ok();

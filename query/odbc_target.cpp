@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "query/freetds_config.h"
+
 namespace vintrel {
 namespace {
 
@@ -135,7 +137,17 @@ Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& 
       Put(list, "NoCreat", "1");
       break;
     }
-    case OdbcDriverKind::FreeTds:
+    case OdbcDriverKind::FreeTds: {
+      // With its default "auto", FreeTDS retries one protocol version after another against a
+      // server that does not answer and never keeps the login time-out; every SQL Server since
+      // 2005 answers 7.4 with its own version.
+      const std::string* server = Last(list, "ServerName");
+      if (!Last(list, "TDS_Version") && fromDsn("TDS_Version").empty() &&
+          !FreeTdsConfigNamesVersion(server ? *server : fromDsn("Servername")))
+        Put(list, "TDS_Version", "7.4");
+      target.dialect.brackets = true;
+      break;
+    }
     case OdbcDriverKind::MsSqlServer:
       target.dialect.brackets = true;
       break;
@@ -220,10 +232,6 @@ Status SqlServerAttributes(const ConnectionString& cs, OdbcTarget& target, std::
   }
   if (server.empty()) return Status::Fail("接続文字列にサーバー（Data Source=…）の指定がありません。");
   if (target.driver == OdbcDriverKind::FreeTds) {
-    // With its default "auto", FreeTDS retries one protocol version after another against a
-    // server that does not answer and never keeps the login time-out; every SQL Server since
-    // 2005 answers 7.4 with its own version.
-    if (!Last(list, "TDS_Version")) Put(list, "TDS_Version", "7.4");
     // FreeTDS takes the port apart from the host.
     if (Lowered(server).rfind("tcp:", 0) == 0) server.erase(0, 4);
     const std::size_t comma = server.find(',');

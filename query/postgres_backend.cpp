@@ -36,6 +36,25 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 void IgnoreNotice(void*, const char*) {}
 
+// libpq says why a connection failed only in words; these say the server was never reached.
+StatusKind ConnectionFailureKind(std::string_view message) {
+  for (std::string_view sign : {"Connection refused", "could not translate host name", "No route to host",
+                                "Network is unreachable", "Connection timed out", "could not connect to server",
+                                "server closed the connection unexpectedly", "Connection reset by peer"})
+    if (message.find(sign) != std::string_view::npos) return StatusKind::Unreachable;
+  return StatusKind::Failed;
+}
+
+// The kind of a statement's error, from its SQLSTATE.
+StatusKind StatementFailureKind(const PGresult* result) {
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const std::string_view code = state ? state : "";
+  if (code == "57014") return StatusKind::TimedOut;  // only statement_timeout cancels what we did not
+  if (code == "53200") return StatusKind::OutOfMemory;
+  if (code.substr(0, 2) == "08") return StatusKind::Unreachable;
+  return StatusKind::Failed;
+}
+
 class PostgresBackend final : public Backend {
  public:
   ~PostgresBackend() override { PQfinish(conn_); }
@@ -63,9 +82,10 @@ class PostgresBackend final : public Backend {
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
+    timeouts_ = timeouts;
     conn_ = PQconnectStartParams(keys.data(), values.data(), 0);
-    if (!conn_) return Status::Fail("PostgreSQL への接続中にメモリが不足しました。");
-    if (PQstatus(conn_) == CONNECTION_BAD) return Status::Fail(Trimmed(PQerrorMessage(conn_)));
+    if (!conn_) return DriverFailure(StatusKind::OutOfMemory, RunPhase::Connect, 0, "");
+    if (PQstatus(conn_) == CONNECTION_BAD) return ConnectFailure();
     PQsetNoticeProcessor(conn_, &IgnoreNotice, nullptr);
 
     // libpq leaves the time-out of a connection made step by step to its caller.
@@ -74,19 +94,18 @@ class PostgresBackend final : public Backend {
                                            : Clock::time_point::max();
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state != PGRES_POLLING_OK) {
-      if (state == PGRES_POLLING_FAILED) return Status::Fail(Trimmed(PQerrorMessage(conn_)));
+      if (state == PGRES_POLLING_FAILED) return ConnectFailure();
       switch (WaitSocket(state == PGRES_POLLING_WRITING, deadline)) {
         case Wait::Cancelled:
-          return Status::Fail(kCancelledText);
+          return Cancelled();
         case Wait::TimedOut:
-          return Status::Fail("接続の時間切れ（" + std::to_string(timeouts.connectionSeconds) +
-                              " 秒）までに PostgreSQL サーバーに接続できませんでした。");
+          return DriverFailure(StatusKind::TimedOut, RunPhase::Connect, timeouts.connectionSeconds, "");
         case Wait::Ready:
           break;
       }
       state = PQconnectPoll(conn_);
     }
-    return cancelled_ ? Status::Fail(kCancelledText) : Status::Ok();
+    return cancelled_ ? Cancelled() : Status::Ok();
   }
 
   Status Run(const std::string& sql, ResultStore& out) override {
@@ -94,13 +113,15 @@ class PostgresBackend final : public Backend {
     // a DO block run COPY: neither has a place in a read-only query.
     const std::string first = FirstKeyword(sql, SqlDialect{.postgres = true});
     if (first == "copy" || first == "do")
-      return Status::Fail("COPY と DO はここでは実行できません。SELECT を使ってください。");
+      return Status::Refused("COPY と DO はここでは実行できません。SELECT を使ってください。");
     // default_transaction_read_only alone gives way to BEGIN READ WRITE in the same text;
     // the extended protocol below refuses a second statement, and the explicit read-only
-    // transaction holds whatever the session's defaults have become.
+    // transaction holds whatever the session's defaults have become. It always ends in
+    // ROLLBACK: large objects (lo_create, lo_import, ...) are written even in a read-only
+    // transaction, and must not outlive it.
     Status s = Exchange("BEGIN READ ONLY", false, nullptr);
     if (s) s = Exchange(sql, true, &out);
-    if (s) s = Exchange("COMMIT", false, nullptr);
+    if (s) s = Exchange("ROLLBACK", false, nullptr);
     if (!s) {
       // The connection may be in the middle of a result; closing it ends the transaction.
       out = ResultStore();
@@ -130,6 +151,15 @@ class PostgresBackend final : public Backend {
     }
   }
 
+  Status ConnectFailure() const {
+    const std::string message = Trimmed(PQerrorMessage(conn_));
+    return DriverFailure(ConnectionFailureKind(message), RunPhase::Connect, timeouts_.connectionSeconds, message);
+  }
+
+  Status ExecuteFailure(StatusKind kind, const std::string& message) const {
+    return DriverFailure(kind, RunPhase::Execute, timeouts_.commandSeconds, message);
+  }
+
   void SendCancel() {
     PGcancel* request = PQgetCancel(conn_);
     if (!request) return;
@@ -141,10 +171,10 @@ class PostgresBackend final : public Backend {
   // Sends one text (through the extended protocol when `extended`) and reads its results;
   // rows go into `out` when given.
   Status Exchange(const std::string& text, bool extended, ResultStore* out) {
-    if (cancelled_) return Status::Fail(kCancelledText);
+    if (cancelled_) return Cancelled();
     const int sent = extended ? PQsendQueryParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
                               : PQsendQuery(conn_, text.c_str());
-    if (!sent) return Status::Fail(Trimmed(PQerrorMessage(conn_)));
+    if (!sent) return ConnectionLost();
     if (out && !PQsetSingleRowMode(conn_)) return Status::Fail("PostgreSQL から行を一行ずつ取り出せません。");
     Status status = Status::Ok();
     bool haveFields = false;
@@ -152,13 +182,13 @@ class PostgresBackend final : public Backend {
       while (PQisBusy(conn_)) {
         if (WaitSocket(false, Clock::time_point::max()) == Wait::Cancelled) {
           SendCancel();
-          return Status::Fail(kCancelledText);
+          return Cancelled();
         }
-        if (!PQconsumeInput(conn_)) return Status::Fail(Trimmed(PQerrorMessage(conn_)));
+        if (!PQconsumeInput(conn_)) return ConnectionLost();
       }
       if (cancelled_) {
         SendCancel();
-        return Status::Fail(kCancelledText);
+        return Cancelled();
       }
       Result result(PQgetResult(conn_));
       if (!result) return status;
@@ -173,15 +203,16 @@ class PostgresBackend final : public Backend {
           if (status && out && !haveFields) haveFields = SetFields(result.get(), *out);
           break;
         case PGRES_EMPTY_QUERY:
-          if (status) status = Status::Fail("クエリーに実行する文がありません。");
+          if (status) status = Status::Refused("クエリーに実行する文がありません。");
           break;
         case PGRES_COPY_IN:
         case PGRES_COPY_OUT:
         case PGRES_COPY_BOTH:
           // The connection stays in the copy until it is closed.
-          return Status::Fail("COPY はここでは実行できません。SELECT を使ってください。");
+          return Status::Refused("COPY はここでは実行できません。SELECT を使ってください。");
         default:
-          if (status) status = Status::Fail(Trimmed(PQresultErrorMessage(result.get())));
+          if (status)
+            status = ExecuteFailure(StatementFailureKind(result.get()), Trimmed(PQresultErrorMessage(result.get())));
       }
     }
   }
@@ -220,7 +251,13 @@ class PostgresBackend final : public Backend {
     }
   }
 
+  Status ConnectionLost() const {
+    const std::string message = Trimmed(PQerrorMessage(conn_));
+    return ExecuteFailure(ConnectionFailureKind(message), message);
+  }
+
   PGconn* conn_ = nullptr;
+  Timeouts timeouts_;
   std::atomic<bool> cancelled_{false};
   std::vector<bool> bytea_;  // per field of the result being read
   std::string hex_;

@@ -45,11 +45,12 @@ class SqliteBackend final : public Backend {
     timeouts_ = timeouts;
     const std::string* source = cs.Find("Data Source");
     if (!source || source->empty())
-      return Status::Fail("Provider=SQLite では Data Source にデータベースファイルを指定してください。");
+      return Status::Fail(StatusKind::BadConnectionString,
+                          "Provider=SQLite では Data Source にデータベースファイルを指定してください。");
     std::error_code ec;
     const std::filesystem::path path(*source);
     if (!std::filesystem::exists(path, ec)) {
-      return Status::Fail("SQLite のデータベースファイル " + *source + " が見つかりません（探した場所: " +
+      return Status::Fail(StatusKind::CannotOpenDatabase, "SQLite のデータベースファイル " + *source + " が見つかりません（探した場所: " +
                           std::filesystem::absolute(path, ec).string() + "）。");
     }
     // A name beginning with "file:" would be read as a URI, whose parameters could ask for
@@ -60,7 +61,7 @@ class SqliteBackend final : public Backend {
     if (rc != SQLITE_OK) {
       const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       sqlite3_close_v2(db);
-      return Status::Fail("SQLite のデータベース " + *source + " を開けません: " + message);
+      return DriverFailure(KindOf(rc), RunPhase::Connect, timeouts.connectionSeconds, *source + ": " + message);
     }
     sqlite3_busy_handler(db, &SqliteBackend::OnBusy, this);
     sqlite3_progress_handler(db, 1000, &SqliteBackend::OnProgress, this);
@@ -68,7 +69,7 @@ class SqliteBackend final : public Backend {
       std::lock_guard lock(mutex_);
       db_ = db;
     }
-    if (cancelled_) return Status::Fail(kCancelledText);
+    if (cancelled_) return Cancelled();
     return Status::Ok();
   }
 
@@ -76,9 +77,15 @@ class SqliteBackend final : public Backend {
     timedOut_ = false;
     deadline_ = timeouts_.commandSeconds > 0 ? Clock::now() + std::chrono::seconds(timeouts_.commandSeconds)
                                              : Clock::time_point::max();
-    if (cancelled_) return Status::Fail(kCancelledText);
+    if (cancelled_) return Cancelled();
     SqliteStatement statement;
-    if (Status s = PrepareReadingStatement(db_, sql, statement); !s) return timedOut_ || cancelled_ ? Error() : s;
+    if (Status s = PrepareReadingStatement(db_, sql, statement); !s) {
+      if (timedOut_ || cancelled_) return Error();
+      if (s.kind() == StatusKind::Failed)
+        return DriverFailure(KindOf(sqlite3_extended_errcode(db_)), RunPhase::Execute, timeouts_.commandSeconds,
+                             s.message());
+      return s;
+    }
 
     const int columns = sqlite3_column_count(statement.get());
     std::vector<FieldInfo> fields;
@@ -135,13 +142,24 @@ class SqliteBackend final : public Backend {
     }
   }
 
-  Status Error() const {
-    if (timedOut_) {
-      return Status::Fail("コマンドの時間切れ（" + std::to_string(timeouts_.commandSeconds) +
-                          " 秒）までにクエリーが終わりませんでした。");
+  static StatusKind KindOf(int rc) {
+    switch (rc & 0xFF) {
+      case SQLITE_NOMEM:
+        return StatusKind::OutOfMemory;
+      case SQLITE_CANTOPEN:
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+        return StatusKind::CannotOpenDatabase;
+      default:
+        return StatusKind::Failed;
     }
-    if (cancelled_) return Status::Fail(kCancelledText);
-    return Status::Fail(sqlite3_errmsg(db_));
+  }
+
+  Status Error() const {
+    if (timedOut_) return DriverFailure(StatusKind::TimedOut, RunPhase::Execute, timeouts_.commandSeconds, "");
+    if (cancelled_) return Cancelled();
+    return DriverFailure(KindOf(sqlite3_extended_errcode(db_)), RunPhase::Execute, timeouts_.commandSeconds,
+                         sqlite3_errmsg(db_));
   }
 
   // Stops a running statement when the run is cancelled or its command time-out runs out.

@@ -5,7 +5,7 @@
 namespace vintrel {
 
 Status PrepareReadingStatement(sqlite3* db, std::string_view sql, SqliteStatement& out) {
-  if (sql.size() >= INT_MAX) return Status::Fail("クエリーが長すぎて SQLite では実行できません。");
+  if (sql.size() >= INT_MAX) return Status::Refused("クエリーが長すぎて SQLite では実行できません。");
   const char* end = sql.data() + sql.size();
   const char* tail = nullptr;
   sqlite3_stmt* raw = nullptr;
@@ -14,19 +14,19 @@ Status PrepareReadingStatement(sqlite3* db, std::string_view sql, SqliteStatemen
     return Status::Fail(sqlite3_errmsg(db));
   }
   SqliteStatement statement(raw);
-  if (!statement) return Status::Fail("クエリーに実行する文がありません。");
+  if (!statement) return Status::Refused("クエリーに実行する文がありません。");
   while (tail && tail < end) {
     sqlite3_stmt* nextRaw = nullptr;
     const char* after = nullptr;
     const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &nextRaw, &after);
     SqliteStatement next(nextRaw);
     if (rc != SQLITE_OK || next)
-      return Status::Fail("クエリーに複数の文が含まれています。実行できるのは一つの文だけです。");
+      return Status::Refused("クエリーに複数の文が含まれています。実行できるのは一つの文だけです。");
     if (after == tail) break;
     tail = after;
   }
   if (!sqlite3_stmt_readonly(statement.get()))
-    return Status::Fail("データを読み出す文だけが実行できます。この文はデータベースを変更します。");
+    return Status::Refused("データを読み出す文だけが実行できます。この文はデータベースを変更します。");
   out = std::move(statement);
   return Status::Ok();
 }

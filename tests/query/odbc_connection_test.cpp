@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "query/connection.h"
 #include "tests/query/pg_test_db.h"
@@ -176,6 +177,8 @@ TEST_F(PsqlOdbc, TimeoutsAndCancelHold) {
   Status s = Run("select pg_sleep(10)", out);
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find("canceling statement due to statement timeout"), std::string::npos) << s.message();
+  EXPECT_EQ(s.message().rfind("コマンドの時間切れ（2 秒）までにクエリーが終わりませんでした。\r", 0), 0u) << s.message();
+  EXPECT_EQ(s.kind(), StatusKind::TimedOut);
 
   connection_.SetTimeouts(0, 0);
   const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, "select pg_sleep(60)", 500ms);
@@ -192,6 +195,26 @@ TEST_F(PsqlOdbc, TimeoutsAndCancelHold) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 }
 
+// psqlODBC waits in SQLDriverConnect for a server that takes the connection and never answers,
+// and cannot be interrupted there: the Open returns at once all the same, and the driver's
+// handles are released once it returns.
+TEST_F(PsqlOdbc, CancelEndsAConnectThatTheDriverDoesNotGiveUp) {
+  connection_.SetTimeouts(0, 0);
+  {
+    test::SilentListener silent;
+    const test::CancelOutcome outcome = test::OpenAndCancel(connection_, Cs(std::to_string(silent.port())), "select 1", 500ms);
+    ASSERT_FALSE(outcome.status);
+    EXPECT_EQ(outcome.status.kind(), StatusKind::Cancelled);
+    EXPECT_LT(outcome.afterCancel, 2s);
+    EXPECT_EQ(Connection::AbandonedRuns(), 1);
+    ResultStore out;
+    ASSERT_TRUE(Run("select 1", out)) << "the connection is free for the next run";
+  }
+  // The listener is gone: the driver returns, and the abandoned run ends.
+  for (int i = 0; i < 200 && Connection::AbandonedRuns() > 0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(Connection::AbandonedRuns(), 0);
+}
+
 TEST(FreeTds, SqlServerStringsReachTheDriverAndItsErrorsComeBack) {
   Connection connection;
   ResultStore out;
@@ -200,6 +223,7 @@ TEST(FreeTds, SqlServerStringsReachTheDriverAndItsErrorsComeBack) {
                              "select 1", out);
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find("[FreeTDS][SQL Server]Unable to connect"), std::string::npos) << s.message();
+  EXPECT_EQ(s.kind(), StatusKind::Unreachable);
 
   // A server that takes the connection and never answers: the string's Connect Timeout holds.
   test::SilentListener silent;
@@ -213,6 +237,20 @@ TEST(FreeTds, SqlServerStringsReachTheDriverAndItsErrorsComeBack) {
   EXPECT_NE(s.message().find("Timeout expired"), std::string::npos) << s.message();
   EXPECT_GE(took, 1s);
   EXPECT_LT(took, 10s);  // rather than waiting without end
+  EXPECT_EQ(s.kind(), StatusKind::TimedOut);
+}
+
+// A plain FreeTDS string names no protocol version either: the login time-out holds there too.
+TEST(FreeTds, ThePlainDriverStringKeepsTheLoginTimeout) {
+  test::SilentListener silent;
+  Connection connection;
+  connection.SetTimeouts(1, 0);
+  // Cancelled only if the time-out never comes, so that a fault shows as a failure, not a hang.
+  const test::CancelOutcome outcome = test::OpenAndCancel(
+      connection, "Driver={FreeTDS};Server=127.0.0.1;Port=" + std::to_string(silent.port()) + ";UID=sa;PWD=x",
+      "select 1", 30s);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.kind(), StatusKind::TimedOut) << outcome.status.message();
 }
 
 }  // namespace

@@ -118,3 +118,46 @@ TEST(OdbcTarget, AStringWithoutDsnOrDriverIsRefused) {
 
 }  // namespace
 }  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+// FreeTDS gets a protocol version unless the string, the DSN or FreeTDS's own configuration
+// names one; "auto" (Debian's default) does not count, as it is what loses the login time-out.
+TEST(OdbcTarget, FreeTdsGetsAVersionWhereNothingNamesOne) {
+  test::TempDir dir;
+  const std::filesystem::path conf = dir / "freetds.conf";
+  const std::filesystem::path odbcIni = dir / "odbc.ini";
+  test::WriteAll(odbcIni, "[named]\nDriver=FreeTDS\nServer=127.0.0.1\nTDS_Version=7.2\n"
+                          "[plain]\nDriver=FreeTDS\nServer=127.0.0.1\n"
+                          "[section]\nDriver=FreeTDS\nServername=pinned\n");
+  ::setenv("ODBCINI", odbcIni.c_str(), 1);
+  ::setenv("FREETDSCONF", conf.c_str(), 1);
+  struct Case {
+    std::string config, cs, version;
+  };
+  const Case cases[] = {
+      {"[global]\n\ttds version = auto\n", "Driver={FreeTDS};Server=127.0.0.1", "7.4"},
+      {"[global]\n\ttds version = auto\n", "Driver=FreeTDS;Server=h;TDS_Version=7.1", "7.1"},
+      {"[global]\n\ttds version = auto\n", "DSN=named", "(none)"},
+      {"[global]\n\ttds version = auto\n", "DSN=plain", "7.4"},
+      {"[global]\n  TDS Version = 7.3\n", "Driver={FreeTDS};Server=127.0.0.1", "(none)"},
+      {"[global]\n;\ttds version = 7.3\n[other]\ntds version = 7.3\n", "Driver={FreeTDS};ServerName=pinned", "7.4"},
+      {"[pinned]\ntds version = 7.3\n", "Driver={FreeTDS};ServerName=pinned", "(none)"},
+      {"[pinned]\ntds version = 7.3\n", "DSN=section", "(none)"},
+      {"[global]\n\ttds version = auto\n", "Provider=SQLOLEDB;Data Source=127.0.0.1,1433", "7.4"},
+      {"[global]\n\ttds version = 7.2\n", "Provider=SQLOLEDB;Data Source=127.0.0.1,1433", "(none)"},
+  };
+  for (const Case& c : cases) {
+    test::WriteAll(conf, c.config);
+    OdbcTarget t;
+    const ConnectionString made = Target(c.cs, c.cs.rfind("Provider=SQLOLEDB", 0) == 0, t);
+    EXPECT_EQ(t.driver, OdbcDriverKind::FreeTds) << c.cs;
+    EXPECT_EQ(Value(made, "TDS_Version"), c.version) << c.cs << " with " << c.config;
+  }
+  ::unsetenv("ODBCINI");
+  ::unsetenv("FREETDSCONF");
+}
+
+}  // namespace
+}  // namespace vintrel

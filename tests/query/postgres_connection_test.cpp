@@ -123,11 +123,43 @@ TEST_F(PostgresConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
   EXPECT_EQ(Direct("select string_agg(i::text || coalesce(s, '-'), ',' order by i) from t"), before);
 }
 
+// Large objects are written even inside a read-only transaction: only the run's ROLLBACK
+// keeps them from staying.
+TEST_F(PostgresConnection, LargeObjectsWrittenByARunDoNotStay) {
+  ASSERT_EQ(Direct("DROP ROLE IF EXISTS vintrel_reader; CREATE ROLE vintrel_reader LOGIN PASSWORD 'reader';"
+                   "GRANT SELECT ON t TO vintrel_reader;"
+                   "SELECT lo_unlink(oid) FROM pg_largeobject_metadata;"
+                   "SELECT lo_from_bytea(4242, 'kept'); ALTER LARGE OBJECT 4242 OWNER TO vintrel_reader"),
+            "");
+  const auto objects = [&] {
+    return Direct("select string_agg(m.oid::text || ':' || encode(lo_get(m.oid), 'escape'), ',' order by m.oid) "
+                  "from pg_largeobject_metadata m");
+  };
+  ASSERT_EQ(objects(), "4242:kept");
+  const std::string reader = "Provider=PostgreSQL;Data Source=" + server_.host + ";Port=" + server_.port +
+                             ";Initial Catalog=" + kDatabase + ";User ID=vintrel_reader;Password=reader";
+  const std::pair<std::string, std::string> runs[] = {
+      {reader, "select lo_from_bytea(0, 'new')"},
+      {reader, "select lo_create(0)"},
+      {reader, "select lo_creat(-1)"},
+      {reader, "select lo_put(4242, 0, 'gone')"},
+      {reader, "select lo_unlink(4242)"},
+      {Cs(), "select lo_import('/etc/hostname')"},  // a superuser reads a server file into the database
+  };
+  for (const auto& [cs, sql] : runs) {
+    ResultStore out;
+    Status s = connection_.Open(cs, sql, out);
+    ASSERT_TRUE(s) << sql << ": " << s.message();
+    EXPECT_EQ(objects(), "4242:kept") << sql;
+  }
+}
+
 TEST_F(PostgresConnection, ErrorsCarryTheServersText) {
   ResultStore out;
   Status s = Run("select * from nowhere", out);
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.message().rfind("ERROR:  relation \"nowhere\" does not exist", 0), 0u) << s.message();
+  EXPECT_EQ(s.message().rfind("データベースがクエリーを実行できませんでした。\rERROR:  relation \"nowhere\" does not exist", 0), 0u)
+      << s.message();
   EXPECT_NE(s.message().back(), '\n');
 
   s = Run(" -- nothing", out);
@@ -141,7 +173,9 @@ TEST_F(PostgresConnection, ErrorsCarryTheServersText) {
 
   s = connection_.Open(Cs("PostgreSQL", std::to_string(test::ClosedPort())), "select 1", out);
   ASSERT_FALSE(s);
+  EXPECT_EQ(s.message().rfind("データベースのサーバーに接続できませんでした。", 0), 0u) << s.message();
   EXPECT_NE(s.message().find("Connection refused"), std::string::npos) << s.message();
+  EXPECT_EQ(s.kind(), StatusKind::Unreachable);
 
   std::string wrong = Cs("PGNP.1");
   wrong.replace(wrong.find("Password='"), std::string::npos, "Password=wrong");
@@ -149,6 +183,7 @@ TEST_F(PostgresConnection, ErrorsCarryTheServersText) {
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find("password authentication failed for user \"" + server_.user + "\""), std::string::npos)
       << s.message();
+  EXPECT_EQ(s.message().rfind("データベースに接続できませんでした。\r", 0), 0u) << s.message();
 
   s = connection_.Open(Cs("PostgreSQL OLE DB Provider") + ";Database=no_such_db", "select 1", out);
   ASSERT_FALSE(s);
@@ -162,7 +197,9 @@ TEST_F(PostgresConnection, TheCommandTimeoutEndsALongStatement) {
   Status s = Run("SELECT pg_sleep(10)", out);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.message(), "ERROR:  canceling statement due to statement timeout");
+  EXPECT_EQ(s.message(), "コマンドの時間切れ（5 秒）までにクエリーが終わりませんでした。\r"
+                         "ERROR:  canceling statement due to statement timeout");
+  EXPECT_EQ(s.kind(), StatusKind::TimedOut);
   EXPECT_GE(took, 5s);
   EXPECT_LT(took, 10s);
 }
@@ -192,7 +229,8 @@ TEST_F(PostgresConnection, ConnectingToAServerThatNeverAnswersEndsByTimeoutOrCan
   const auto start = std::chrono::steady_clock::now();
   Status s = connection_.Open(cs, "select 1", out);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("接続の時間切れ（1 秒）"), std::string::npos) << s.message();
+  EXPECT_EQ(s.message(), "接続の時間切れ（1 秒）までにデータベースに接続できませんでした。");
+  EXPECT_EQ(s.kind(), StatusKind::TimedOut);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 
   connection_.SetTimeouts(0, 0);

@@ -100,6 +100,7 @@ TEST_F(SqliteConnection, OnlyOneStatementRuns) {
     Status s = Run(sql, out);
     ASSERT_FALSE(s) << sql;
     EXPECT_NE(s.message().find("複数の文が含まれています"), std::string::npos) << s.message();
+    EXPECT_EQ(s.kind(), StatusKind::Refused);
   }
   ResultStore out;
   Status s = Run("  -- only a comment\n ", out);
@@ -107,7 +108,9 @@ TEST_F(SqliteConnection, OnlyOneStatementRuns) {
   EXPECT_NE(s.message().find("実行する文がありません"), std::string::npos) << s.message();
   s = Run("selec 1", out);
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.message(), "near \"selec\": syntax error");  // the database's own text
+  // What happened in Japanese, then the database's own text.
+  EXPECT_EQ(s.message(), "データベースがクエリーを実行できませんでした。\rnear \"selec\": syntax error");
+  EXPECT_EQ(s.kind(), StatusKind::Failed);
 }
 
 TEST_F(SqliteConnection, AMissingFileIsNamedAndNotCreated) {
@@ -116,6 +119,7 @@ TEST_F(SqliteConnection, AMissingFileIsNamedAndNotCreated) {
   Status s = connection_.Open("Provider=SQLite;Data Source=" + missing.string(), "select 1", out);
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find(missing.string()), std::string::npos) << s.message();
+  EXPECT_EQ(s.kind(), StatusKind::CannotOpenDatabase);
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   s = connection_.Open("Provider=SQLite", "select 1", out);
@@ -125,7 +129,8 @@ TEST_F(SqliteConnection, AMissingFileIsNamedAndNotCreated) {
   test::WriteAll(dir_ / "text.db", "not a database at all, just text that is long enough to have a header");
   s = connection_.Open("Provider=SQLite;Data Source=" + (dir_ / "text.db").string(), "select * from t", out);
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.message(), "file is not a database");
+  EXPECT_EQ(s.message(), "データベースファイルを開けませんでした。\rfile is not a database");
+  EXPECT_EQ(s.kind(), StatusKind::CannotOpenDatabase);
 }
 
 TEST_F(SqliteConnection, TheDataSourceIsFoundFromTheCurrentDirectory) {
@@ -144,7 +149,8 @@ TEST_F(SqliteConnection, ALongStatementEndsAtTheCommandTimeout) {
   const auto start = std::chrono::steady_clock::now();
   Status s = Run(kForever, out);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("時間切れ（1 秒）"), std::string::npos) << s.message();
+  EXPECT_EQ(s.message(), "コマンドの時間切れ（1 秒）までにクエリーが終わりませんでした。");
+  EXPECT_EQ(s.kind(), StatusKind::TimedOut);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 }
 
@@ -158,7 +164,7 @@ TEST_F(SqliteConnection, ALockHeldElsewhereIsWaitedForUpToTheConnectionTimeout) 
   Status s = Run("select count(*) from t", out);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.message(), "database is locked");
+  EXPECT_EQ(s.message(), "データベースがクエリーを実行できませんでした。\rdatabase is locked");
 
   // Released while the run waits: the run goes on.
   connection_.SetTimeouts(0, 0);
@@ -178,6 +184,7 @@ TEST_F(SqliteConnection, CancelStopsALongStatement) {
   const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, kForever, 300ms);
   ASSERT_FALSE(outcome.status);
   EXPECT_EQ(outcome.status.message(), kCancelledText);
+  EXPECT_EQ(outcome.status.kind(), StatusKind::Cancelled);
   EXPECT_LT(outcome.afterCancel, 1s);
   EXPECT_FALSE(connection_.IsOpen());
   // The next run is not affected.

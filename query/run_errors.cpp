@@ -1,0 +1,41 @@
+#include "query/run_errors.h"
+
+namespace vintrel {
+
+std::string FailureSentence(StatusKind kind, RunPhase phase, int seconds) {
+  const bool connecting = phase == RunPhase::Connect;
+  switch (kind) {
+    case StatusKind::Cancelled:
+      return kCancelledText;
+    case StatusKind::TimedOut:
+      return connecting ? "接続の時間切れ（" + std::to_string(seconds) + " 秒）までにデータベースに接続できませんでした。"
+                        : "コマンドの時間切れ（" + std::to_string(seconds) + " 秒）までにクエリーが終わりませんでした。";
+    case StatusKind::OutOfMemory:
+      return connecting ? "メモリが不足しているため、データベースに接続できませんでした。"
+                        : "メモリが不足しています。結果が大きすぎるため、取り出せませんでした。";
+    case StatusKind::BadConnectionString:
+      return "ドライバが接続文字列を受け付けませんでした。接続文字列を確認してください。";
+    case StatusKind::CannotOpenDatabase:
+      return "データベースファイルを開けませんでした。";
+    case StatusKind::Unreachable:
+      return connecting ? "データベースのサーバーに接続できませんでした。サーバー名・ポート・ネットワークを確認してください。"
+                        : "データベースのサーバーとの接続が切れました。";
+    case StatusKind::Ok:
+    case StatusKind::Refused:
+    case StatusKind::Failed:
+      break;
+  }
+  return connecting ? "データベースに接続できませんでした。" : "データベースがクエリーを実行できませんでした。";
+}
+
+Status DriverFailure(StatusKind kind, RunPhase phase, int seconds, std::string_view original) {
+  std::string text = FailureSentence(kind, phase, seconds);
+  if (!original.empty()) {
+    // Joined like the window's other messages, which break their lines at CR.
+    text += '\r';
+    text += original;
+  }
+  return Status::Fail(kind, std::move(text));
+}
+
+}  // namespace vintrel
