@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
 #include "tests/test_util.h"
 
@@ -242,6 +243,37 @@ TEST(WindowEndToEnd, YesOpensTheSavedFileWithTheDesktopsProgramForItsType) {
   ASSERT_TRUE(WaitUntilExists(received, 10s));
   EXPECT_EQ(ReadAll(received), saved);
   EXPECT_EQ(ReadAll(saved), ExpectedCsv());
+}
+
+// An ODBC driver waiting for a server that takes the connection and never answers, with no
+// time-out at all: キャンセル ends the run, the information box comes, and the program still
+// closes normally while the driver has not returned.
+TEST(WindowEndToEnd, CancelEndsAnOdbcConnectThatNeverAnswersAndTheProgramStillQuits) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  test::SilentListener silent;
+  TempDir dir;
+  const std::string eol = "\r\n";
+  WriteAll(dir / "VRstartup.txt",
+           "[mainbegin]" + std::string(121, '=') + eol + "[connect]Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
+               std::to_string(silent.port()) + ";Database=d;UID=u;PWD=p" + eol + "[category]odbc" + eol +
+               "[title]silent" + eol + "[use]" + eol + "[querybegin]" + eol + "SELECT 1" + eol + "[queryend]" + eol +
+               "[mainend]" + std::string(123, '=') + eol + eol);
+
+  Program program(dir.path().string(), display);
+  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  ASSERT_FALSE(window.empty());
+  // 設定(&P) > 時間切れ設定(&T) > 無制限(&4), then 【クエリー実行】(&R).
+  Xdotool(display, "key --delay 200 alt+p t 4");
+  Xdotool(display, "key alt+r");
+  ASSERT_FALSE(FocusWindow(display, "^Vintrel$").empty());  // the run dialog
+  Xdotool(display, "key Escape");
+  ASSERT_FALSE(FocusWindow(display, "^情報$").empty());
+  Xdotool(display, "key Return");
+  ASSERT_EQ(OtherWindow(display, window, false), "");
+  Xdotool(display, "windowfocus --sync " + window);
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(program.WaitForExit(20), 0);
 }
 
 }  // namespace

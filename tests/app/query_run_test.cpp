@@ -34,7 +34,17 @@ const QString kBlankQuestion =
 const QString kRunErrorStart = QStringLiteral("実行時にエラーが発生しました。\nエラー内容[");
 const QString kStatusBefore = QStringLiteral("前の状態");
 
-QString RunError(const std::string& message) { return kRunErrorStart + QString::fromUtf8(message) + "]"; }
+QString RunError(const std::string& message) {
+  return kRunErrorStart + QString::fromUtf8(message).replace(QLatin1Char('\r'), QLatin1Char('\n')) + "]";
+}
+
+// A cancelled run is told as information, not as an error.
+void ExpectCancelledBox(const test::SeenBox& box) {
+  EXPECT_EQ(box.title, QStringLiteral("情報"));
+  EXPECT_EQ(box.text, QStringLiteral("クエリーの実行をキャンセルしました。"));
+  EXPECT_EQ(box.icon, QMessageBox::Information);
+  EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
+}
 
 class RunTest : public test::FormTest {
  protected:
@@ -302,7 +312,7 @@ TEST_F(RunTest, CancellingThroughTheDialogEndsALongRunWithinASecond) {
   ASSERT_TRUE(sawDialog);
   EXPECT_LT(ended - cancelled, 1s);
   ASSERT_EQ(answer.boxes().size(), 1u);
-  EXPECT_EQ(answer.boxes()[0].text, RunError(kCancelledText));
+  ExpectCancelledBox(answer.boxes()[0]);
   ExpectNoRun(*form);
   EXPECT_EQ(RunDialog::Current(), nullptr);
 
@@ -313,7 +323,7 @@ TEST_F(RunTest, CancellingThroughTheDialogEndsALongRunWithinASecond) {
   });
   form->DoQuery->trigger();
   ASSERT_EQ(answer.boxes().size(), 2u);
-  EXPECT_EQ(answer.boxes()[1].text, RunError(kCancelledText));
+  ExpectCancelledBox(answer.boxes()[1]);
 }
 
 TEST_F(RunTest, FiveSecondsEndAStatementOfTenWithTheTimeOutMessage) {
@@ -330,7 +340,8 @@ TEST_F(RunTest, FiveSecondsEndAStatementOfTenWithTheTimeOutMessage) {
   EXPECT_GE(took, 5s);
   EXPECT_LT(took, 9s);
   ASSERT_EQ(answer.boxes().size(), 1u);
-  EXPECT_EQ(answer.boxes()[0].text, RunError("ERROR:  canceling statement due to statement timeout"));
+  EXPECT_EQ(answer.boxes()[0].text, RunError("コマンドの時間切れ（5 秒）までにクエリーが終わりませんでした。\r"
+                                              "ERROR:  canceling statement due to statement timeout"));
   ExpectNoRun(*form);
 
   // Lower case passes the guard; the server's read-only transaction refuses it.
