@@ -1,86 +1,32 @@
 #include "query/connection_string.h"
 
+#include "base/connection_grammar.h"
+
 namespace vintrel {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
+// What is wrong with an item, naming it by its place and its name at most: its text may be
+// part of a password.
+std::string Describe(const ConnectionItem& item, std::size_t number, std::string_view name) {
+  const std::string place = std::to_string(number) + " 番目の項目";
+  const std::string quoted = "\"" + std::string(name) + "\"";
+  const std::string closer = item.open == '{' ? std::string("波かっこ '}'") : std::string("引用符 ") + item.open;
+  switch (item.fault) {
+    case ConnectionItemFault::NoEquals:
+      return place + "に '=' がありません。属性は 名前=値 の形で書きます";
+    case ConnectionItemFault::NoName:
+      return place + "に名前がありません";
+    case ConnectionItemFault::Unclosed:
+      return quoted + " の値を閉じる" + closer + " がありません";
+    case ConnectionItemFault::TextAfterClose:
+      return quoted + " の値を閉じる " + (item.open == '{' ? '}' : item.open) + " の後に余分な文字があります";
+    case ConnectionItemFault::None:
+      break;
+  }
+  return std::string();
 }
-
-class Parser {
- public:
-  explicit Parser(std::string_view text) : text_(text) {}
-
-  Status Run(std::vector<ConnectionAttribute>& out) {
-    while (true) {
-      SkipBlanks();
-      if (AtEnd()) return Status::Ok();
-      if (text_[pos_] == ';') {
-        ++pos_;
-        continue;
-      }
-      const std::size_t nameStart = pos_;
-      while (!AtEnd() && text_[pos_] != '=' && text_[pos_] != ';') ++pos_;
-      const std::string_view name = Trim(text_.substr(nameStart, pos_ - nameStart));
-      if (AtEnd() || text_[pos_] == ';')
-        return Status::Fail("属性 \"" + std::string(name) + "\" に '=' がありません。属性は 名前=値 の形で書きます");
-      if (name.empty()) return Status::Fail(std::to_string(nameStart + 1) + " 文字目からの値に名前がありません");
-      ++pos_;  // '='
-      ConnectionAttribute attribute{std::string(name), {}};
-      if (Status s = ReadValue(attribute); !s) return s;
-      out.push_back(std::move(attribute));
-    }
-  }
-
- private:
-  bool AtEnd() const { return pos_ >= text_.size(); }
-  void SkipBlanks() {
-    while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
-  }
-
-  Status ReadValue(ConnectionAttribute& attribute) {
-    SkipBlanks();
-    if (AtEnd() || text_[pos_] == ';') return Status::Ok();
-    const char open = text_[pos_];
-    if (open != '\'' && open != '"' && open != '{') {
-      const std::size_t start = pos_;
-      while (!AtEnd() && text_[pos_] != ';') ++pos_;
-      attribute.value = Trim(text_.substr(start, pos_ - start));
-      return Status::Ok();
-    }
-    const char close = open == '{' ? '}' : open;
-    ++pos_;
-    while (true) {
-      if (AtEnd()) {
-        return Status::Fail("\"" + attribute.name + "\" の値を閉じる" +
-                            (open == '{' ? std::string("波かっこ '}'") : std::string("引用符 ") + close) + " がありません");
-      }
-      const char c = text_[pos_++];
-      if (c != close) {
-        attribute.value += c;
-      } else if (!AtEnd() && text_[pos_] == close) {
-        attribute.value += c;
-        ++pos_;
-      } else {
-        break;
-      }
-    }
-    SkipBlanks();
-    if (!AtEnd() && text_[pos_] != ';')
-      return Status::Fail("\"" + attribute.name + "\" の値を閉じる " + std::string(1, close) +
-                          " の後に余分な文字があります");
-    return Status::Ok();
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
 
 }  // namespace
 
@@ -92,10 +38,18 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 Status ConnectionString::Parse(std::string_view text, ConnectionString& out) {
+  out.attributes_.clear();
+  std::vector<ConnectionItem> items = ScanConnectionString(text, ConnectionTextCoding::Utf8);
   std::vector<ConnectionAttribute> attributes;
-  Status s = Parser(text).Run(attributes);
-  out.attributes_ = s ? std::move(attributes) : std::vector<ConnectionAttribute>();
-  return s;
+  attributes.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ConnectionItem& item = items[i];
+    const std::string_view name = item.Name(text);
+    if (item.fault != ConnectionItemFault::None) return Status::Fail(Describe(item, i + 1, name));
+    attributes.push_back({std::string(name), std::move(item.value)});
+  }
+  out.attributes_ = std::move(attributes);
+  return Status::Ok();
 }
 
 const std::string* ConnectionString::Find(std::initializer_list<std::string_view> names) const {

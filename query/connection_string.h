@@ -19,6 +19,8 @@ class ConnectionString {
   // Reads UTF-8 text. Names are compared without regard to case; a value may be written
   // bare (up to the next ';', blanks around it dropped), in '…' or "…" (the quote doubled
   // inside), or in {…} as ODBC writes it ('}}' inside). Empty attributes (";;") are skipped.
+  // A failure names the attribute by its place or its name, never by any of the text's
+  // values, which may hold a password.
   static Status Parse(std::string_view text, ConnectionString& out);
 
   const std::vector<ConnectionAttribute>& attributes() const { return attributes_; }

@@ -49,7 +49,7 @@ OdbcDriverKind KindOfLibrary(const std::string& library) {
 Status ReadSeconds(const ConnectionAttribute& a, int& out) {
   const std::string& v = a.value;
   if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
-    return Status::Fail(a.name + " には秒数を整数で指定してください（\"" + v + "\" は使えません）。");
+    return Status::Fail(a.name + " には秒数を 0 から 999999999 までの整数で指定してください。");
   out = std::stoi(v);
   return Status::Ok();
 }

@@ -1,81 +1,78 @@
 #include "workspace/connection_display.h"
 
-#include <cctype>
+#include <vector>
 
-#include "base/sjis.h"
+#include "base/connection_grammar.h"
 
 namespace vintrel {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+constexpr std::string_view kMask = "****";
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+// Values nested deeper than this that could hold attributes are hidden whole, so that a
+// hostile string cannot make the recursion run out of stack.
+constexpr int kMaxDepth = 8;
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithName(std::string_view name, std::string_view lowered) {
+  if (name.size() < lowered.size()) return false;
+  name.remove_prefix(name.size() - lowered.size());
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (Lower(name[i]) != lowered[i]) return false;
+  return true;
 }
 
 bool IsPasswordName(std::string_view name) {
-  std::string n = Lower(TrimBlanks(name));
-  constexpr std::string_view kPassword = "password";
-  return n == "pwd" || (n.size() >= kPassword.size() && n.compare(n.size() - kPassword.size(), kPassword.size(), kPassword) == 0);
+  return (name.size() == 3 && EndsWithName(name, "pwd")) || EndsWithName(name, "password");
 }
 
-// The end of a value that starts at `pos`: the next ';' outside quotes and braces.
-std::size_t ValueEnd(std::string_view s, std::size_t pos) {
-  char close = 0;  // the character that ends the quoted part we are in
-  for (std::size_t i = pos; i < s.size(); ++i) {
-    char c = s[i];
-    if (IsLeadByte(static_cast<unsigned char>(c))) {
-      ++i;  // a trail byte can look like '{' or '}'
+std::string Mask(std::string_view text, int depth);
+
+// Text inside a value, masked as a connection string of its own.
+std::string MaskNested(std::string_view text, int depth) {
+  if (text.find('=') == std::string_view::npos) return std::string(text);
+  return depth >= kMaxDepth ? std::string(kMask) : Mask(text, depth + 1);
+}
+
+std::string Mask(std::string_view text, int depth) {
+  const std::vector<ConnectionItem> items = ScanConnectionString(text, ConnectionTextCoding::Cp932);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  const auto replace = [&](std::size_t begin, std::size_t end, std::string_view with) {
+    out.append(text.substr(copied, begin - copied));
+    out.append(with);
+    copied = end;
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ConnectionItem& item = items[i];
+    if (item.fault == ConnectionItemFault::NoEquals) continue;  // not name=value: kept as it is
+    if (IsPasswordName(item.Name(text))) {
+      // Text without '=' right after a password is most likely the rest of a password that
+      // holds a ';'; an unclosed quote or text after the closing one is in the item already.
+      std::size_t end = item.end;
+      while (i + 1 < items.size() && items[i + 1].fault == ConnectionItemFault::NoEquals) end = items[++i].end;
+      replace(item.valueBegin, end, kMask);
       continue;
     }
-    if (close) {
-      if (c == close) {
-        if (i + 1 < s.size() && s[i + 1] == close) ++i;  // a doubled quote stands for itself
-        else close = 0;
-      }
-    } else if (c == '"' || c == '\'') {
-      close = c;
-    } else if (c == '{') {
-      close = '}';
-    } else if (c == ';') {
-      return i;
+    // The value may itself be a connection string (Extended Properties, for one).
+    const std::string inner = MaskNested(item.value, depth);
+    if (inner != item.value)
+      replace(item.writtenBegin, item.writtenEnd, item.open ? QuoteConnectionValue(inner, item.open, item.closed, ConnectionTextCoding::Cp932) : inner);
+    if (item.fault == ConnectionItemFault::TextAfterClose) {
+      // What follows the closing quote is read like a string of its own.
+      const std::string_view rest = text.substr(item.writtenEnd, item.end - item.writtenEnd);
+      const std::string shown = MaskNested(rest, depth);
+      if (shown != rest) replace(item.writtenEnd, item.end, shown);
     }
   }
-  return s.size();
+  out.append(text.substr(copied));
+  return out;
 }
 
 }  // namespace
 
-std::string MaskPasswords(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    std::size_t eq = s.find('=', pos);
-    std::size_t semi = s.find(';', pos);
-    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
-      // Not in name=value form: kept as it is, up to and with its ';'.
-      std::size_t end = semi == std::string_view::npos ? s.size() : semi + 1;
-      out.append(s.substr(pos, end - pos));
-      pos = end;
-      continue;
-    }
-    std::size_t end = ValueEnd(s, eq + 1);
-    out.append(s.substr(pos, eq + 1 - pos));
-    if (IsPasswordName(s.substr(pos, eq - pos)))
-      out.append("****");
-    else
-      out.append(s.substr(eq + 1, end - eq - 1));
-    if (end < s.size()) out.push_back(';');
-    pos = end + 1;
-  }
-  return out;
-}
+std::string MaskPasswords(std::string_view connect) { return Mask(connect, 0); }
 
 }  // namespace vintrel

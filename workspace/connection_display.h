@@ -5,10 +5,12 @@
 
 namespace vintrel {
 
-// The connection string with the value of every password attribute (named Password or Pwd,
-// or ending in Password; case and the blanks around the name ignored) replaced by "****".
-// A value runs to the next ';' outside quotes ('…', "…") and braces ({…}); everything else
-// stays exactly as it is.
+// The connection string (CP932 bytes) with the value of every password attribute (named
+// Password or Pwd, or ending in Password; case and the blanks around the name ignored)
+// replaced by "****", read by the same grammar as the data layer reads it. Text without '='
+// right after a password, an unclosed quote and text after the closing quote of a password
+// are masked with it. A value that holds attributes of its own (Extended Properties) is shown
+// with its passwords masked, in its own quotes. Everything else stays exactly as it is.
 std::string MaskPasswords(std::string_view connect);
 
 }  // namespace vintrel

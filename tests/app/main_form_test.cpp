@@ -295,6 +295,11 @@ TEST_F(FormTest, ConnectionStringIsShownWithItsPasswordsMasked) {
       {"Jet OLEDB:Database Password='x;y';Mode=Read", "Jet OLEDB:Database Password=****;Mode=Read"},
       {"Data Source=売上.db;Password=秘密", "Data Source=売上.db;Password=****"},
       {"Provider=SQLite;Data Source=sample.db", "Provider=SQLite;Data Source=sample.db"},
+      // Quotes inside bare values, a password inside a value, a ';' in a password, a CP932
+      // character whose second byte is '}' (マ).
+      {"Application Name=the team's tool;Extended Properties=\"DSN=x;PWD=Zq8Xw5\";Password=it's",
+       "Application Name=the team's tool;Extended Properties=\"DSN=x;PWD=****\";Password=****"},
+      {"Data Source={府中マ};Password=Zq8;Xw5", "Data Source={府中マ};Password=****"},
   };
   QPCatalogue catalogue;
   for (const auto& [connect, shown] : cases) catalogue.AddQuery(Sj("接続"), MakeQuery(shown, {}, "SELECT 1", connect));
@@ -304,6 +309,8 @@ TEST_F(FormTest, ConnectionStringIsShownWithItsPasswordsMasked) {
     Pick(form->ComboBox2, i);
     form->DBC1->trigger();
     EXPECT_EQ(form->StatusText(), QString::fromUtf8(cases[i].second));
+    EXPECT_FALSE(form->StatusText().contains(QStringLiteral("Zq8")) || form->StatusText().contains(QStringLiteral("Xw5")))
+        << form->StatusText().toStdString();
   }
 }
 

@@ -47,13 +47,14 @@ TEST(ConnectionString, NamesWhatIsWrong) {
     std::string text, error;
   };
   const Case cases[] = {
-      {"Provider=SQLite;Data Source", "属性 \"Data Source\" に '=' がありません"},
-      {"Provider=SQLite;junk;Data Source=a", "属性 \"junk\" に '=' がありません"},
+      {"Provider=SQLite;Data Source", "2 番目の項目に '=' がありません"},
+      {";;Provider=SQLite; ;junk;Data Source=a", "2 番目の項目に '=' がありません"},
       {"Password='abc", "\"Password\" の値を閉じる引用符 ' がありません"},
       {"Password=\"ab\"\"", "\"Password\" の値を閉じる引用符 \" がありません"},
       {"PWD={abc}}", "\"PWD\" の値を閉じる波かっこ '}' がありません"},
       {"Password='a'b;UID=x", "\"Password\" の値を閉じる ' の後に余分な文字があります"},
-      {"=value", "1 文字目からの値に名前がありません"},
+      {"=value", "1 番目の項目に名前がありません"},
+      {"A=1;  = 'x", "2 番目の項目に名前がありません"},
   };
   for (const Case& c : cases) {
     ConnectionString cs;
@@ -61,6 +62,18 @@ TEST(ConnectionString, NamesWhatIsWrong) {
     ASSERT_FALSE(s) << c.text;
     EXPECT_NE(s.message().find(c.error), std::string::npos) << c.text << " gave: " << s.message();
     EXPECT_TRUE(cs.attributes().empty());
+  }
+}
+
+TEST(ConnectionString, AFailureQuotesNoPartOfTheText) {
+  // Each holds the secret Zq8Xw5 where a slip of the keyboard may have put it.
+  for (const std::string text : {"Password=Zq;8Xw5", "Password=Zq8Xw5;Zq8Xw5", "Password='Zq8Xw5", "Password={Zq8Xw5}}",
+                                 "Password='Zq8'Xw5;UID=u", "Password=\"Zq8\" Xw5", "DSN=x;Zq8Xw5", "=Zq8Xw5",
+                                 "Extended Properties=\"Zq8Xw5", "Extended Properties={PWD=Zq8Xw5}x"}) {
+    ConnectionString cs;
+    const Status s = ConnectionString::Parse(text, cs);
+    ASSERT_FALSE(s) << text;
+    for (const char* part : {"Zq8", "q8X", "8Xw", "Xw5"}) EXPECT_EQ(s.message().find(part), std::string::npos) << text << " gave: " << s.message();
   }
 }
 

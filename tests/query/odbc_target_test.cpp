@@ -97,13 +97,23 @@ TEST(OdbcTarget, SqlServerProvidersMapToTheInstalledDriver) {
   EXPECT_EQ(t.loginSeconds, 3);
   EXPECT_TRUE(t.dialect.brackets);
 
-  for (const std::string text : {"Provider=SQLNCLI11;Initial Catalog=x", "Provider=MSOLEDBSQL;Data Source=h;Connect Timeout=soon"}) {
+  ConnectionString cs;
+  ASSERT_TRUE(ConnectionString::Parse("Provider=SQLNCLI11;Initial Catalog=x", cs));
+  Status s = MakeOdbcTarget(cs, true, t);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("サーバー"), std::string::npos) << s.message();
+}
+
+TEST(OdbcTarget, ABadTimeOutIsNamedButItsValueIsNotQuoted) {
+  // A slip of the keyboard can leave a password in any value.
+  for (const bool sqlServer : {false, true}) {
     ConnectionString cs;
-    ASSERT_TRUE(ConnectionString::Parse(text, cs));
-    const Status s = MakeOdbcTarget(cs, true, t);
-    ASSERT_FALSE(s) << text;
-    EXPECT_TRUE(s.message().find("サーバー") != std::string::npos || s.message().find("\"soon\"") != std::string::npos)
-        << s.message();
+    ASSERT_TRUE(ConnectionString::Parse("Provider=MSDASQL;DSN=x;Data Source=h;Connect Timeout=Zq8Xw5", cs));
+    OdbcTarget t;
+    const Status s = MakeOdbcTarget(cs, sqlServer, t);
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.message().find("Connect Timeout"), std::string::npos) << s.message();
+    EXPECT_EQ(s.message().find("Zq8"), std::string::npos) << s.message();
   }
 }
 

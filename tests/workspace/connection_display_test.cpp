@@ -2,8 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_util.h"
+
 namespace vintrel {
 namespace {
+
+using test::Sj;
+
+// The first piece of `secret`, three bytes or longer, that `shown` gives away; empty if none.
+std::string Leaked(const std::string& shown, const std::string& secret) {
+  for (std::size_t length = 3; length <= secret.size(); ++length)
+    for (std::size_t at = 0; at + length <= secret.size(); ++at)
+      if (shown.find(secret.substr(at, length)) != std::string::npos) return secret.substr(at, length);
+  return std::string();
+}
 
 TEST(MaskPasswords, MasksEveryPasswordAttribute) {
   struct Case {
@@ -20,12 +32,78 @@ TEST(MaskPasswords, MasksEveryPasswordAttribute) {
       {"Password='it''s;x';User=u", "Password=****;User=u"},
       {"PWD={a;b}};c};UID=u", "PWD=****;UID=u"},
       {"Password=", "Password=****"},
-      {"garbage;Password=x;tail", "garbage;Password=****;tail"},
+      {"garbage;Password=x;tail", "garbage;Password=****"},
       {"Passwords=x", "Passwords=x"},
-      {"Extended Properties=\"Password=x;y\";A=1", "Extended Properties=\"Password=x;y\";A=1"},
+      {"Extended Properties=\"Password=x;y\";A=1", "Extended Properties=\"Password=****\";A=1"},
+      {"Extended Properties=\"DSN=x;UID=y\";A=1", "Extended Properties=\"DSN=x;UID=y\";A=1"},
       {"", ""},
+      // Spacing, empty items and a trailing ';' stay as stored.
+      {"  Password = \"a;b\" ;;UID=u;", "  Password =****;;UID=u;"},
+      {"Name='it''s';a=b=c;Data Source={x}}y}", "Name='it''s';a=b=c;Data Source={x}}y}"},
+      {Sj("Data Source=売上.db;Password=秘密"), Sj("Data Source=売上.db;Password=****")},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskPasswords(c.in), c.out) << c.in;
+}
+
+TEST(MaskPasswords, GivesNoPartOfAPasswordAwayWhereverTheStringHidesIt) {
+  struct Case {
+    std::string in, secret, out;  // an empty `out` is not compared
+  };
+  const Case cases[] = {
+      // Quotes and braces inside a bare value open nothing.
+      {"Initial Catalog=sales'23;User ID=sa;Password=Zq8Xw5", "Zq8Xw5", "Initial Catalog=sales'23;User ID=sa;Password=****"},
+      {"Application Name=the team's tool;Password=Zq8Xw5", "Zq8Xw5", "Application Name=the team's tool;Password=****"},
+      {"Database=a{b.db;PWD=Zq8Xw5", "Zq8Xw5", "Database=a{b.db;PWD=****"},
+      {"Database=a\"b.db;PWD=Zq8Xw5;UID=u", "Zq8Xw5", "Database=a\"b.db;PWD=****;UID=u"},
+      {"Password=it's;User ID=sa", "it's", "Password=****;User ID=sa"},
+      // Strings inside values, in all three quote forms and nested again.
+      {"Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=Zq8Xw5\";UID=u", "Zq8Xw5",
+       "Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=****\";UID=u"},
+      {"Extended Properties='DSN=x;Pwd=Zq8Xw5'", "Zq8Xw5", "Extended Properties='DSN=x;Pwd=****'"},
+      {"Extended Properties={Driver={SQLite3}};PWD=Zq8Xw5}", "Zq8Xw5",
+       "Extended Properties={Driver={SQLite3}};PWD=****}"},
+      {"Extended Properties=\"DSN='a''b';PWD=\"\"Zq8;Xw5\"\"\"", "Zq8;Xw5", "Extended Properties=\"DSN='a''b';PWD=****\""},
+      {"A=\"B='PASSWORD=Zq8Xw5'\"", "Zq8Xw5", "A=\"B='PASSWORD=****'\""},
+      {"Extended Properties=\"Password=Zq8;Xw5\";A=1", "Zq8;Xw5", "Extended Properties=\"Password=****\";A=1"},
+      {"Name=PWD=Zq8Xw5", "Zq8Xw5", "Name=PWD=****"},
+      // Line breaks are blanks around a name.
+      {"DSN=x;\nPWD=Zq8Xw5", "Zq8Xw5", "DSN=x;\nPWD=****"},
+      {"Password\n=Zq8Xw5;UID=u", "Zq8Xw5", "Password\n=****;UID=u"},
+      {"DSN=x;\r\n pWd \r\n= Zq8Xw5 ;UID=u", "Zq8Xw5", "DSN=x;\r\n pWd \r\n=****;UID=u"},
+      // What the data layer refuses is masked too where it may be a password.
+      {"Password=se;cretpart", "se;cretpart", "Password=****"},
+      {"Password=Zq8;Xw5;;yy;UID=u", "Zq8;Xw5;;yy", "Password=****;UID=u"},
+      {"Password='Zq8Xw5", "Zq8Xw5", "Password=****"},
+      {"Password=\"Zq8;Xw5;UID=u", "Zq8;Xw5;UID=u", "Password=****"},
+      {"Password='Zq8'Xw5;UID=u", "Zq8'Xw5", "Password=****;UID=u"},
+      {"Name='x'PWD=Zq8Xw5;UID=u", "Zq8Xw5", "Name='x'PWD=****;UID=u"},
+      {"Application Name=\"abc;Password=Zq8Xw5", "Zq8Xw5", "Application Name=\"abc;Password=****"},
+      {"=\"a;Password=Zq8Xw5\"", "Zq8Xw5", "=\"a;Password=****\""},
+      // Braces in the password.
+      {"PWD={Zq8}}Xw5};UID=u", "Zq8}}Xw5", "PWD=****;UID=u"},
+      {"PWD={Zq8{Xw5};UID=u", "Zq8{Xw5", "PWD=****;UID=u"},
+      {"PWD=Zq8}Xw5{;UID=u", "Zq8}Xw5{", "PWD=****;UID=u"},
+      // CP932 characters whose second byte is '{' or '}' (ボ, 府: '{'; マ, 扶: '}').
+      {Sj("PWD={マ;x=Zq8Xw5}"), Sj("マ;x=Zq8Xw5"), "PWD=****"},
+      {Sj("Data Source={府中マ};Password=Zq8Xw5"), "Zq8Xw5", Sj("Data Source={府中マ};Password=****")},
+      {Sj("Initial Catalog=ボ{;Password=Zq8Xw5"), "Zq8Xw5", Sj("Initial Catalog=ボ{;Password=****")},
+      {Sj("Extended Properties={扶;PWD=Zq8Xw5}"), "Zq8Xw5", Sj("Extended Properties={扶;PWD=****}")},
+      {Sj("Password=秘密の鍵です"), Sj("秘密の鍵です"), "Password=****"},
+      // Nesting deeper than anyone writes is hidden whole.
+      {[] {
+         std::string s;
+         for (int i = 0; i < 100000; ++i) s += "a=";
+         return s + "PWD=Zq8Xw5";
+       }(),
+       "Zq8Xw5", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = MaskPasswords(c.in);
+    EXPECT_EQ(Leaked(shown, c.secret), "") << c.in.substr(0, 80) << " shows " << shown.substr(0, 80);
+    if (!c.out.empty()) {
+      EXPECT_EQ(shown, c.out) << c.in;
+    }
+  }
 }
 
 }  // namespace
