@@ -68,6 +68,8 @@ int WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+Status FileWriter::NotOpen() { return Status::Fail("ファイルが開かれていません。"); }
+
 FileWriter::~FileWriter() { Abandon(false); }
 
 Status FileWriter::Open(const std::filesystem::path& path) {
@@ -94,8 +96,9 @@ Status FileWriter::OpenTemporary(const std::filesystem::path& folder) {
     temporary_ = folder / TemporaryName(fileName);
     fd_ = UniqueFd(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!fd_ && (errno != EEXIST || attempt == 8)) {
+      const int error = errno;
       temporary_.clear();
-      return Fail(errno);
+      return Fail(error);
     }
   }
   way_ = Way::Replace;
@@ -133,13 +136,18 @@ Status FileWriter::Commit() {
     if (const int error = fd_.Close(); error != 0) return Fail(error);
     ::unlink(backup_.c_str());
     way_ = Way::None;
-    return failure_ = Status::Ok();
+    failure_ = NotOpen();
+    return Status::Ok();
   }
   // The data first; the mode and owner just before the rename, so that a copy left by a kill
   // stays 0600 for as long as possible.
   if (::fsync(fd) != 0) return Fail(errno);
-  const bool ours = !existed_ || (old_.st_uid == ::geteuid() && old_.st_gid == ::getegid());
-  if (!ours && ::fchown(fd, old_.st_uid, old_.st_gid) != 0) return Fail(errno);
+  // The new file may have another group too, from a set-group-ID folder.
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return Fail(errno);
+  if (existed_ && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) &&
+      ::fchown(fd, old_.st_uid, old_.st_gid) != 0)
+    return Fail(errno);
   if (::fchmod(fd, existed_ ? (old_.st_mode & 07777) : CreationMode()) != 0 || ::fsync(fd) != 0) return Fail(errno);
   if (const int error = fd_.Close(); error != 0) return Fail(error);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
@@ -148,7 +156,8 @@ Status FileWriter::Commit() {
   std::filesystem::path folder = target_.parent_path();
   const UniqueFd folderFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderFd) ::fsync(folderFd.get());
-  return failure_ = Status::Ok();
+  failure_ = NotOpen();
+  return Status::Ok();
 }
 
 Status FileWriter::Fail(int error) {
@@ -170,8 +179,8 @@ void FileWriter::Abandon(bool keepCopy) {
     // The old content goes back; the copy stays unless that surely worked.
     const bool restored = fd_ && CopyBack(backup_, fd_.get()) == 0 && fd_.Close() == 0;
     if (restored && !keepCopy) ::unlink(backup_.c_str());
-    fd_.Reset();
   }
+  fd_.Reset();
   way_ = Way::None;
 }
 

@@ -61,8 +61,9 @@ class FileWriter {
   bool existed_ = false;
   struct stat old_ {};
   off_t length_ = 0;
-  // What Write() and Commit() return before a successful Open().
-  Status failure_ = Status::Fail("ファイルが開かれていません。");
+  // What Write() and Commit() return when no write is under way: the last failure, or this.
+  static Status NotOpen();
+  Status failure_ = NotOpen();
 };
 
 }  // namespace vintrel

@@ -43,6 +43,20 @@ TEST(FileWriter, ReplacesTheFileWithWhatWasStreamed) {
   EXPECT_EQ(StatOf(dir / "new.txt").st_mode & 07777, 0666 & ~mask);
 }
 
+// A set-group-ID folder gives new files its group; the replaced file keeps its own.
+TEST(FileWriter, KeepsTheGroupInASetGroupIdFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another group";
+  TempDir dir;
+  ASSERT_EQ(chown(dir.path().c_str(), 0, test::kNobody), 0);
+  chmod(dir.path().c_str(), 02775);
+  const auto path = dir / "a.txt";
+  WriteAll(path, "old");
+  ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+  ASSERT_TRUE(WriteFile(path, {"new"}));
+  EXPECT_EQ(ReadAll(path), "new");
+  EXPECT_EQ(StatOf(path).st_gid, 0u);
+}
+
 TEST(FileWriter, AnAbandonedWriteLeavesTheOldFile) {
   TempDir dir;
   const auto path = dir / "a.txt";
@@ -58,6 +72,12 @@ TEST(FileWriter, AnAbandonedWriteLeavesTheOldFile) {
   FileWriter unopened;
   EXPECT_FALSE(unopened.Write("x"));
   EXPECT_FALSE(unopened.Commit());
+  // Nothing more goes anywhere once the file is complete.
+  FileWriter done;
+  ASSERT_TRUE(done.Open(path));
+  ASSERT_TRUE(done.Commit());
+  EXPECT_FALSE(done.Write("more"));
+  EXPECT_EQ(ReadAll(path), "");
 }
 
 TEST(FileWriter, RefusesWhatItCannotReplaceWithTheCause) {
