@@ -2,6 +2,7 @@
 // Owns one file descriptor and closes it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace vintrel {

@@ -104,6 +104,7 @@ TEST(FileWriter, RefusesWhatItCannotReplaceWithTheCause) {
 }
 
 TEST(FileWriter, AFileTheUserMayNotWriteIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
   TempDir dir;
   chmod(dir.path().c_str(), 0777);
   const auto path = dir / "a.txt";

@@ -203,6 +203,7 @@ TEST(CatalogueFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
 // would change its owner, its links or need a folder the user may not write, the file is
 // written in place and keeps all of these.
 TEST(CatalogueFile, SharedCataloguesKeepTheirOwnerModeAndLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
   TempDir dir;
   chmod(dir.path().c_str(), 0755);
   const auto home = dir / "home";
