@@ -403,7 +403,8 @@ void TMainForm::CloseFormClick(QObject*) {
     close();
     return;
   }
-  ErrorBox(this, kCannotSave);
+  // The fixed two lines, then the cause.
+  ErrorBox(this, kCannotSave + QLatin1Char('\r') + QString::fromUtf8(saved.message()));
 }
 
 void TMainForm::DoQueryClick(QObject*) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/file_writer.h"
 #include "catalogue/reader.h"
 #include "catalogue/writer.h"
 
@@ -47,8 +48,15 @@ CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue) {
 
 Status CatalogueFile::Save(const QPCatalogue& catalogue) const {
   if (partial_)
-    return Status::Fail(path_.string() + " was not read whole at start-up; saving would lose its other queries");
-  return ReplaceFile(path_, [&catalogue](const ByteSink& sink) { return FormatCatalogue(catalogue, sink); });
+    return Status::Refused("起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。");
+  FileWriter writer;
+  if (Status opened = writer.Open(path_); !opened) return opened;
+  Status written = Status::Ok();
+  FormatCatalogue(catalogue, [&](std::string_view piece) {
+    written = writer.Write(piece);
+    return written.ok();
+  });
+  return written ? writer.Commit() : written;
 }
 
 }  // namespace vintrel

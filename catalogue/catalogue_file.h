@@ -28,8 +28,10 @@ class CatalogueFile {
   // whole before it stay.
   LoadResult Load(QPCatalogue& catalogue);
 
-  // Writes the catalogue to the file. Refused when the file existed but was not read whole,
-  // since the catalogue then holds less than the file and saving would lose the rest.
+  // Writes the catalogue to the file through FileWriter (base/file_writer.h): a failure leaves
+  // the old file whole, and the message says the cause in Japanese. Refused when the file
+  // existed but was not read whole, since the catalogue then holds less than the file and
+  // saving would lose the rest.
   Status Save(const QPCatalogue& catalogue) const;
 
  private:

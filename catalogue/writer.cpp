@@ -1,12 +1,5 @@
 #include "catalogue/writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "catalogue/tags.h"
 
 namespace vintrel {
@@ -55,51 +48,6 @@ void AppendBlock(std::string& out, const std::string& category, const QPRec& q) 
   out.append(kCrLf);
 }
 
-std::string Describe(const std::string& what, const std::filesystem::path& path, int err) {
-  return what + " " + path.string() + ": " + std::strerror(err);
-}
-
-// Follows symbolic links to the file that a write through `path` would change.
-std::filesystem::path ResolveLinks(std::filesystem::path path) {
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)); ++hops) {
-    std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-    if (ec) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
-}
-
-// Closes the descriptor and removes the temporary file unless released.
-class TempFile {
- public:
-  TempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  int Close() {
-    int r = ::close(fd_);
-    fd_ = -1;
-    return r;
-  }
-  void Keep() { path_.clear(); }
-
- private:
-  int fd_;
-  std::string path_;
-};
-
-mode_t CreationMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 bool FormatCatalogue(const QPCatalogue& catalogue, const ByteSink& sink) {
@@ -124,63 +72,6 @@ std::string FormatCatalogue(const QPCatalogue& catalogue) {
     return true;
   });
   return out;
-}
-
-Status ReplaceFile(const std::filesystem::path& path, const std::function<bool(const ByteSink&)>& produce) {
-  const std::filesystem::path target = ResolveLinks(path);
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed) {
-    if (!S_ISREG(old.st_mode)) return Status::Fail(target.string() + " is not a regular file");
-    // rename() ignores the target's mode, so a read-only file is refused here.
-    if (::access(target.c_str(), W_OK) != 0) return Status::Fail(Describe("cannot write", target, errno));
-  } else if (errno != ENOENT) {
-    return Status::Fail(Describe("cannot reach", target, errno));
-  }
-
-  std::filesystem::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Status::Fail(Describe("cannot create a file in", dir, errno));
-  TempFile temp(fd, pattern);
-
-  int writeError = 0;
-  const bool written = produce([&](std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      ssize_t n = ::write(temp.fd(), p, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        writeError = errno;
-        return false;
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    return true;
-  });
-  if (!written) return Status::Fail(Describe("cannot write", temp.path(), writeError));
-  if (::fchmod(temp.fd(), existed ? (old.st_mode & 07777) : CreationMode()) != 0)
-    return Status::Fail(Describe("cannot set the mode of", temp.path(), errno));
-  if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-    // Only a privileged user may give the file away; others keep their own ownership.
-    if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
-      return Status::Fail(Describe("cannot set the owner of", temp.path(), errno));
-  }
-  if (::fsync(temp.fd()) != 0) return Status::Fail(Describe("cannot flush", temp.path(), errno));
-  if (temp.Close() != 0) return Status::Fail(Describe("cannot close", temp.path(), errno));
-  if (::rename(temp.path().c_str(), target.c_str()) != 0)
-    return Status::Fail(Describe("cannot replace", target, errno));
-  temp.Keep();
-
-  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return Status::Ok();
 }
 
 }  // namespace vintrel

@@ -1,10 +1,10 @@
 #include "export/XWriteBiff.h"
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
+#include "base/file_writer.h"
 #include "base/sjis.h"
+#include "export/export_failure.h"
 
 namespace vintrel {
 namespace {
@@ -126,12 +126,11 @@ Status TWriteBiff::Close() {
   WriteEOF();
   std::string content;
   content.swap(Buffer);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FileName.c_str(), "wb"), &std::fclose);
-  if (!file) return Status::Fail("ファイル " + FileName + " を作成できません");
-  bool ok = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size();
-  ok = std::fclose(file.release()) == 0 && ok;
-  if (!ok) return Status::Fail("ストリームへの書き込みエラー");
-  return Status::Ok();
+  FileWriter file;
+  Status saved = file.Open(FileName);
+  if (saved) saved = file.Write(content);
+  if (saved) saved = file.Commit();
+  return saved ? saved : ExportFailure(FileName, saved);
 }
 
 }  // namespace vintrel

@@ -24,8 +24,9 @@ class TWriteBiff {
   void WriteInteger(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, std::uint32_t Number);
   void WriteNumber(std::uint16_t Row, std::uint16_t Col, std::uint32_t rgbAttr, double Number);
 
-  // Appends EOF and writes the whole file, replacing any file of that name. Only the first
-  // call writes; the failure texts are those the user is shown.
+  // Appends EOF and writes the whole file through FileWriter (base/file_writer.h), replacing
+  // any file of that name; on a failure the old file stays whole. Only the first call writes;
+  // the failure text, shown to the user, names the file and the cause.
   Status Close();
 
   const std::string& buffer() const { return Buffer; }

@@ -1,49 +1,15 @@
 #include "export/csv_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "base/file_writer.h"
+#include "export/export_failure.h"
 
 namespace vintrel {
 namespace {
 
 // Lines are collected and written in blocks of about this size, always whole lines.
 constexpr std::size_t kBlock = 1 << 20;
-
-// Owns one file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now, so a failure of the close can be reported.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool WriteAllBytes(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 void AppendQuoted(std::string_view utf8, Cp932Encoder& encoder, std::string& out) {
   out.push_back('"');
@@ -80,28 +46,13 @@ void AppendCsvLine(const std::vector<std::string_view>& utf8Texts, std::size_t c
 }
 
 CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path) {
-  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.get() < 0) return {Status::Fail("ファイル " + path + " を作成できません"), 0};
-
   Cp932Encoder encoder;
+  const auto failed = [&](const Status& cause) { return CsvWriteResult{ExportFailure(path, cause), encoder.replaced()}; };
+  FileWriter file;
+  if (Status opened = file.Open(path); !opened) return failed(opened);
+
   std::string block;
   block.reserve(kBlock + kBlock / 4);
-  off_t written = 0;
-  // Writes the collected lines; on a failure cuts the file back to the lines written before.
-  auto flush = [&]() {
-    if (!WriteAllBytes(file.get(), block)) {
-      // Best effort: if even this fails, the file may end in part of a line.
-      [[maybe_unused]] const int cut = ::ftruncate(file.get(), written);
-      return false;
-    }
-    written += static_cast<off_t>(block.size());
-    block.clear();
-    return true;
-  };
-  const auto writeError = [&]() {
-    return CsvWriteResult{Status::Fail("ストリームへの書き込みエラー"), encoder.replaced()};
-  };
-
   const std::size_t count = CsvColumnCount(store);
   if (count > 0) {
     std::vector<std::string_view> texts(store.FieldCount());
@@ -110,10 +61,14 @@ CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path) {
     for (std::size_t r = 0; r < store.RecordCount(); ++r) {
       store.Row(r, texts);
       AppendCsvLine(texts, count, encoder, block);
-      if (block.size() >= kBlock && !flush()) return writeError();
+      if (block.size() >= kBlock) {
+        if (Status written = file.Write(block); !written) return failed(written);
+        block.clear();
+      }
     }
   }
-  if (!flush() || !file.Close()) return writeError();
+  if (Status written = file.Write(block); !written) return failed(written);
+  if (Status committed = file.Commit(); !committed) return failed(committed);
   return {Status::Ok(), encoder.replaced()};
 }
 

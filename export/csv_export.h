@@ -31,7 +31,9 @@ struct CsvWriteResult {
 };
 
 // Writes the header and every record of `store` (positions as they stand now) to `path`,
-// replacing any file there. On a failure the file keeps the whole lines written before it.
+// replacing any file there, through FileWriter (base/file_writer.h) in blocks of whole lines.
+// On a failure the old file stays whole and nothing new is left; the message names the file
+// and the cause.
 CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path);
 
 }  // namespace vintrel

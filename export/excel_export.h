@@ -29,8 +29,8 @@ Status FillSheet(const ResultStore& store, TWriteBiff& writer, std::size_t& repl
 struct ExcelWriteResult {
   // Filling the sheet. On a failure the file was still written, with the cells before it.
   Status filled;
-  // The refusal of a result beyond the limits, or saving the file: on a failure nothing
-  // usable was written.
+  // The refusal of a result beyond the limits, or saving the file: on a failure any old file
+  // stays whole and nothing new is left.
   Status saved;
   // Characters written as '?' because CP932 cannot hold them.
   std::size_t replaced = 0;

@@ -247,15 +247,16 @@ TEST_F(ExportTest, TheSheetRefusesMoreRecordsOrFieldsThanItHoldsBeforeTheDialog)
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenGoesToTheGeneralReport) {
   Run(0);
-  // A disk that is always full.
+  // A device in place of a file.
   std::filesystem::create_symlink("/dev/full", out_ / "full.csv");
   std::filesystem::create_symlink("/dev/full", out_ / "full.xls");
   for (QAction* action : {form_->CSV, form_->Excel}) {
-    const std::vector<test::SeenBox> boxes = Export(action, Path(action == form_->CSV ? "full.csv" : "full.xls"));
+    const QString path = Path(action == form_->CSV ? "full.csv" : "full.xls");
+    const std::vector<test::SeenBox> boxes = Export(action, path);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Vintrel"));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("ストリームへの書き込みエラー"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("ファイル %1 を保存できません。通常のファイルではありません。").arg(path));
     EXPECT_FALSE(boxes[0].busyCursor);
     EXPECT_EQ(form_->StatusText(), kStatusBefore);
     EXPECT_TRUE(form_->PubGrid->IsAttached());

@@ -105,8 +105,9 @@ TEST_F(FormTest, FileThatCannotBeReadWholeIsNeverSavedOver) {
   form->CloseForm->trigger();
   ASSERT_EQ(answer.boxes().size(), 2u);
   EXPECT_EQ(answer.boxes()[1].title, QStringLiteral("エラー"));
-  EXPECT_EQ(answer.boxes()[1].text, kCannotSave);
-  EXPECT_TRUE(answer.boxes()[1].informative.isEmpty());  // the fixed text alone, all Japanese
+  EXPECT_EQ(answer.boxes()[1].text,
+            kCannotSave + QStringLiteral("\n起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。"));
+  EXPECT_TRUE(answer.boxes()[1].informative.isEmpty());  // all in the text, all Japanese
   EXPECT_FALSE(answer.boxes()[1].busyCursor);
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(std::filesystem::is_directory(CataloguePath()));
@@ -347,7 +348,8 @@ TEST_F(FormTest, SaveThatCannotWriteKeepsTheWindowOpen) {
     form->CloseForm->trigger();
     ASSERT_EQ(answer.boxes().size(), 1u);
     EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("エラー"));
-    EXPECT_EQ(answer.boxes()[0].text, kCannotSave);
+    // The two fixed lines, then the cause.
+    EXPECT_EQ(answer.boxes()[0].text, kCannotSave + QStringLiteral("\n保存先のフォルダが見つかりません。"));
     EXPECT_EQ(answer.boxes()[0].buttons, QStringList{QStringLiteral("OK")});
   }
   EXPECT_TRUE(form->isVisible());

@@ -6,16 +6,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <random>
+#include <thread>
 
+#include "base/temporary_name.h"
 #include "catalogue/writer.h"
 #include "tests/catalogue/catalogue_dump.h"
+#include "tests/file_system.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
 namespace {
 
+using test::Names;
 using test::ReadAll;
+using test::StatOf;
 using test::TempDir;
 using test::WriteAll;
 
@@ -70,7 +77,9 @@ TEST(CatalogueFile, AFileThatCannotBeReadWholeIsNeverSavedOver) {
   QPCatalogue cat;
   EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Failed);
   EXPECT_EQ(cat, QPCatalogue{});
-  EXPECT_FALSE(file.Save(cat));
+  const Status saved = file.Save(cat);
+  EXPECT_EQ(saved.kind(), StatusKind::Refused);
+  EXPECT_EQ(saved.message(), "起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。");
   EXPECT_TRUE(std::filesystem::is_directory(file.path()));
 }
 
@@ -92,8 +101,186 @@ TEST(CatalogueFile, AFailedSaveLeavesThePreviousFileWhole) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_FALSE(saved);
+  EXPECT_EQ(saved.message(), "ファイルが大きすぎます。");
   EXPECT_EQ(ReadAll(file.path()), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(CatalogueFile, AFullDiskLeavesThePreviousFileWholeAndSaysSo) {
+  test::TmpfsMount disk(256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  CatalogueFile file(disk / CatalogueFile::kFileName);
+  ASSERT_TRUE(file.Save(Sample(100)));
+  const std::string before = ReadAll(file.path());
+  const Status saved = file.Save(Sample(3000));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(saved.message(), "ディスクの空き容量が足りません。");
+  EXPECT_EQ(ReadAll(file.path()), before);
+  EXPECT_EQ(Names(disk.path()), std::vector<std::string>{CatalogueFile::kFileName});
+}
+
+// About 5 MB; `variant` tells two of them apart.
+QPCatalogue Large(int variant) {
+  QPCatalogue cat;
+  for (int i = 0; i < 2500; ++i) {
+    QPRec q;
+    q.Title = "query " + std::to_string(i);
+    q.Params = {{"ID", "", "1", std::to_string(variant)}};
+    q.SqlText = std::string(2000, static_cast<char>('a' + variant)) + "\r";
+    cat.AddQuery("category " + std::to_string(i % 7), q);
+  }
+  return cat;
+}
+
+// Saves killed at random points, in children of their own: the file is always the whole old
+// or the whole new content, a temporary copy left behind is readable by its owner alone, and
+// the next save removes every such copy.
+TEST(CatalogueFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+  TempDir dir;
+  CatalogueFile file(dir / CatalogueFile::kFileName);
+  const QPCatalogue catalogues[] = {Large(0), Large(1)};
+  const std::string texts[] = {FormatCatalogue(catalogues[0]), FormatCatalogue(catalogues[1])};
+  ASSERT_GT(texts[0].size(), 4u << 20);
+  ASSERT_TRUE(file.Save(catalogues[0]));
+  const mode_t finalMode = StatOf(file.path()).st_mode & 07777;
+  ASSERT_NE(finalMode, 0600u);
+  // Starts a save of catalogue `n` in a child and returns once the child is about to save.
+  const auto startSave = [&](int n) {
+    int ready[2];
+    if (pipe(ready) != 0) return pid_t{-1};
+    const pid_t child = fork();
+    if (child == 0) {
+      close(ready[0]);
+      const char go = 1;
+      if (write(ready[1], &go, 1) != 1) _exit(2);
+      _exit(file.Save(catalogues[n]) ? 0 : 1);
+    }
+    close(ready[1]);
+    char go = 0;
+    if (read(ready[0], &go, 1) != 1) go = 0;
+    close(ready[0]);
+    return go ? child : pid_t{-1};
+  };
+  // A whole save in a child, timed only to spread the kills over one.
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = startSave(0);
+  ASSERT_GT(timed, 0);
+  int timedStatus = 0;
+  ASSERT_EQ(waitpid(timed, &timedStatus, 0), timed);
+  ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<long> delay(0, took.count() * 5 / 4);
+  std::string current = texts[0];
+  for (int i = 0; i < 16; ++i) {
+    const int next = (i + 1) % 2;
+    const pid_t child = startSave(next);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    const std::string now = ReadAll(file.path());
+    ASSERT_TRUE(now == current || now == texts[next]) << "kill " << i << " left " << now.size() << " bytes";
+    current = now;
+    for (const std::string& name : Names(dir.path())) {
+      if (name == CatalogueFile::kFileName) continue;
+      ASSERT_TRUE(ParseTemporaryName(name, CatalogueFile::kFileName)) << name;
+      const mode_t mode = StatOf(dir / name).st_mode & 07777;
+      // Killed between giving the copy its final mode and the rename, it is complete.
+      EXPECT_TRUE(mode == 0600 || (mode == finalMode && ReadAll(dir / name) == texts[next]))
+          << name << " has mode " << std::oct << mode;
+    }
+  }
+  ASSERT_TRUE(file.Save(catalogues[0]));
+  EXPECT_EQ(ReadAll(file.path()), texts[0]);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{CatalogueFile::kFileName});
+}
+
+// Catalogues shared with other users, saved as an ordinary user: where replacing the file
+// would change its owner, its links or need a folder the user may not write, the file is
+// written in place and keeps all of these.
+TEST(CatalogueFile, SharedCataloguesKeepTheirOwnerModeAndLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  const auto home = dir / "home";
+  std::filesystem::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), test::kNobody, test::kNobody), 0);
+  const auto backups = home / "cache" / "vintrel";
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    bool secondLink;
+  };
+  const Case cases[] = {
+      {"a file the user may write, in a folder the user may not", 0755, test::kNobody, test::kNobody, 0644, false},
+      {"group-writable, of root, in a sticky folder", 01777, 0, test::kNobody, 0664, false},
+      {"a file with a second link", 0777, test::kNobody, test::kNobody, 0644, true},
+      {"everyone's file of root, in everyone's folder", 0777, 0, 0, 0666, false},
+  };
+  const std::string saved = FormatCatalogue(Sample(5));
+  int n = 0;
+  for (const Case& c : cases) {
+    const auto folder = dir / ("case" + std::to_string(n++));
+    std::filesystem::create_directory(folder);
+    chmod(folder.c_str(), c.folderMode);
+    const auto path = folder / CatalogueFile::kFileName;
+    WriteAll(path, FormatCatalogue(Sample(2)));
+    ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+    chmod(path.c_str(), c.mode);
+    const auto other = dir / (folder.filename().string() + ".link");
+    if (c.secondLink) std::filesystem::create_hard_link(path, other);
+    const struct stat before = StatOf(path);
+
+    const int code = test::RunAsNobody([&] {
+      setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+      CatalogueFile file(path);
+      QPCatalogue cat;
+      if (file.Load(cat) != CatalogueFile::LoadResult::Loaded) return 2;
+      const Status s = file.Save(Sample(5));
+      if (!s) std::fprintf(stderr, "%s\n", s.message().c_str());
+      return s ? 0 : 1;
+    });
+    ASSERT_EQ(code, 0) << c.what;
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(ReadAll(path), saved) << c.what;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(after.st_uid, c.uid) << c.what;
+    EXPECT_EQ(after.st_gid, c.gid) << c.what;
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.what;
+    EXPECT_EQ(after.st_nlink, c.secondLink ? 2u : 1u) << c.what;
+    if (c.secondLink) {
+      EXPECT_EQ(ReadAll(other), saved) << c.what;
+    }
+    EXPECT_EQ(Names(folder), std::vector<std::string>{CatalogueFile::kFileName}) << c.what;
+    // The copy of the old content was taken, and removed once the save was complete.
+    EXPECT_EQ(StatOf(backups).st_mode & 07777, 0700u) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(backups)) << c.what;
+  }
+}
+
+// Root may give a replaced file back to its owner: the file is replaced and keeps its owner.
+TEST(CatalogueFile, RootGivesTheReplacedFileBackToItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  const auto path = dir / CatalogueFile::kFileName;
+  WriteAll(path, "old");
+  ASSERT_EQ(chown(path.c_str(), test::kNobody, test::kNobody), 0);
+  chmod(path.c_str(), 0640);
+  const ino_t before = StatOf(path).st_ino;
+  ASSERT_TRUE(CatalogueFile(path).Save(Sample()));
+  const struct stat after = StatOf(path);
+  EXPECT_EQ(ReadAll(path), FormatCatalogue(Sample()));
+  EXPECT_NE(after.st_ino, before);
+  EXPECT_EQ(after.st_uid, test::kNobody);
+  EXPECT_EQ(after.st_gid, test::kNobody);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
 TEST(CatalogueFile, AFolderThatIsAFileRefusesTheSave) {

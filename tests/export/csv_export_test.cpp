@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "tests/export/run_program.h"
+#include "tests/file_system.h"
 #include "tests/export/store_fixture.h"
 #include "tests/test_util.h"
 
@@ -126,36 +127,47 @@ TEST(CsvExport, ReadBackByPythonCsv) {
             "3\x1f全角～－\x1f c\rd\ne \x1e");
 }
 
-TEST(CsvExport, ReportsAFileThatCannotBeCreated) {
+TEST(CsvExport, ReportsWhatCannotBeWrittenWithTheCause) {
   TempDir dir;
-  const std::string path = (dir / "missing" / "x.csv").string();
-  const CsvWriteResult r = WriteCsv(MakeStore({"a"}, {{"1"}}), path);
-  EXPECT_FALSE(r.status);
-  EXPECT_EQ(r.status.message(), "ファイル " + path + " を作成できません");
+  struct Case {
+    std::string path;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {(dir / "missing" / "x.csv").string(), "保存先のフォルダが見つかりません。"},
+      {"/dev/full", "通常のファイルではありません。"},
+      {dir.path().string(), "通常のファイルではありません。"},
+  };
+  for (const Case& c : cases) {
+    const CsvWriteResult r = WriteCsv(MakeStore({"a"}, {{"1"}}), c.path);
+    EXPECT_FALSE(r.status) << c.path;
+    EXPECT_EQ(r.status.message(), "ファイル " + c.path + " を保存できません。" + c.cause);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(CsvExport, ReportsAFullDisk) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const CsvWriteResult r = WriteCsv(MakeStore({"a"}, {{"1"}}), "/dev/full");
-  EXPECT_FALSE(r.status);
-  EXPECT_EQ(r.status.message(), "ストリームへの書き込みエラー");
-}
-
-// A file size limit stops the writing part of the way (as a full disk would); the file keeps
-// whole lines only.
-TEST(CsvExport, AFailurePartOfTheWayKeepsTheWholeLinesBefore) {
-  TempDir dir;
+// More lines than the limits below let through; about 3 MB.
+ResultStore ManyLines() {
   std::vector<std::vector<Cell>> rows;
   for (int i = 0; i < 30000; ++i) rows.push_back({std::to_string(100000 + i), std::string(90, 'x')});
-  const ResultStore store = MakeStore({"n", "v"}, rows);
-  const auto whole = dir / "whole.csv";
-  ASSERT_TRUE(WriteCsv(store, whole.string()).status);
-  const std::string all = ReadAll(whole);
-  const std::size_t header = std::string("\"n\",\"v\"\r\n").size();
-  ASSERT_EQ((all.size() - header) % rows.size(), 0u);
-  const std::size_t line = (all.size() - header) / rows.size();
+  return MakeStore({"n", "v"}, rows);
+}
 
-  const auto cut = dir / "cut.csv";
+// An old file of 105 KB.
+std::string OldFile() {
+  std::string old;
+  for (int i = 0; old.size() < 105 * 1024; ++i) old += "\"old\",\"" + std::to_string(i) + "\"\r\n";
+  return old;
+}
+
+// A file size limit stops the writing part of the way: the old file stays whole and nothing
+// new is left.
+TEST(CsvExport, AFailurePartOfTheWayLeavesTheOldFileWhole) {
+  TempDir dir;
+  const ResultStore store = ManyLines();
+  const auto path = dir / "cut.csv";
+  const std::string old = OldFile();
+  test::WriteAll(path, old);
   constexpr rlim_t kLimit = 1536 * 1024;
   const pid_t child = fork();
   ASSERT_NE(child, -1);
@@ -163,18 +175,28 @@ TEST(CsvExport, AFailurePartOfTheWayKeepsTheWholeLinesBefore) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{kLimit, kLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const CsvWriteResult r = WriteCsv(store, cut.string());
-    _exit(!r.status && r.status.message() == "ストリームへの書き込みエラー" ? 0 : 1);
+    const CsvWriteResult r = WriteCsv(store, path.string());
+    _exit(!r.status && r.status.message() == "ファイル " + path.string() + " を保存できません。ファイルが大きすぎます。" ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string kept = ReadAll(cut);
-  EXPECT_GT(kept.size(), header);
-  EXPECT_LE(kept.size(), kLimit);
-  EXPECT_EQ((kept.size() - header) % line, 0u);
-  EXPECT_EQ(kept, all.substr(0, kept.size()));
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"cut.csv"});
+}
+
+TEST(CsvExport, AFullDiskLeavesTheOldFileWhole) {
+  test::TmpfsMount disk(512 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const auto path = disk / "old.csv";
+  const std::string old = OldFile();
+  test::WriteAll(path, old);
+  const CsvWriteResult r = WriteCsv(ManyLines(), path.string());
+  EXPECT_FALSE(r.status);
+  EXPECT_EQ(r.status.message(), "ファイル " + path.string() + " を保存できません。ディスクの空き容量が足りません。");
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(test::Names(disk.path()), std::vector<std::string>{"old.csv"});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/export/biff_records.h"
 #include "tests/export/run_program.h"
 #include "tests/export/store_fixture.h"
+#include "tests/file_system.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -153,7 +154,26 @@ TEST(ExcelExport, ASaveFailureCarriesTheWritersText) {
   const ExcelWriteResult r = WriteExcel(MakeStore({"a"}, {{"1"}}), path);
   EXPECT_TRUE(r.filled);
   EXPECT_FALSE(r.saved);
-  EXPECT_EQ(r.saved.message(), "ファイル " + path + " を作成できません");
+  EXPECT_EQ(r.saved.message(), "ファイル " + path + " を保存できません。保存先のフォルダが見つかりません。");
+}
+
+// A disk that fills up while the sheet is written: the old file stays byte for byte and no
+// temporary file is left.
+TEST(ExcelExport, AFullDiskLeavesTheOldFileWhole) {
+  test::TmpfsMount disk(512 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const auto path = disk / "old.xls";
+  std::string old;
+  for (int i = 0; old.size() < 100 * 1024; ++i) old += "old sheet " + std::to_string(i) + "\n";
+  test::WriteAll(path, old);
+  std::vector<std::vector<test::Cell>> rows;
+  for (int i = 0; i < 20000; ++i) rows.push_back({std::to_string(i), std::string(90, 'x')});
+  const ExcelWriteResult r = WriteExcel(MakeStore({"n", "v"}, rows), path.string());
+  EXPECT_TRUE(r.filled);
+  EXPECT_FALSE(r.saved);
+  EXPECT_EQ(r.saved.message(), "ファイル " + path.string() + " を保存できません。ディスクの空き容量が足りません。");
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(test::Names(disk.path()), std::vector<std::string>{"old.xls"});
 }
 
 TEST(ExcelExport, ReplacesAnExistingFile) {

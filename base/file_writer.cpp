@@ -1,0 +1,187 @@
+#include "base/file_writer.h"
+
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "base/backup_copy.h"
+#include "base/system_error_text.h"
+#include "base/temporary_name.h"
+
+namespace vintrel {
+namespace {
+
+// Follows symbolic links to the file that a write through `path` would change.
+std::filesystem::path ResolveLinks(std::filesystem::path path) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)); ++hops) {
+    std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+mode_t CreationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool InOurGroups(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+// Whether a new file renamed over `target` would be the same file to everyone else.
+bool ReplacementKeepsIdentity(const std::filesystem::path& target, const struct stat& old,
+                              const std::filesystem::path& folder) {
+  if (old.st_nlink != 1) return false;  // the other names would keep the old content
+  // The owner and group must be ours, or set back by root. The owner may also rename over
+  // its file in a sticky folder.
+  if (::geteuid() != 0 && (old.st_uid != ::geteuid() || !InOurGroups(old.st_gid))) return false;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+  // An access list would not pass to the new file.
+  return ::getxattr(target.c_str(), "system.posix_acl_access", nullptr, 0) < 0;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+Status FileWriter::NotOpen() { return Status::Fail("ファイルが開かれていません。"); }
+
+FileWriter::~FileWriter() { Abandon(false); }
+
+Status FileWriter::Open(const std::filesystem::path& path) {
+  Abandon(false);
+  target_ = ResolveLinks(path);
+  std::filesystem::path folder = target_.parent_path();
+  if (folder.empty()) folder = ".";
+  existed_ = ::stat(target_.c_str(), &old_) == 0;
+  if (existed_) {
+    if (!S_ISREG(old_.st_mode)) return failure_ = Status::Refused(std::string(kNotARegularFileText));
+    // A rename ignores the target's mode, so a file we may not write is refused here.
+    if (::access(target_.c_str(), W_OK) != 0) return failure_ = Status::Refused(SystemErrorText(errno));
+  } else if (errno != ENOENT) {
+    return failure_ = Status::Fail(SystemErrorText(errno));
+  }
+  RemoveStaleTemporaries(folder, target_.filename().string());
+  if (!existed_ || ReplacementKeepsIdentity(target_, old_, folder)) return OpenTemporary(folder);
+  return OpenInPlace();
+}
+
+Status FileWriter::OpenTemporary(const std::filesystem::path& folder) {
+  const std::string fileName = target_.filename().string();
+  for (int attempt = 0; !fd_; ++attempt) {
+    temporary_ = folder / TemporaryName(fileName);
+    fd_ = UniqueFd(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd_ && (errno != EEXIST || attempt == 8)) {
+      const int error = errno;
+      temporary_.clear();
+      return Fail(error);
+    }
+  }
+  way_ = Way::Replace;
+  length_ = 0;
+  return Status::Ok();
+}
+
+Status FileWriter::OpenInPlace() {
+  fd_ = UniqueFd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
+  if (!fd_) return Fail(errno);
+  struct stat now {};
+  if (::fstat(fd_.get(), &now) != 0) return Fail(errno);
+  if (!S_ISREG(now.st_mode)) return Fail(EISDIR);
+  if (Status copied = MakeBackupCopy(fd_.get(), target_.filename().string(), backup_); !copied) {
+    fd_.Reset();
+    return failure_ = copied;
+  }
+  way_ = Way::InPlace;
+  length_ = 0;
+  return Status::Ok();
+}
+
+Status FileWriter::Write(std::string_view bytes) {
+  if (way_ == Way::None) return failure_;
+  if (const int error = WriteAll(fd_.get(), bytes); error != 0) return Fail(error);
+  length_ += static_cast<off_t>(bytes.size());
+  return Status::Ok();
+}
+
+Status FileWriter::Commit() {
+  if (way_ == Way::None) return failure_;
+  const int fd = fd_.get();
+  if (way_ == Way::InPlace) {
+    if (::ftruncate(fd, length_) != 0 || ::fsync(fd) != 0) return Fail(errno);
+    if (const int error = fd_.Close(); error != 0) return Fail(error);
+    ::unlink(backup_.c_str());
+    way_ = Way::None;
+    failure_ = NotOpen();
+    return Status::Ok();
+  }
+  // The data first; the mode and owner just before the rename, so that a copy left by a kill
+  // stays 0600 for as long as possible.
+  if (::fsync(fd) != 0) return Fail(errno);
+  // The new file may have another group too, from a set-group-ID folder.
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return Fail(errno);
+  if (existed_ && (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) &&
+      ::fchown(fd, old_.st_uid, old_.st_gid) != 0)
+    return Fail(errno);
+  if (::fchmod(fd, existed_ ? (old_.st_mode & 07777) : CreationMode()) != 0 || ::fsync(fd) != 0) return Fail(errno);
+  if (const int error = fd_.Close(); error != 0) return Fail(error);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
+  temporary_.clear();
+  way_ = Way::None;
+  std::filesystem::path folder = target_.parent_path();
+  const UniqueFd folderFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folderFd) ::fsync(folderFd.get());
+  failure_ = NotOpen();
+  return Status::Ok();
+}
+
+Status FileWriter::Fail(int error) {
+  std::string text = SystemErrorText(error);
+  const bool inPlace = way_ == Way::InPlace;
+  Abandon(true);
+  if (inPlace) text += "元の内容の控えは " + backup_.string() + " にあります。";
+  failure_ = Status::Fail(std::move(text));
+  return failure_;
+}
+
+void FileWriter::Abandon(bool keepCopy) {
+  if (way_ == Way::Replace) {
+    fd_.Reset();
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+  } else if (way_ == Way::InPlace) {
+    if (!fd_) fd_ = UniqueFd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
+    // The old content goes back; the copy stays unless that surely worked.
+    const bool restored = fd_ && CopyBack(backup_, fd_.get()) == 0 && fd_.Close() == 0;
+    if (restored && !keepCopy) ::unlink(backup_.c_str());
+  }
+  fd_.Reset();
+  way_ = Way::None;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,181 @@
+#include "base/file_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/file_system.h"
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+using test::Names;
+using test::ReadAll;
+using test::StatOf;
+using test::TempDir;
+using test::WriteAll;
+
+Status WriteFile(const std::filesystem::path& path, const std::vector<std::string>& pieces) {
+  FileWriter writer;
+  if (Status opened = writer.Open(path); !opened) return opened;
+  for (const std::string& piece : pieces)
+    if (Status written = writer.Write(piece); !written) return written;
+  return writer.Commit();
+}
+
+TEST(FileWriter, ReplacesTheFileWithWhatWasStreamed) {
+  TempDir dir;
+  const auto path = dir / "a.txt";
+  WriteAll(path, std::string(3000, 'o'));
+  chmod(path.c_str(), 0640);
+  const ino_t before = StatOf(path).st_ino;
+  ASSERT_TRUE(WriteFile(path, {"one ", "", "two"}));
+  EXPECT_EQ(ReadAll(path), "one two");
+  EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+  EXPECT_NE(StatOf(path).st_ino, before);  // a new file renamed into place
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.txt"});
+
+  // A new file gets the usual mode, not the temporary file's 0600.
+  ASSERT_TRUE(WriteFile(dir / "new.txt", {"n"}));
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(StatOf(dir / "new.txt").st_mode & 07777, 0666 & ~mask);
+}
+
+// A set-group-ID folder gives new files its group; the replaced file keeps its own.
+TEST(FileWriter, KeepsTheGroupInASetGroupIdFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another group";
+  TempDir dir;
+  ASSERT_EQ(chown(dir.path().c_str(), 0, test::kNobody), 0);
+  chmod(dir.path().c_str(), 02775);
+  const auto path = dir / "a.txt";
+  WriteAll(path, "old");
+  ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+  ASSERT_TRUE(WriteFile(path, {"new"}));
+  EXPECT_EQ(ReadAll(path), "new");
+  EXPECT_EQ(StatOf(path).st_gid, 0u);
+}
+
+TEST(FileWriter, AnAbandonedWriteLeavesTheOldFile) {
+  TempDir dir;
+  const auto path = dir / "a.txt";
+  WriteAll(path, "old");
+  {
+    FileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.Write("new content"));
+    EXPECT_EQ(Names(dir.path()).size(), 2u);  // the temporary file beside it
+  }
+  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.txt"});
+  FileWriter unopened;
+  EXPECT_FALSE(unopened.Write("x"));
+  EXPECT_FALSE(unopened.Commit());
+  // Nothing more goes anywhere once the file is complete.
+  FileWriter done;
+  ASSERT_TRUE(done.Open(path));
+  ASSERT_TRUE(done.Commit());
+  EXPECT_FALSE(done.Write("more"));
+  EXPECT_EQ(ReadAll(path), "");
+}
+
+TEST(FileWriter, RefusesWhatItCannotReplaceWithTheCause) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink("folder", dir / "link");
+  struct Case {
+    std::filesystem::path path;
+    const char* text;
+  };
+  const Case cases[] = {
+      {dir / "folder", "通常のファイルではありません。"},
+      {dir / "link", "通常のファイルではありません。"},
+      {"/dev/null", "通常のファイルではありません。"},
+      {dir / "missing" / "a.txt", "保存先のフォルダが見つかりません。"},
+  };
+  for (const Case& c : cases) {
+    const Status s = WriteFile(c.path, {"x"});
+    EXPECT_FALSE(s) << c.path;
+    EXPECT_EQ(s.message(), c.text) << c.path;
+  }
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder", "link"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+}
+
+TEST(FileWriter, AFileTheUserMayNotWriteIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  TempDir dir;
+  chmod(dir.path().c_str(), 0777);
+  const auto path = dir / "a.txt";
+  WriteAll(path, "keep");
+  chmod(path.c_str(), 0644);
+  const int code = test::RunAsNobody([&] {
+    const Status s = WriteFile(path, {"x"});
+    return s ? 1 : s.kind() != StatusKind::Refused ? 2 : s.message() != "アクセス権がありません。" ? 3 : 0;
+  });
+  EXPECT_EQ(code, 0) << "1: written, 2: not a refusal, 3: another text, 100: privileges not dropped";
+  EXPECT_EQ(ReadAll(path), "keep");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.txt"});
+}
+
+// A file with a second link is written in place; the copy of its old content lives in the
+// cache folder only while the write runs.
+TEST(FileWriter, InPlaceTheBackupCopyGoesOnceTheWriteIsComplete) {
+  TempDir dir;
+  const test::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
+  const auto path = dir / "a.txt";
+  WriteAll(path, "old content");
+  std::filesystem::create_hard_link(path, dir / "b.txt");
+  const ino_t inode = StatOf(path).st_ino;
+  const auto backups = dir / "cache" / "vintrel";
+  {
+    FileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_EQ(Names(backups).size(), 1u);
+    EXPECT_EQ(ReadAll(backups / Names(backups)[0]), "old content");
+    EXPECT_EQ(StatOf(backups).st_mode & 07777, 0700u);
+    EXPECT_EQ(StatOf(backups / Names(backups)[0]).st_mode & 07777, 0600u);
+    ASSERT_TRUE(writer.Write("new"));
+    ASSERT_TRUE(writer.Commit());
+  }
+  EXPECT_EQ(ReadAll(dir / "b.txt"), "new");
+  EXPECT_EQ(StatOf(path).st_ino, inode);
+  EXPECT_TRUE(std::filesystem::is_empty(backups));
+  // Abandoned after part of the content: the old content goes back, the copy goes.
+  {
+    FileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.Write(std::string(10000, 'p')));
+  }
+  EXPECT_EQ(ReadAll(dir / "b.txt"), "new");
+  EXPECT_TRUE(std::filesystem::is_empty(backups));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "cache"}));
+}
+
+// A disk that fills up part of the way through an in-place write: the old content is put
+// back, and the copy stays, named in the message.
+TEST(FileWriter, InPlaceOnAFullDiskKeepsTheCopyAndNamesIt) {
+  test::TmpfsMount disk(256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  TempDir home;
+  const test::ScopedEnv cache("XDG_CACHE_HOME", (home / "cache").string());
+  const auto path = disk / "a.txt";
+  std::string old;
+  for (int i = 0; old.size() < 100 * 1024; ++i) old += "line " + std::to_string(i) + "\n";
+  WriteAll(path, old);
+  std::filesystem::create_hard_link(path, disk / "b.txt");
+
+  const Status s = WriteFile(path, {std::string(1 << 20, 'n')});
+  EXPECT_FALSE(s);
+  const auto backups = home / "cache" / "vintrel";
+  ASSERT_EQ(Names(backups).size(), 1u);
+  const auto copy = backups / Names(backups)[0];
+  EXPECT_EQ(s.message(), "ディスクの空き容量が足りません。元の内容の控えは " + copy.string() + " にあります。");
+  EXPECT_EQ(ReadAll(copy), old);
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(Names(disk.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+}  // namespace
+}  // namespace vintrel
