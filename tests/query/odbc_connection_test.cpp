@@ -159,6 +159,8 @@ TEST_F(PsqlOdbc, StatementsThatWriteAreRefused) {
       {"delete from t", "Connection is readonly, only select statements are allowed."},
       {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction"},
       {"select 1; commit; begin read write; update t set i = 0; commit", "複数の文が含まれています"},
+      // The server ends a -- comment at the lone CR, so the rest are statements of their own.
+      {"SELECT 1 --\r; COMMIT; BEGIN READ WRITE; INSERT INTO t(i) VALUES (7); COMMIT", "複数の文が含まれています"},
   };
   for (const Case& c : cases) {
     ResultStore out;
