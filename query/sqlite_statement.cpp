@@ -23,6 +23,8 @@ constexpr std::string_view kSettingPragmas[] = {
     "freelist_count", "journal_mode", "page_count",   "page_size",    "query_only",  "schema_version",
     "user_version"};
 
+constexpr std::string_view kSchemaTables[] = {"sqlite_master", "sqlite_schema"};
+
 // Functions that load code, touch files, run further SQL or change settings: a text that
 // reads is still refused when it calls one of them.
 constexpr std::string_view kDeniedFunctions[] = {
@@ -59,6 +61,12 @@ int AuthorizeReading(void* denial, int action, const char* arg1, const char* arg
       break;
     case SQLITE_PRAGMA:
       allowed = Listed(arg1, kReportingPragmas) || (Listed(arg1, kSettingPragmas) && !arg2);
+      break;
+    case SQLITE_UPDATE:
+      // SQLite asks this while it first sets up a table-valued pragma such as
+      // pragma_table_info(), and writes nothing. A statement that would really change the
+      // schema table is refused all the same: it is not read-only.
+      allowed = Listed(arg1, kSchemaTables);
       break;
     default:
       break;
