@@ -300,7 +300,15 @@ Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& ou
   OdbcTarget target;
   std::vector<ConnectionAttribute> list;
   Status s = sqlServer ? SqlServerAttributes(cs, target, list) : MsdasqlAttributes(cs, target, list);
-  if (s) s = AddReadOnlyOptions(target, list);
+  if (!s) return s;
+  // The driver manager would take FILEDSN's attributes from a file that none of the checks
+  // here see, and write the string to the file SAVEFILE names.
+  for (const ConnectionAttribute& a : list) {
+    if (Is(a, {"FILEDSN", "SAVEFILE"}))
+      return Status::Fail(StatusKind::BadConnectionString,
+                          a.name + "= は使えません。DSN= か Driver= で ODBC のデータソースを指定してください。");
+  }
+  s = AddReadOnlyOptions(target, list);
   if (!s) return s;
   for (const ConnectionAttribute& a : list) {
     if (!target.connectString.empty()) target.connectString += ';';

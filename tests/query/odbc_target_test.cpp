@@ -186,5 +186,25 @@ TEST(OdbcTarget, AStringWithoutDsnOrDriverIsRefused) {
   EXPECT_NE(s.message().find("DSN="), std::string::npos) << s.message();
 }
 
+TEST(OdbcTarget, FileDsnAndSaveFileAreRefused) {
+  // A file DSN's attributes (LoadExt among them) would reach the driver unseen, and
+  // SAVEFILE has the driver manager write a file.
+  const std::pair<std::string, bool> cases[] = {
+      {"FILEDSN=/tmp/sqlite.dsn", false},
+      {"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=h;SaveFile=/tmp/saved", false},
+      {"Driver=SQLite3;Database=x.db;SAVEFILE=/tmp/saved", false},
+      {"Provider=SQLOLEDB;Data Source=h;savefile=/tmp/saved", true},
+  };
+  for (const auto& [text, sqlServer] : cases) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(text, cs));
+    OdbcTarget t;
+    const Status s = MakeOdbcTarget(cs, sqlServer, t);
+    ASSERT_FALSE(s) << text;
+    EXPECT_EQ(s.kind(), StatusKind::BadConnectionString) << text;
+    EXPECT_NE(s.message().find("は使えません"), std::string::npos) << s.message();
+  }
+}
+
 }  // namespace
 }  // namespace vintrel
