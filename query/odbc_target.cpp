@@ -145,7 +145,7 @@ Status SqliteOdbcString(OdbcTarget& target, std::vector<ConnectionAttribute>& li
   for (const ConnectionAttribute& a : made) {
     if (a.value.find_first_of(";{}") != std::string::npos)
       return Status::Fail(StatusKind::BadConnectionString,
-                          "SQLite の ODBC ドライバには ; { } を含む値を渡せません（" + a.name + "=" + a.value + "）。");
+                          "SQLite の ODBC ドライバには ; { } を含む値を渡せません（" + a.name + "= の値）。");
   }
   list = std::move(made);
   return Status::Ok();
