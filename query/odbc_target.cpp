@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "query/freetds_config.h"
+#include "query/text_forms.h"
 
 namespace vintrel {
 namespace {
@@ -23,10 +24,10 @@ bool Is(const ConnectionAttribute& a, std::initializer_list<std::string_view> na
   return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return SameName(a.name, n); });
 }
 
-std::string Profile(const std::string& section, const char* key, const char* file) {
+std::string Profile(const std::string& section, std::string_view key, const char* file) {
   if (section.empty()) return section;  // an empty section name would read the first section
   char buffer[1024] = {};
-  const int n = SQLGetPrivateProfileString(section.c_str(), key, "", buffer, sizeof buffer, file);
+  const int n = SQLGetPrivateProfileString(section.c_str(), std::string(key).c_str(), "", buffer, sizeof buffer, file);
   return n > 0 ? std::string(buffer, strnlen(buffer, sizeof buffer)) : std::string();
 }
 
@@ -59,21 +60,36 @@ void Put(std::vector<ConnectionAttribute>& list, std::string name, std::string v
   list.push_back({std::move(name), std::move(value)});
 }
 
-const std::string* Last(const std::vector<ConnectionAttribute>& list, std::string_view name) {
+const std::string* Last(const std::vector<ConnectionAttribute>& list, std::initializer_list<std::string_view> names) {
   for (auto it = list.rbegin(); it != list.rend(); ++it)
-    if (SameName(it->name, name)) return &it->value;
+    if (Is(*it, names)) return &it->value;
   return nullptr;
 }
+
+const std::string* Last(const std::vector<ConnectionAttribute>& list, std::string_view name) { return Last(list, {name}); }
+
+void Erase(std::vector<ConnectionAttribute>& list, std::initializer_list<std::string_view> names) {
+  std::erase_if(list, [&](const ConnectionAttribute& a) { return Is(a, names); });
+}
+
+// The options of Debian's SQLite3 driver that only change how values and names come back
+// or how long a lock is waited for. Left out: LoadExt (loads code), JournalMode and
+// SyncPragma (run a PRAGMA built from the value), NoTXN (pretends transactions), TraceFile
+// (writes a file), and the driver's own Database and NoCreat, which Vintrel sets.
+constexpr std::string_view kSqliteOdbcOptions[] = {"Timeout", "StepAPI", "ShortNames", "LongNames", "NoWCHAR",
+                                                   "OEMCP",   "BigInt",  "JDConv",     "FKSupport", "PWD"};
 
 // A SQLite file name as a URI that opens it read-only, whatever the driver asks for.
 std::string ReadOnlyUri(const std::string& database) {
   std::string uri;
   if (database.rfind("file:", 0) == 0) {
-    const std::size_t q = database.find('?');
-    uri = database.substr(0, q);
+    // SQLite reads nothing after a '#', so a mode=ro put after one would go unread.
+    const std::string_view whole = std::string_view(database).substr(0, database.find('#'));
+    const std::size_t q = whole.find('?');
+    uri = whole.substr(0, q);
     char separator = '?';
     if (q != std::string::npos) {
-      std::string_view rest = std::string_view(database).substr(q + 1);
+      std::string_view rest = whole.substr(q + 1);
       while (!rest.empty()) {
         const std::size_t amp = rest.find('&');
         const std::string_view param = rest.substr(0, amp);
@@ -106,41 +122,61 @@ std::string ReadOnlyUri(const std::string& database) {
   return uri + "?mode=ro";
 }
 
-Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
+// Debian's SQLite3 driver reads the first Database= it finds and knows nothing of {…}: it
+// gets a string made here, the database (read-only, never created) first, then only the
+// options above. A DSN is named by its driver instead, so that the driver reads none of the
+// DSN's other options (LoadExt among them); the options above are taken over from it.
+Status SqliteOdbcString(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
   const std::string* dsn = Last(list, "DSN");
-  const auto fromDsn = [&](const char* key) { return dsn ? Profile(*dsn, key, "ODBC.INI") : std::string(); };
+  const auto option = [&](std::string_view name) {
+    const std::string* given = Last(list, name);
+    return given ? *given : dsn ? Profile(*dsn, name, "ODBC.INI") : std::string();
+  };
+  const std::string database = option("Database");
+  if (database.empty()) return Status::Fail("SQLite の ODBC 接続にデータベースファイル（Database=）の指定がありません。");
+  std::error_code ec;
+  if (database.rfind("file:", 0) != 0 && !std::filesystem::exists(database, ec)) {
+    return Status::Fail("SQLite のデータベースファイル " + database + " が見つかりません（探した場所: " +
+                        std::filesystem::absolute(database, ec).string() + "）。");
+  }
+  target.sqliteUri = ReadOnlyUri(database);
+  std::vector<ConnectionAttribute> made = {{"Driver", option("Driver")}, {"Database", target.sqliteUri}, {"NoCreat", "1"}};
+  for (std::string_view name : kSqliteOdbcOptions)
+    if (std::string value = option(name); !value.empty()) made.push_back({std::string(name), std::move(value)});
+  for (const ConnectionAttribute& a : made) {
+    if (a.value.find_first_of(";{}") != std::string::npos)
+      return Status::Fail(StatusKind::BadConnectionString,
+                          "SQLite の ODBC ドライバには ; { } を含む値を渡せません（" + a.name + "= の値）。");
+  }
+  list = std::move(made);
+  return Status::Ok();
+}
+
+Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
   switch (target.driver) {
     case OdbcDriverKind::PsqlOdbc: {
       // ReadOnly=1 only looks at the statement's first word; the server's own setting
-      // also refuses a data-modifying WITH or function.
-      Put(list, "ReadOnly", "1");
-      std::erase_if(list, [](const ConnectionAttribute& a) { return SameName(a.name, "A0"); });
-      const std::string* given = Last(list, "pqopt");
-      std::string pqopt = given ? *given : fromDsn("pqopt");
+      // also refuses a data-modifying WITH or function. psqlODBC lets a later attribute
+      // override an earlier one, under its long name or its short one: none is left
+      // that could, nor CX (whose bits include ReadOnly) or ConnSettings (SQL that the
+      // driver runs once connected). The two go first, where no cut length can reach them.
+      const std::string* given = Last(list, {"pqopt", "D5"});
+      const std::string* dsn = Last(list, "DSN");
+      std::string pqopt = given ? *given : dsn ? Profile(*dsn, "pqopt", "ODBC.INI") : std::string();
       if (!pqopt.empty()) pqopt += ' ';
-      Put(list, "pqopt", pqopt + "options='-c default_transaction_read_only=on'");
+      Erase(list, {"ReadOnly", "A0", "CX", "pqopt", "D5", "ConnSettings", "A6"});
+      list.insert(list.begin(), {{"ReadOnly", "1"}, {"pqopt", pqopt + "options='-c default_transaction_read_only=on'"}});
       target.dialect.postgres = true;
       break;
     }
-    case OdbcDriverKind::SqliteOdbc: {
-      // The driver ignores the read-only access mode and creates a missing file.
-      const std::string* given = Last(list, "Database");
-      const std::string database = given ? *given : fromDsn("Database");
-      if (database.empty()) return Status::Fail("SQLite の ODBC 接続にデータベースファイル（Database=）の指定がありません。");
-      std::error_code ec;
-      if (database.rfind("file:", 0) != 0 && !std::filesystem::exists(database, ec)) {
-        return Status::Fail("SQLite のデータベースファイル " + database + " が見つかりません（探した場所: " +
-                            std::filesystem::absolute(database, ec).string() + "）。");
-      }
-      target.sqliteUri = ReadOnlyUri(database);
-      Put(list, "Database", target.sqliteUri);
-      Put(list, "NoCreat", "1");
-      break;
-    }
+    case OdbcDriverKind::SqliteOdbc:
+      return SqliteOdbcString(target, list);
     case OdbcDriverKind::FreeTds: {
       // With its default "auto", FreeTDS retries one protocol version after another against a
       // server that does not answer and never keeps the login time-out; every SQL Server since
       // 2005 answers 7.4 with its own version.
+      const std::string* dsn = Last(list, "DSN");
+      const auto fromDsn = [&](const char* key) { return dsn ? Profile(*dsn, key, "ODBC.INI") : std::string(); };
       const std::string* server = Last(list, "ServerName");
       if (!Last(list, "TDS_Version") && fromDsn("TDS_Version").empty() &&
           !FreeTdsConfigNamesVersion(server ? *server : fromDsn("Servername")))
@@ -273,11 +309,31 @@ Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& ou
   OdbcTarget target;
   std::vector<ConnectionAttribute> list;
   Status s = sqlServer ? SqlServerAttributes(cs, target, list) : MsdasqlAttributes(cs, target, list);
-  if (s) s = AddReadOnlyOptions(target, list);
+  if (!s) return s;
+  // The driver manager would take FILEDSN's attributes from a file that none of the checks
+  // here see, and write the string to the file SAVEFILE names.
+  for (const ConnectionAttribute& a : list) {
+    if (Is(a, {"FILEDSN", "SAVEFILE"}))
+      return Status::Fail(StatusKind::BadConnectionString,
+                          a.name + "= は使えません。DSN= か Driver= で ODBC のデータソースを指定してください。");
+  }
+  s = AddReadOnlyOptions(target, list);
   if (!s) return s;
   for (const ConnectionAttribute& a : list) {
     if (!target.connectString.empty()) target.connectString += ';';
-    target.connectString += a.name + '=' + OdbcValue(a.value);
+    // The SQLite driver would read {…} as part of the value; its values hold none of ;{}.
+    target.connectString += a.name + '=' + (target.driver == OdbcDriverKind::SqliteOdbc ? a.value : OdbcValue(a.value));
+  }
+  // A NUL would end the string early for drivers that copy it as a C string.
+  if (target.connectString.find('\0') != std::string::npos)
+    return Status::Fail(StatusKind::BadConnectionString, "接続文字列に NUL 文字が含まれています。");
+  // SQLDriverConnect takes the length as an SQLSMALLINT: a longer string would reach the
+  // driver cut short.
+  const std::optional<std::u16string> wide = Utf8ToUtf16(target.connectString);
+  if (wide && wide->size() > kMaxOdbcConnectUnits) {
+    return Status::Fail(StatusKind::BadConnectionString,
+                        "接続文字列が長すぎます（" + std::to_string(wide->size()) + " 文字）。ODBC ドライバに渡せるのは " +
+                            std::to_string(kMaxOdbcConnectUnits) + " 文字までです。");
   }
   out = std::move(target);
   return Status::Ok();

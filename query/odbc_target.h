@@ -1,6 +1,7 @@
 #pragma once
 // What an ODBC connection is opened with: the ADO connection string turned into the
 // driver's, with the driver's own read-only options added.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,14 @@ struct OdbcTarget {
   std::string sqliteUri;      // SQLite drivers: the database, read-only, for checking statements
 };
 
+// The longest driver string, in UTF-16 units, that SQLDriverConnectW can be given.
+inline constexpr std::size_t kMaxOdbcConnectUnits = 32767;
+
 // MSDASQL strings (or a DSN=/Driver= string without a provider) go to the driver they name,
 // with ADO's names (Data Source, User ID, Password, Initial Catalog, Extended Properties)
 // turned into ODBC's. `sqlServer`: a SQL Server OLE DB provider's string, mapped to an
-// installed SQL Server ODBC driver.
+// installed SQL Server ODBC driver. Refused (BadConnectionString) when the driver's string
+// would be longer than kMaxOdbcConnectUnits.
 Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& out);
 
 // `value` written so that an ODBC driver reads it back unchanged.

@@ -51,7 +51,9 @@ class Scanner {
 
   bool SkipComment() {
     if (At("--")) {
-      while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+      // PostgreSQL ends such a comment at a CR as well as at an LF; ending it at either in
+      // every dialect can only show more of the text, never hide a statement.
+      while (i_ < s_.size() && s_[i_] != '\n' && s_[i_] != '\r') ++i_;
       return true;
     }
     if (!At("/*")) return false;

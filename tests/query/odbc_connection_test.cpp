@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -92,6 +93,53 @@ TEST_F(SqliteOdbc, NothingIsWrittenOrCreated) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+TEST_F(SqliteOdbc, NoTextLoadsAnExtension) {
+  const std::string before = test::ReadAll(file_);
+  ResultStore out;
+  Status s = Run("SELECT load_extension('" VINTREL_MARKER_EXTENSION "')", out);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.kind(), StatusKind::Refused);
+  EXPECT_NE(s.message().find("load_extension"), std::string::npos) << s.message();
+
+  // Nor does a LoadExt in the string or in the DSN: with the DSN the database still comes.
+  s = connection_.Open(cs_ + ";LoadExt=" VINTREL_MARKER_EXTENSION, "select count(*) from t", out);
+  ASSERT_TRUE(s) << s.message();
+  test::WriteAll(dir_ / "odbc.ini", "[marked]\nDriver=SQLite3\nDatabase=" + file_.string() +
+                                        "\nLoadExt=" VINTREL_MARKER_EXTENSION "\nNoTXN=1\n");
+  ASSERT_EQ(setenv("ODBCINI", (dir_ / "odbc.ini").c_str(), 1), 0);
+  s = connection_.Open("DSN=marked", "select count(*) from t", out);
+  unsetenv("ODBCINI");
+  ASSERT_TRUE(s) << s.message();
+  EXPECT_EQ(out.Value(0, 0), "2");
+  EXPECT_FALSE(std::filesystem::exists(file_.string() + "-loaded"));
+  EXPECT_EQ(test::ReadAll(file_), before);
+}
+
+TEST_F(SqliteOdbc, OnlyTheNamedDatabaseIsOpenedAndNothingIsCreated) {
+  const std::filesystem::path other = dir_ / "other.db", created = dir_ / "new.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(i); INSERT INTO t VALUES (1), (2), (3)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string before = test::ReadAll(other);
+  // The driver takes the first Database= it finds, braces or not.
+  for (const std::string& cs : {"Driver={SQLite3};Foo={;Database=" + other.string() + ";JournalMode=WAL;};Database=" +
+                                    file_.string(),
+                                "Driver={SQLite3};Foo={;Database=" + created.string() + ";NoCreat=0;};Database=" +
+                                    file_.string()}) {
+    ResultStore out;
+    const Status s = connection_.Open(cs, "select count(*) from t", out);
+    ASSERT_TRUE(s) << cs << ": " << s.message();
+    EXPECT_EQ(out.Value(0, 0), "2") << cs;  // the rows of the database the string names last
+  }
+  EXPECT_EQ(test::ReadAll(other), before);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "other.db-wal"));
+  EXPECT_FALSE(std::filesystem::exists(created));
+}
+
 TEST_F(SqliteOdbc, LongStatementsEndByTimeoutOrCancel) {
   connection_.SetTimeouts(180, 1);
   ResultStore out;
@@ -160,6 +208,8 @@ TEST_F(PsqlOdbc, StatementsThatWriteAreRefused) {
       {"delete from t", "Connection is readonly, only select statements are allowed."},
       {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction"},
       {"select 1; commit; begin read write; update t set i = 0; commit", "複数の文が含まれています"},
+      // The server ends a -- comment at the lone CR, so the rest are statements of their own.
+      {"SELECT 1 --\r; COMMIT; BEGIN READ WRITE; INSERT INTO t(i) VALUES (7); COMMIT", "複数の文が含まれています"},
   };
   for (const Case& c : cases) {
     ResultStore out;
@@ -169,6 +219,27 @@ TEST_F(PsqlOdbc, StatementsThatWriteAreRefused) {
   }
   EXPECT_EQ(test::PgExec(server_, "vintrel_odbc_test", "select count(*) filter (where i = 0 or i = 7) || '/' || count(*) from t"),
             "0/3");
+}
+
+TEST_F(PsqlOdbc, ALongStringStaysReadOnlyAndATooLongOneIsRefused) {
+  ASSERT_EQ(test::PgExec(server_, "vintrel_odbc_test", "DROP SEQUENCE IF EXISTS s; CREATE SEQUENCE s"), "");
+  // Padding that the driver ignores; the read-only options must hold at any length.
+  const std::string padding = ";Padding=" + std::string(30000, 'x');
+  ResultStore out;
+  Status s = connection_.Open(cs_ + padding, "select setval('s', 100)", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("read-only transaction"), std::string::npos) << s.message();
+  s = connection_.Open(cs_ + padding, "select count(*) from t", out);
+  ASSERT_TRUE(s) << s.message();
+  EXPECT_EQ(out.Value(0, 0), "3");
+
+  // A string 65,536 units longer than the limit would reach the driver as its first few
+  // hundred units alone.
+  s = connection_.Open(cs_ + ";Padding=" + std::string(65536, 'x'), "select setval('s', 200)", out);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.kind(), StatusKind::BadConnectionString);
+  EXPECT_NE(s.message().find("長すぎます"), std::string::npos) << s.message();
+  EXPECT_EQ(test::PgExec(server_, "vintrel_odbc_test", "select last_value || '/' || is_called from s"), "1/false");
 }
 
 TEST_F(PsqlOdbc, TimeoutsAndCancelHold) {

@@ -66,12 +66,82 @@ TEST(OdbcTarget, TheSqliteDriverGetsAReadOnlyUriAndNoCreat) {
 
   made = Target("Driver=SQLite3;Database=file:x.db?mode=rwc&cache=shared", false, t);
   EXPECT_EQ(Value(made, "Database"), "file:x.db?cache=shared&mode=ro");
+  // SQLite reads no parameter after a '#'.
+  made = Target("Driver=SQLite3;Database=file:x.db?cache=shared#&mode=rwc", false, t);
+  EXPECT_EQ(Value(made, "Database"), "file:x.db?cache=shared&mode=ro");
+  made = Target("Driver=SQLite3;Database=file:x.db#?mode=rwc", false, t);
+  EXPECT_EQ(Value(made, "Database"), "file:x.db?mode=ro");
 
   ConnectionString cs;
   ASSERT_TRUE(ConnectionString::Parse("Driver={SQLite3};Database=" + (dir / "missing.db").string(), cs));
   const Status s = MakeOdbcTarget(cs, false, t);
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find((dir / "missing.db").string()), std::string::npos) << s.message();
+}
+
+TEST(OdbcTarget, PsqlOdbcReadOnlyOptionsComeFirstAndNothingOverridesThem) {
+  OdbcTarget t;
+  // Every name psqlODBC reads ReadOnly or pqopt under, CX (whose bits hold ReadOnly) and
+  // ConnSettings (SQL run after connecting).
+  ConnectionString made = Target(
+      "Driver={PostgreSQL Unicode};Server=h;A0=0;ReadOnly=0;cx=1c305008;ConnSettings={set "
+      "default_transaction_read_only=off};A6=x;D5={options='-c default_transaction_read_only=off'};UID=u",
+      false, t);
+  EXPECT_EQ(t.connectString.rfind("ReadOnly=1;pqopt=options='-c default_transaction_read_only=off' "
+                                  "options='-c default_transaction_read_only=on';",
+                                  0),
+            0u)
+      << t.connectString;
+  for (const char* gone : {"A0", "CX", "ConnSettings", "A6", "D5"}) EXPECT_EQ(made.Find(gone), nullptr) << gone;
+  ASSERT_EQ(made.attributes().size(), 5u) << t.connectString;  // ReadOnly, pqopt, Driver, Server, UID
+}
+
+TEST(OdbcTarget, TheSqliteDriverGetsOnlyItsHarmlessOptionsAfterTheDatabase) {
+  test::TempDir dir;
+  test::WriteAll(dir / "d.db", "");
+  const std::string uri = "file:" + dir.path().string() + "/d.db?mode=ro";
+  OdbcTarget t;
+  Target("Driver=SQLite3;Foo={;Database=other.db;NoCreat=0;};LoadExt=/x.so;JournalMode=WAL;NoTXN=1;"
+         "SyncPragma=OFF;TraceFile=/tmp/t;NoCreat=0;Timeout=5000;BigInt=1;Database=" + (dir / "d.db").string(),
+         false, t);
+  EXPECT_EQ(t.connectString, "Driver=SQLite3;Database=" + uri + ";NoCreat=1;Timeout=5000;BigInt=1");
+
+  // The driver would read {…} as the value itself, and a ';' in it as the next attribute.
+  const std::string db = ";Database=" + (dir / "d.db").string();
+  for (const std::string& text : std::vector<std::string>{"Driver=SQLite3" + db + ";Timeout={1;Database=x.db}",
+                                                          "Driver={SQLite3};Database={file:x.db?a=;b}",
+                                                          "Driver=SQLite3" + db + ";Password={a}}b}"}) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(text, cs)) << text;
+    const Status s = MakeOdbcTarget(cs, false, t);
+    ASSERT_FALSE(s) << text;
+    EXPECT_EQ(s.kind(), StatusKind::BadConnectionString) << text;
+    EXPECT_NE(s.message().find("; { }"), std::string::npos) << s.message();
+  }
+}
+
+TEST(OdbcTarget, AStringLongerThanTheDriverCallCarriesIsRefused) {
+  OdbcTarget t;
+  const std::string base = "Driver={PostgreSQL Unicode};Server=h;Padding=";
+  const std::string ok = base + std::string(30000, 'x');
+  Target(ok, false, t);
+  // Counted in UTF-16 units, as the call takes them: 20,000 kana are 60,000 UTF-8 bytes.
+  std::string kana;
+  for (int i = 0; i < 20000; ++i) kana += "あ";
+  Target(base + kana, false, t);
+  for (std::size_t length : {std::size_t{32768}, std::size_t{65536 + 100}}) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(base + std::string(length, 'x'), cs));
+    const Status s = MakeOdbcTarget(cs, false, t);
+    ASSERT_FALSE(s) << length;
+    EXPECT_EQ(s.kind(), StatusKind::BadConnectionString);
+    EXPECT_NE(s.message().find("長すぎます"), std::string::npos) << s.message();
+  }
+  ConnectionString cs;
+  ASSERT_TRUE(ConnectionString::Parse(base + std::string("x\0;ReadOnly=0", 13), cs));
+  const Status s = MakeOdbcTarget(cs, false, t);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.kind(), StatusKind::BadConnectionString);
 }
 
 TEST(OdbcTarget, SqlServerProvidersMapToTheInstalledDriver) {
@@ -124,6 +194,26 @@ TEST(OdbcTarget, AStringWithoutDsnOrDriverIsRefused) {
   const Status s = MakeOdbcTarget(cs, false, t);
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find("DSN="), std::string::npos) << s.message();
+}
+
+TEST(OdbcTarget, FileDsnAndSaveFileAreRefused) {
+  // A file DSN's attributes (LoadExt among them) would reach the driver unseen, and
+  // SAVEFILE has the driver manager write a file.
+  const std::pair<std::string, bool> cases[] = {
+      {"FILEDSN=/tmp/sqlite.dsn", false},
+      {"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=h;SaveFile=/tmp/saved", false},
+      {"Driver=SQLite3;Database=x.db;SAVEFILE=/tmp/saved", false},
+      {"Provider=SQLOLEDB;Data Source=h;savefile=/tmp/saved", true},
+  };
+  for (const auto& [text, sqlServer] : cases) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(text, cs));
+    OdbcTarget t;
+    const Status s = MakeOdbcTarget(cs, sqlServer, t);
+    ASSERT_FALSE(s) << text;
+    EXPECT_EQ(s.kind(), StatusKind::BadConnectionString) << text;
+    EXPECT_NE(s.message().find("は使えません"), std::string::npos) << s.message();
+  }
 }
 
 }  // namespace

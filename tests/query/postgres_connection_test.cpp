@@ -1,12 +1,12 @@
 // Runs through Connection against the PostgreSQL server of the test run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "query/connection.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
+#include "tests/test_util.h"
 
 namespace vintrel {
 namespace {
@@ -106,10 +106,16 @@ TEST_F(PostgresConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
     EXPECT_NE(s.message().find(c.error), std::string::npos) << c.sql << " gave: " << s.message();
     EXPECT_FALSE(connection_.IsOpen());
   }
-  // A read-only transaction still lets COPY write a server file or run a program.
-  const std::string file = "/tmp/vintrel-copy-" + std::to_string(::getpid());
+  // A read-only transaction still lets COPY write a server file or run a program, into a
+  // folder that the server's user can write to (as the direct COPY shows).
+  test::TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  ASSERT_EQ(Direct("copy (select 1) to '" + (dir / "direct").string() + "'"), "");
+  ASSERT_TRUE(std::filesystem::exists(dir / "direct"));
+  const std::string file = (dir / "copy").string();
   for (const std::string& sql : {"copy (select 1) to '" + file + "'", "/* x */ ( COPY t TO '" + file + "')",
-                                 "copy (select 1) to program 'touch " + file + "'"}) {
+                                 "copy (select 1) to program 'touch " + file + "'",
+                                 "-- the server ends this comment at the CR\rCOPY t TO '" + file + "'"}) {
     ResultStore refused;
     Status s = Run(sql, refused);
     ASSERT_FALSE(s) << sql;

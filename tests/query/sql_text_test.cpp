@@ -62,8 +62,27 @@ TEST(StatementScan, FindsOnlyARealSecondStatement) {
       {"select [a;b] from t", tsql, false},
       {"select [a;b] from t", plain, true},
       {"select a$b; update t", pg, true},
+      // PostgreSQL ends a -- comment at a lone CR: what follows it is a statement.
+      {"select 1 --\r; commit; begin read write; insert into t values (1)", pg, true},
+      {"select 1 -- x\r; update t", plain, true},
+      {"select 1 -- x\r\n; update t", tsql, true},
+      {"select 1 -- ; x\r", pg, false},
   };
   for (const Case& c : cases) EXPECT_EQ(HasSecondStatement(c.sql, c.dialect), c.second) << c.sql;
+}
+
+TEST(StatementScan, FirstKeywordSkipsBlanksCommentsAndParentheses) {
+  const SqlDialect pg{true, false};
+  const std::pair<std::string, std::string> cases[] = {
+      {"select 1", "select"},
+      {"  /* a */ ( (COPY t TO '/x'))", "copy"},
+      {"-- hidden\nDo $$ $$", "do"},
+      {"-- hidden\rCOPY t TO '/tmp/x'", "copy"},
+      {"-- hidden\r\ncopy t to '/tmp/x'", "copy"},
+      {"/* /* nested */ */ copy", "copy"},
+      {"-- only a comment", ""},
+  };
+  for (const auto& [sql, word] : cases) EXPECT_EQ(FirstKeyword(sql, pg), word) << sql;
 }
 
 }  // namespace

@@ -94,6 +94,72 @@ TEST_F(SqliteConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
   EXPECT_EQ(out.Value(0, 1), "0");
 }
 
+// Loads the marker extension into `path` where loading is allowed, as a driver that leaves
+// it on would: the mark shows that the extension works.
+void LoadMarkerExtension(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_enable_load_extension(db, 1);
+  char* error = nullptr;
+  const int rc = sqlite3_load_extension(db, VINTREL_MARKER_EXTENSION, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+TEST_F(SqliteConnection, OnlyReadingIsAuthorized) {
+  const std::filesystem::path control = dir_ / "control.db";
+  test::MakeSqliteDb(control, "CREATE TABLE c(x)");
+  LoadMarkerExtension(control);
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "control.db-loaded"));
+
+  // A view of the database is checked as the text that reads it.
+  test::MakeSqliteDb(dir_ / "views.db", "CREATE VIEW v AS SELECT load_extension('" VINTREL_MARKER_EXTENSION "') AS x");
+  const std::string load = "load_extension('" VINTREL_MARKER_EXTENSION "')";
+  struct Case {
+    std::string sql, message;
+  };
+  const Case refused[] = {
+      {"select " + load, "load_extension"},
+      {"SELECT i FROM t WHERE LOAD_EXTENSION('" VINTREL_MARKER_EXTENSION "', 'sqlite3_extension_init') IS NULL",
+       "load_extension"},
+      {"with x as (select " + load + ") select * from x", "load_extension"},
+      {"select fts3_tokenizer('simple', x'0000000000000000')", "fts3_tokenizer"},
+      {"pragma user_version = 7", "データベースを変更します"},
+      {"pragma main.query_only(0)", "データベースを変更します"},
+      {"pragma writable_schema", "データベースを変更します"},
+      {"attach '" + (dir_ / "new.db").string() + "' as n", "ATTACH"},
+      {"begin", "トランザクション"},
+      {"savepoint a", "トランザクション"},
+  };
+  const std::string before = test::ReadAll(db_);
+  for (const Case& c : refused) {
+    ResultStore out;
+    const Status s = Run(c.sql, out);
+    ASSERT_FALSE(s) << c.sql;
+    EXPECT_EQ(s.kind(), StatusKind::Refused) << c.sql;
+    EXPECT_NE(s.message().find(c.message), std::string::npos) << c.sql << " gave: " << s.message();
+  }
+  ResultStore out;
+  EXPECT_FALSE(Run("update sqlite_master set sql = 'x'", out));  // allowed to be asked about, never to run
+  Status s = connection_.Open(test::SqliteConnect(dir_ / "views.db"), "select * from v", out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.message().find("load_extension"), std::string::npos) << s.message();
+  for (const char* marker : {"data.db-loaded", "views.db-loaded", "new.db"})
+    EXPECT_FALSE(std::filesystem::exists(dir_ / marker)) << marker;
+  EXPECT_EQ(test::ReadAll(db_), before);
+
+  // What only reports still runs.
+  for (const char* sql : {"pragma table_info(t)", "pragma user_version", "PRAGMA main.integrity_check",
+                          "select name from pragma_table_info('t') order by cid", "select count(*), max(length(s)) from t",
+                          "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3) select sum(x) from c",
+                          "select name from sqlite_master"}) {
+    s = Run(sql, out);
+    EXPECT_TRUE(s) << sql << " gave: " << s.message();
+  }
+}
+
 TEST_F(SqliteConnection, OnlyOneStatementRuns) {
   for (const char* sql : {"select 1; select 2", "select 1; delete from t", "select 1;x"}) {
     ResultStore out;
