@@ -115,6 +115,22 @@ TEST_F(RunTest, ForbiddenWordsAnywhereStopTheRunWithAWarning) {
   }
 }
 
+// A parameter value that closes the literal and calls load_extension(): the SQLite ODBC driver
+// would load the library, whose start-up code runs with the user's rights.
+TEST_F(RunTest, AParameterValueCannotLoadCodeThroughTheSqliteOdbcDriver) {
+  const std::string connect = "Driver={SQLite3};Database=" + db_.string();
+  const std::string value = std::string("x' OR load_extension('") + VINTREL_MARKER_EXTENSION + "') IS NULL OR '";
+  auto form = OpenWith({MakeQuery("一覧", {{"名前", "", value.c_str()}}, "SELECT * FROM employees WHERE name = '【名前】'",
+                                  connect.c_str())});
+  ModalAnswerer answer;
+  form->DoQuery->trigger();
+  ASSERT_EQ(answer.boxes().size(), 1u);
+  EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("警告"));
+  EXPECT_TRUE(answer.boxes()[0].text.startsWith(kRunErrorStart)) << answer.boxes()[0].text.toStdString();
+  ExpectNoRun(*form);
+  EXPECT_FALSE(std::filesystem::exists(db_.string() + "-loaded")) << "the library was loaded";
+}
+
 TEST_F(RunTest, LowerCaseWritingPassesTheGuardAndTheDatabaseRefusesIt) {
   auto form = OpenWith({Query("update employees set name = 'x'"), Query("delete from employees"),
                         Query("insert into employees(id) values (9)")});
