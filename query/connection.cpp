@@ -56,7 +56,7 @@ Status Guarded(const std::function<Status()>& work) {
   } catch (const std::bad_alloc&) {
     return DriverFailure(StatusKind::OutOfMemory, RunPhase::Execute, 0, "");
   } catch (const std::exception& e) {
-    return Status::Fail(std::string("データベースの処理中にエラーが発生しました（") + e.what() + "）。");
+    return Status::Fail(std::string("データベースの処理中に予期しないエラーが発生しました。\r") + e.what());
   }
 }
 

@@ -34,7 +34,7 @@ SQLWCHAR* Wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data())
 
 struct Diagnosis {
   std::string text;   // every record's message, one a line
-  std::string state;  // the first record's SQLSTATE
+  std::string state;  // the first SQLSTATE that is not a warning
 };
 
 Diagnosis Diagnose(SQLSMALLINT type, SQLHANDLE handle) {
@@ -53,7 +53,9 @@ Diagnosis Diagnose(SQLSMALLINT type, SQLHANDLE handle) {
                           static_cast<SQLSMALLINT>(message.size()), &length);
     }
     if (!SQL_SUCCEEDED(rc)) break;
-    if (record == 1) AppendUtf16AsUtf8(diagnosis.state, reinterpret_cast<const char16_t*>(state), 5);
+    // Warnings (01xxx) say nothing of why the call failed.
+    if (diagnosis.state.empty() && !(state[0] == u'0' && state[1] == u'1'))
+      AppendUtf16AsUtf8(diagnosis.state, reinterpret_cast<const char16_t*>(state), 5);
     std::string text;
     AppendUtf16AsUtf8(text, message.data(), std::min<std::size_t>(static_cast<std::size_t>(length), message.size()));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '\0')) text.pop_back();
@@ -64,12 +66,14 @@ Diagnosis Diagnose(SQLSMALLINT type, SQLHANDLE handle) {
   return diagnosis;
 }
 
-// What an SQLSTATE says happened.
-StatusKind KindOfState(std::string_view state) {
+// What an SQLSTATE says happened. Drivers give 08001 for a wrong password too: only its text
+// tells an unreachable server.
+StatusKind KindOfDiagnosis(const Diagnosis& d) {
+  const std::string_view state = d.state;
   if (state == "HYT00" || state == "HYT01" || state == "57014") return StatusKind::TimedOut;
   if (state == "HY001") return StatusKind::OutOfMemory;
-  if (state.substr(0, 2) == "08") return StatusKind::Unreachable;
-  if (state.substr(0, 2) == "IM" || state == "01S00") return StatusKind::BadConnectionString;
+  if (state == "08S01" || (state.substr(0, 2) == "08" && SaysServerUnreachable(d.text))) return StatusKind::Unreachable;
+  if (state.substr(0, 2) == "IM") return StatusKind::BadConnectionString;
   return StatusKind::Failed;
 }
 
@@ -108,9 +112,10 @@ class OdbcBackend final : public Backend {
     SQLSMALLINT written = 0;
     const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, Wide(*wide), static_cast<SQLSMALLINT>(wide->size()), nullptr,
                                            0, &written, SQL_DRIVER_NOPROMPT);
+    // Also when the run was cancelled meanwhile, so that the destructor disconnects.
+    connected_ = SQL_SUCCEEDED(rc);
     if (cancelled_) return Cancelled();
-    if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Connect, SQL_HANDLE_DBC, dbc_);
-    connected_ = true;
+    if (!connected_) return Failure(RunPhase::Connect, SQL_HANDLE_DBC, dbc_);
     // Some drivers take the access mode only once connected.
     SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     // Many drivers ignore the access mode: with a transaction that is always rolled back,
@@ -122,9 +127,14 @@ class OdbcBackend final : public Backend {
   Status Run(const std::string& sql, ResultStore& out) override {
     if (HasSecondStatement(sql, target_.dialect))
       return Status::Refused("クエリーに複数の文が含まれています。実行できるのは一つの文だけです。");
+    if (target_.dialect.postgres && IsPostgresCopyOrDo(sql)) return Status::Refused(kCopyAndDoRefused);
+    // SQL Server needs no ';' between statements: a COMMIT inside the text would keep what the
+    // statements before it wrote, whatever the rollback afterwards.
+    if (target_.dialect.brackets && HasWord(sql, target_.dialect, {"commit", "rollback", "save", "begin"}))
+      return Status::Refused("トランザクションを操作する語（COMMIT・ROLLBACK・SAVE・BEGIN）を含むクエリーは実行できません。");
     // The SQLite driver would run what a read-only open does not stop, such as VACUUM INTO.
     if (!target_.sqliteUri.empty()) {
-      Status s = CheckReadingStatement(target_.sqliteUri, sql);
+      Status s = CheckReadingStatement(target_.sqliteUri, sql, timeouts_.connectionSeconds);
       if (s.kind() == StatusKind::Failed)
         return DriverFailure(StatusKind::Failed, RunPhase::Execute, timeouts_.commandSeconds, s.message());
       if (!s) return s;
@@ -161,7 +171,10 @@ class OdbcBackend final : public Backend {
     const int seconds = phase == RunPhase::Connect ? target_.loginSeconds >= 0 ? target_.loginSeconds
                                                                                : timeouts_.connectionSeconds
                                                    : timeouts_.commandSeconds;
-    return DriverFailure(KindOfState(d.state), phase, seconds, d.text);
+    StatusKind kind = KindOfDiagnosis(d);
+    // Without a command time-out, a cancelled statement was cancelled by someone else.
+    if (kind == StatusKind::TimedOut && seconds == 0) kind = StatusKind::Failed;
+    return DriverFailure(kind, phase, seconds, d.text);
   }
 
   Status Execute(SQLHSTMT stmt, std::u16string& sql) {

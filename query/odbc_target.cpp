@@ -31,11 +31,19 @@ std::string Profile(const std::string& section, std::string_view key, const char
   return n > 0 ? std::string(buffer, strnlen(buffer, sizeof buffer)) : std::string();
 }
 
-// The driver library that a driver name (or a library path) stands for.
+// The driver library that a driver name (or a library path) stands for, as the driver
+// manager finds it: Driver64 before Driver, and a link followed to the library it names.
 std::string DriverLibrary(const std::string& driver) {
   if (driver.empty()) return driver;
-  if (driver.find('/') != std::string::npos) return driver;
-  return Profile(driver, "Driver", "ODBCINST.INI");
+  std::string library = driver;
+  if (driver.find('/') == std::string::npos) {
+    library = Profile(driver, "Driver64", "ODBCINST.INI");
+    if (library.empty()) library = Profile(driver, "Driver", "ODBCINST.INI");
+  }
+  std::error_code ec;
+  if (library.find('/') != std::string::npos)
+    if (std::filesystem::path real = std::filesystem::canonical(library, ec); !ec) return real.string();
+  return library;
 }
 
 OdbcDriverKind KindOfLibrary(const std::string& library) {
@@ -194,15 +202,22 @@ Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& 
 }
 
 Status MsdasqlAttributes(const ConnectionString& cs, OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
-  const bool hasDriver = cs.Find("Driver") != nullptr;
+  // Extended Properties stand for their attributes, where the string has them.
+  std::vector<ConnectionAttribute> given;
   for (const ConnectionAttribute& a : cs.attributes()) {
+    if (!Is(a, {"Extended Properties"})) {
+      given.push_back(a);
+      continue;
+    }
+    ConnectionString inner;
+    if (Status s = ConnectionString::Parse(a.value, inner); !s)
+      return Status::Fail(StatusKind::BadConnectionString, "Extended Properties の書式が正しくありません（" + s.message() + "）。");
+    given.insert(given.end(), inner.attributes().begin(), inner.attributes().end());
+  }
+  const bool hasDriver = Last(given, "Driver") != nullptr;
+  for (const ConnectionAttribute& a : given) {
     if (Is(a, {"Provider", "Persist Security Info", "Mode", "Prompt"})) {
       continue;
-    } else if (Is(a, {"Extended Properties"})) {
-      ConnectionString inner;
-      if (Status s = ConnectionString::Parse(a.value, inner); !s)
-        return Status::Fail("Extended Properties の書式が正しくありません（" + s.message() + "）。");
-      list.insert(list.end(), inner.attributes().begin(), inner.attributes().end());
     } else if (Is(a, {"Data Source"})) {
       list.push_back({hasDriver ? "Server" : "DSN", a.value});
     } else if (Is(a, {"User ID"})) {
@@ -217,10 +232,16 @@ Status MsdasqlAttributes(const ConnectionString& cs, OdbcTarget& target, std::ve
       list.push_back(a);
     }
   }
+  // The driver manager loads the driver of the first DSN or Driver and passes the string on,
+  // while the checks here look at the driver they name: there must be just one.
+  const auto named = std::count_if(list.begin(), list.end(), [](const ConnectionAttribute& a) { return Is(a, {"DSN", "Driver"}); });
+  if (named > 1)
+    return Status::Fail(StatusKind::BadConnectionString,
+                        "ODBC の接続文字列には DSN=（または Data Source=）か Driver= のどちらか一つだけを書いてください。");
   const std::string* driver = Last(list, "Driver");
   const std::string* dsn = Last(list, "DSN");
   if (!driver && !dsn && !Last(list, "FILEDSN"))
-    return Status::Fail("ODBC の接続文字列には DSN=（または Data Source=）か Driver= が必要です。");
+    return Status::Fail(StatusKind::BadConnectionString, "ODBC の接続文字列には DSN=（または Data Source=）か Driver= が必要です。");
   target.driver = KindOfLibrary(DriverLibrary(driver ? *driver : dsn ? Profile(*dsn, "Driver", "ODBC.INI") : ""));
   return Status::Ok();
 }

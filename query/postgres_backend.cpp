@@ -36,20 +36,12 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 void IgnoreNotice(void*, const char*) {}
 
-// libpq says why a connection failed only in words; these say the server was never reached.
-StatusKind ConnectionFailureKind(std::string_view message) {
-  for (std::string_view sign : {"Connection refused", "could not translate host name", "No route to host",
-                                "Network is unreachable", "Connection timed out", "could not connect to server",
-                                "server closed the connection unexpectedly", "Connection reset by peer"})
-    if (message.find(sign) != std::string_view::npos) return StatusKind::Unreachable;
-  return StatusKind::Failed;
-}
 
 // The kind of a statement's error, from its SQLSTATE.
 StatusKind StatementFailureKind(const PGresult* result) {
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
   const std::string_view code = state ? state : "";
-  if (code == "57014") return StatusKind::TimedOut;  // only statement_timeout cancels what we did not
+  if (code == "57014") return StatusKind::TimedOut;  // statement_timeout, or someone else's cancel
   if (code == "53200") return StatusKind::OutOfMemory;
   if (code.substr(0, 2) == "08") return StatusKind::Unreachable;
   return StatusKind::Failed;
@@ -85,7 +77,7 @@ class PostgresBackend final : public Backend {
     timeouts_ = timeouts;
     conn_ = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!conn_) return DriverFailure(StatusKind::OutOfMemory, RunPhase::Connect, 0, "");
-    if (PQstatus(conn_) == CONNECTION_BAD) return ConnectFailure();
+    if (PQstatus(conn_) == CONNECTION_BAD) return ConnectFailure(false);
     PQsetNoticeProcessor(conn_, &IgnoreNotice, nullptr);
 
     // libpq leaves the time-out of a connection made step by step to its caller.
@@ -93,8 +85,9 @@ class PostgresBackend final : public Backend {
                                            ? Clock::now() + std::chrono::seconds(timeouts.connectionSeconds)
                                            : Clock::time_point::max();
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    bool reached = false;
     while (state != PGRES_POLLING_OK) {
-      if (state == PGRES_POLLING_FAILED) return ConnectFailure();
+      if (state == PGRES_POLLING_FAILED) return ConnectFailure(reached);
       switch (WaitSocket(state == PGRES_POLLING_WRITING, deadline)) {
         case Wait::Cancelled:
           return Cancelled();
@@ -103,17 +96,15 @@ class PostgresBackend final : public Backend {
         case Wait::Ready:
           break;
       }
+      // Past CONNECTION_STARTED the server has answered: what fails later is not the network.
+      reached = reached || PQstatus(conn_) != CONNECTION_STARTED;
       state = PQconnectPoll(conn_);
     }
     return cancelled_ ? Cancelled() : Status::Ok();
   }
 
   Status Run(const std::string& sql, ResultStore& out) override {
-    // A read-only transaction still lets COPY write server files or run server programs, and
-    // a DO block run COPY: neither has a place in a read-only query.
-    const std::string first = FirstKeyword(sql, SqlDialect{.postgres = true});
-    if (first == "copy" || first == "do")
-      return Status::Refused("COPY と DO はここでは実行できません。SELECT を使ってください。");
+    if (IsPostgresCopyOrDo(sql)) return Status::Refused(kCopyAndDoRefused);
     // default_transaction_read_only alone gives way to BEGIN READ WRITE in the same text;
     // the extended protocol below refuses a second statement, and the explicit read-only
     // transaction holds whatever the session's defaults have become. It always ends in
@@ -151,12 +142,16 @@ class PostgresBackend final : public Backend {
     }
   }
 
-  Status ConnectFailure() const {
+  // libpq gives no code for a failed connection; messages may come translated.
+  Status ConnectFailure(bool reached) const {
     const std::string message = Trimmed(PQerrorMessage(conn_));
-    return DriverFailure(ConnectionFailureKind(message), RunPhase::Connect, timeouts_.connectionSeconds, message);
+    const StatusKind kind = !reached || SaysServerUnreachable(message) ? StatusKind::Unreachable : StatusKind::Failed;
+    return DriverFailure(kind, RunPhase::Connect, timeouts_.connectionSeconds, message);
   }
 
   Status ExecuteFailure(StatusKind kind, const std::string& message) const {
+    // Without a command time-out, a cancelled statement was cancelled by someone else.
+    if (kind == StatusKind::TimedOut && timeouts_.commandSeconds == 0) kind = StatusKind::Failed;
     return DriverFailure(kind, RunPhase::Execute, timeouts_.commandSeconds, message);
   }
 
@@ -253,7 +248,7 @@ class PostgresBackend final : public Backend {
 
   Status ConnectionLost() const {
     const std::string message = Trimmed(PQerrorMessage(conn_));
-    return ExecuteFailure(ConnectionFailureKind(message), message);
+    return ExecuteFailure(SaysServerUnreachable(message) ? StatusKind::Unreachable : StatusKind::Failed, message);
   }
 
   PGconn* conn_ = nullptr;

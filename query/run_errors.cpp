@@ -28,6 +28,15 @@ std::string FailureSentence(StatusKind kind, RunPhase phase, int seconds) {
   return connecting ? "データベースに接続できませんでした。" : "データベースがクエリーを実行できませんでした。";
 }
 
+bool SaysServerUnreachable(std::string_view message) {
+  for (std::string_view sign : {"Connection refused", "could not translate host name", "No route to host",
+                                "Network is unreachable", "Connection timed out", "could not connect to server",
+                                "server closed the connection unexpectedly", "Connection reset by peer",
+                                "Unable to connect"})
+    if (message.find(sign) != std::string_view::npos) return true;
+  return false;
+}
+
 Status DriverFailure(StatusKind kind, RunPhase phase, int seconds, std::string_view original) {
   std::string text = FailureSentence(kind, phase, seconds);
   if (!original.empty()) {

@@ -20,6 +20,9 @@ std::string FailureSentence(StatusKind kind, RunPhase phase, int seconds);
 // English): the sentence for `kind` first, then `original` on a line of its own.
 Status DriverFailure(StatusKind kind, RunPhase phase, int seconds, std::string_view original);
 
+// Whether a client library's message (in English) says the server could not be reached.
+bool SaysServerUnreachable(std::string_view message);
+
 inline Status Cancelled() { return Status::Fail(StatusKind::Cancelled, kCancelledText); }
 
 }  // namespace vintrel

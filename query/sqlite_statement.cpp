@@ -128,11 +128,13 @@ Status PrepareReadingStatement(sqlite3* db, std::string_view sql, SqliteStatemen
   return Status::Ok();
 }
 
-Status CheckReadingStatement(const std::string& uri, std::string_view sql) {
+Status CheckReadingStatement(const std::string& uri, std::string_view sql, int busySeconds) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, &sqlite3_close_v2);
   if (rc != SQLITE_OK) return Status::Fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  // Preparing reads the schema, which waits for a writer like the run itself would.
+  sqlite3_busy_timeout(db, busySeconds > 0 && busySeconds < INT_MAX / 1000 ? busySeconds * 1000 : INT_MAX);
   SqliteStatement statement;
   return PrepareReadingStatement(db, sql, statement);
 }

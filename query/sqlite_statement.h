@@ -22,7 +22,8 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
 Status PrepareReadingStatement(sqlite3* db, std::string_view sql, SqliteStatement& out);
 
 // The same check on the database at `uri` (a file: URI), opened read-only for the purpose:
-// for a driver that runs SQLite statements without it.
-Status CheckReadingStatement(const std::string& uri, std::string_view sql);
+// for a driver that runs SQLite statements without it. A lock held elsewhere is waited for up
+// to `busySeconds` (0 = without limit).
+Status CheckReadingStatement(const std::string& uri, std::string_view sql, int busySeconds);
 
 }  // namespace vintrel

@@ -32,6 +32,25 @@ class Scanner {
         SkipToken();
       }
     }
+    return unclear_;
+  }
+
+  bool HasWord(std::initializer_list<std::string_view> words) {
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (IsBlank(c)) {
+        ++i_;
+      } else if (SkipComment()) {
+      } else if (IsIdentChar(c) && c != '$') {
+        const std::size_t start = i_;
+        while (i_ < s_.size() && IsIdentChar(s_[i_])) ++i_;
+        const std::string_view word = s_.substr(start, i_ - start);
+        for (std::string_view w : words)
+          if (SameWord(word, w)) return true;
+      } else {
+        SkipToken();
+      }
+    }
     return false;
   }
 
@@ -49,11 +68,25 @@ class Scanner {
  private:
   bool At(std::string_view what) const { return s_.substr(i_, what.size()) == what; }
 
+  static bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+    return true;
+  }
+
   bool SkipComment() {
     if (At("--")) {
-      // PostgreSQL ends such a comment at a CR as well as at an LF; ending it at either in
-      // every dialect can only show more of the text, never hide a statement.
-      while (i_ < s_.size() && s_[i_] != '\n' && s_[i_] != '\r') ++i_;
+      // PostgreSQL ends such a comment at a CR as well as at an LF, other databases at the LF
+      // alone: a lone CR inside one would hide from one reading what the other runs, so such
+      // a text counts as unclear, and unclear texts count as holding a second statement.
+      while (i_ < s_.size() && s_[i_] != '\n') {
+        if (s_[i_] == '\r' && (i_ + 1 >= s_.size() || s_[i_ + 1] != '\n')) {
+          if (d_.postgres) break;
+          unclear_ = true;
+        }
+        ++i_;
+      }
       return true;
     }
     if (!At("/*")) return false;
@@ -119,6 +152,7 @@ class Scanner {
   std::string_view s_;
   SqlDialect d_;
   std::size_t i_ = 0;
+  bool unclear_ = false;
 };
 
 }  // namespace
@@ -126,5 +160,14 @@ class Scanner {
 bool HasSecondStatement(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).HasSecondStatement(); }
 
 std::string FirstKeyword(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).FirstKeyword(); }
+
+bool HasWord(std::string_view sql, SqlDialect dialect, std::initializer_list<std::string_view> words) {
+  return Scanner(sql, dialect).HasWord(words);
+}
+
+bool IsPostgresCopyOrDo(std::string_view sql) {
+  const std::string first = FirstKeyword(sql, SqlDialect{.postgres = true});
+  return first == "copy" || first == "do";
+}
 
 }  // namespace vintrel

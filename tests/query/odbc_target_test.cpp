@@ -187,13 +187,27 @@ TEST(OdbcTarget, ABadTimeOutIsNamedButItsValueIsNotQuoted) {
   }
 }
 
-TEST(OdbcTarget, AStringWithoutDsnOrDriverIsRefused) {
-  ConnectionString cs;
-  ASSERT_TRUE(ConnectionString::Parse("Provider=MSDASQL;UID=x", cs));
+// The driver manager loads the driver of the first DSN or Driver, while the checks follow
+// the one they name: a string must name exactly one.
+TEST(OdbcTarget, AStringMustNameExactlyOneDsnOrDriver) {
+  for (const char* text : {"Provider=MSDASQL;UID=x", "DSN=lite;Driver=x;NoTXN=1;LoadExt=/tmp/x.so",
+                           "Driver=x;Driver={SQLite3};Database=a.db", "DSN=a;DSN=b",
+                           "Provider=MSDASQL;Data Source=lite;Extended Properties=\"DSN=lite;Driver=x\""}) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(text, cs));
+    OdbcTarget t;
+    const Status s = MakeOdbcTarget(cs, false, t);
+    ASSERT_FALSE(s) << text;
+    EXPECT_EQ(s.kind(), StatusKind::BadConnectionString) << text;
+    EXPECT_NE(s.message().find("DSN="), std::string::npos) << s.message();
+  }
+  // A Driver inside Extended Properties makes Data Source the server, as an outer one does.
   OdbcTarget t;
-  const Status s = MakeOdbcTarget(cs, false, t);
-  ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("DSN="), std::string::npos) << s.message();
+  const ConnectionString made =
+      Target("Provider=MSDASQL;Data Source=db.example;Extended Properties='Driver={PostgreSQL Unicode};Port=5433'", false, t);
+  EXPECT_EQ(Value(made, "Server"), "db.example");
+  EXPECT_EQ(made.Find("DSN"), nullptr);
+  EXPECT_EQ(t.driver, OdbcDriverKind::PsqlOdbc);
 }
 
 TEST(OdbcTarget, FileDsnAndSaveFileAreRefused) {

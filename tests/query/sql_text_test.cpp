@@ -67,8 +67,26 @@ TEST(StatementScan, FindsOnlyARealSecondStatement) {
       {"select 1 -- x\r; update t", plain, true},
       {"select 1 -- x\r\n; update t", tsql, true},
       {"select 1 -- ; x\r", pg, false},
+      // Elsewhere a lone CR inside a -- comment makes the text unclear: one reading ends the
+      // comment there, another runs on to the LF and finds a second statement.
+      {"select 1 --\r'\n; delete from t; -- '", tsql, true},
+      {"select 1 --\r'\n; delete from t; -- '", plain, true},
+      {"select 1 -- fine\r\n", plain, false},
   };
   for (const Case& c : cases) EXPECT_EQ(HasSecondStatement(c.sql, c.dialect), c.second) << c.sql;
+}
+
+TEST(StatementScan, WordsCountOnlyOutsideLiteralsNamesAndComments) {
+  const SqlDialect tsql{false, true};
+  const std::pair<std::string, bool> cases[] = {
+      {"update t set x = 1 commit", true},
+      {"select 1 COMMIT", true},
+      {"delete t\nbegin tran", true},
+      {"select 'commit', [commit], \"commit\" from t -- commit\n/* commit */", false},
+      {"select committed, commit_ts from t", false},
+  };
+  for (const auto& [sql, found] : cases)
+    EXPECT_EQ(HasWord(sql, tsql, {"commit", "rollback", "save", "begin"}), found) << sql;
 }
 
 TEST(StatementScan, FirstKeywordSkipsBlanksCommentsAndParentheses) {

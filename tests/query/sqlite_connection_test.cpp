@@ -142,7 +142,10 @@ TEST_F(SqliteConnection, OnlyReadingIsAuthorized) {
     EXPECT_NE(s.message().find(c.message), std::string::npos) << c.sql << " gave: " << s.message();
   }
   ResultStore out;
-  EXPECT_FALSE(Run("update sqlite_master set sql = 'x'", out));  // allowed to be asked about, never to run
+  // Allowed to be asked about, never to run.
+  Status schema = Run("update sqlite_master set sql = 'x'", out);
+  EXPECT_FALSE(schema);
+  EXPECT_NE(schema.message().find("may not be modified"), std::string::npos) << schema.message();
   Status s = connection_.Open(test::SqliteConnect(dir_ / "views.db"), "select * from v", out);
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find("load_extension"), std::string::npos) << s.message();
