@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,21 +18,71 @@
 namespace vintrel {
 namespace {
 
-// Follows symbolic links to the file that a write through `path` would change.
-std::filesystem::path ResolveLinks(std::filesystem::path path) {
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)); ++hops) {
-    std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-    if (ec) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
+// Whether the kernel would follow the link `link` (examined as `linkStat`) with
+// fs.protected_symlinks on: in a sticky folder that anyone may write, only a link of the user
+// or of the folder's owner is followed, so that another user's link cannot aim a save at one
+// of the user's own files.
+bool MayFollow(const std::filesystem::path& link, const struct stat& linkStat) {
+  if (linkStat.st_uid == ::geteuid()) return true;
+  const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+  struct stat holder {};
+  if (::stat(folder.c_str(), &holder) != 0) return false;
+  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+  return !shared || holder.st_uid == linkStat.st_uid;
 }
 
-mode_t CreationMode() {
+// Follows symbolic links in `path` to the file that a write through it would change.
+Status ResolveLinks(std::filesystem::path& path) {
+  for (int hops = 0;; ++hops) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return Status::Ok();
+    if (hops == 40) return Status::Refused(SystemErrorText(ELOOP));
+    if (!MayFollow(path, link)) return Status::Refused("他のユーザーのシンボリックリンクは辿れません。");
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) return Status::Fail(SystemErrorText(ec.value()));
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+}
+
+// The umask, read where the system tells it: setting it, even for a moment, would change the
+// mode of files that other threads (a database driver's, say) create meanwhile.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    try {
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
+}
+
+mode_t CreationMode() { return 0666 & ~CurrentUmask(); }
+
+constexpr std::string_view kReplacedMeanwhileText = "保存先のファイルが確認の後に別のファイルに置き換えられました。";
+
+// Opens `path`, not through a link, for reading and writing, when it is still the file
+// examined as `examined`. Otherwise an empty handle, with `error` the errno value, or left 0
+// when something else stands there now.
+UniqueFd OpenSameFile(const std::filesystem::path& path, const struct stat& examined, int& error) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
+    // A link standing where the file was examined fails with ELOOP under O_NOFOLLOW.
+    if (errno != ELOOP) error = errno;
+    return fd;
+  }
+  struct stat now {};
+  if (::fstat(fd.get(), &now) != 0) {
+    error = errno;
+    return UniqueFd();
+  }
+  if (now.st_dev != examined.st_dev || now.st_ino != examined.st_ino) return UniqueFd();
+  return fd;
 }
 
 bool InOurGroups(gid_t gid) {
@@ -74,10 +126,11 @@ FileWriter::~FileWriter() { Abandon(false); }
 
 Status FileWriter::Open(const std::filesystem::path& path) {
   Abandon(false);
-  target_ = ResolveLinks(path);
+  target_ = path;
+  if (Status resolved = ResolveLinks(target_); !resolved) return failure_ = resolved;
   std::filesystem::path folder = target_.parent_path();
   if (folder.empty()) folder = ".";
-  existed_ = ::stat(target_.c_str(), &old_) == 0;
+  existed_ = ::lstat(target_.c_str(), &old_) == 0;
   if (existed_) {
     if (!S_ISREG(old_.st_mode)) return failure_ = Status::Refused(std::string(kNotARegularFileText));
     // A rename ignores the target's mode, so a file we may not write is refused here.
@@ -107,11 +160,11 @@ Status FileWriter::OpenTemporary(const std::filesystem::path& folder) {
 }
 
 Status FileWriter::OpenInPlace() {
-  fd_ = UniqueFd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
-  if (!fd_) return Fail(errno);
-  struct stat now {};
-  if (::fstat(fd_.get(), &now) != 0) return Fail(errno);
-  if (!S_ISREG(now.st_mode)) return Fail(EISDIR);
+  int error = 0;
+  fd_ = OpenSameFile(target_, old_, error);
+  if (!fd_ && error != 0) return Fail(error);
+  // Another file put in the examined one's place since is none of this save's business.
+  if (!fd_) return failure_ = Status::Refused(std::string(kReplacedMeanwhileText));
   if (Status copied = MakeBackupCopy(fd_.get(), target_.filename().string(), backup_); !copied) {
     fd_.Reset();
     return failure_ = copied;
@@ -175,7 +228,8 @@ void FileWriter::Abandon(bool keepCopy) {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
   } else if (way_ == Way::InPlace) {
-    if (!fd_) fd_ = UniqueFd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
+    int error = 0;
+    if (!fd_) fd_ = OpenSameFile(target_, old_, error);
     // The old content goes back; the copy stays unless that surely worked.
     const bool restored = fd_ && CopyBack(backup_, fd_.get()) == 0 && fd_.Close() == 0;
     if (restored && !keepCopy) ::unlink(backup_.c_str());

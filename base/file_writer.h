@@ -14,9 +14,12 @@
 //   its owner, mode and links stay. The copy is removed once the write is complete; after a
 //   failure the old content is put back where possible and the copy stays, named in the
 //   message.
-// A symbolic link is written through, a file we may not write and anything but a regular file
-// are refused. The messages are Japanese and say the cause. The destructor abandons an
-// unfinished write, leaving the old file as it was.
+// A symbolic link is written through as the kernel's fs.protected_symlinks would follow it: in
+// a sticky folder anyone may write, only the user's own links and those of the folder's owner.
+// Another user's link there, a file we may not write, anything but a regular file, and a file
+// that another took the place of between the look and the in-place open are refused. The
+// messages are Japanese and say the cause. The destructor abandons an unfinished write,
+// leaving the old file as it was.
 #include <sys/stat.h>
 
 #include <filesystem>

@@ -26,6 +26,8 @@ std::string SystemErrorText(int error) {
       return "ディスクの読み書きでエラーが発生しました。";
     case ENAMETOOLONG:
       return "ファイル名が長すぎます。";
+    case ELOOP:
+      return "シンボリックリンクが多すぎるか、循環しています。";
     case ENOMEM:
       return "メモリが不足しています。";
     default:

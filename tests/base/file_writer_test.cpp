@@ -1,8 +1,18 @@
 #include "base/file_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "base/unique_fd.h"
 
 #include "tests/file_system.h"
 #include "tests/test_util.h"
@@ -36,11 +46,12 @@ TEST(FileWriter, ReplacesTheFileWithWhatWasStreamed) {
   EXPECT_NE(StatOf(path).st_ino, before);  // a new file renamed into place
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.txt"});
 
-  // A new file gets the usual mode, not the temporary file's 0600.
-  ASSERT_TRUE(WriteFile(dir / "new.txt", {"n"}));
-  const mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(StatOf(dir / "new.txt").st_mode & 07777, 0666 & ~mask);
+  // A new file gets 0666 less the umask, not the temporary file's 0600.
+  const mode_t mask = umask(027);
+  const Status created = WriteFile(dir / "new.txt", {"n"});
+  EXPECT_EQ(umask(mask), 027u);  // read, not changed
+  ASSERT_TRUE(created);
+  EXPECT_EQ(StatOf(dir / "new.txt").st_mode & 07777, 0640u);
 }
 
 // A set-group-ID folder gives new files its group; the replaced file keeps its own.
@@ -117,6 +128,108 @@ TEST(FileWriter, AFileTheUserMayNotWriteIsRefused) {
   EXPECT_EQ(code, 0) << "1: written, 2: not a refusal, 3: another text, 100: privileges not dropped";
   EXPECT_EQ(ReadAll(path), "keep");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.txt"});
+}
+
+// Links in a sticky folder that anyone may write are followed as the kernel's
+// fs.protected_symlinks would: another user's link there could otherwise aim the save at a file
+// of the saving user (here root's), which a rename would then replace.
+TEST(FileWriter, FollowsOnlyTheLinksTheKernelWouldInASharedStickyFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give links and folders to another user";
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky folder anyone may write", 01777, 0, test::kNobody, false},
+      {"the user's own link there", 01777, 0, 0, true},
+      {"the folder owner's link", 01777, test::kNobody, test::kNobody, true},
+      {"another user's link in a folder without the sticky bit", 0777, 0, test::kNobody, true},
+      {"another user's link in a sticky folder others may not write", 01775, 0, test::kNobody, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto own = dir / "bashrc";
+    WriteAll(own, "keep");
+    const auto shared = dir / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    const auto link = shared / "report.csv";
+    std::filesystem::create_symlink(own, link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    const Status s = WriteFile(link, {"new"});
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.what;
+    EXPECT_EQ(Names(shared), std::vector<std::string>{"report.csv"}) << c.what;
+    if (c.followed) {
+      EXPECT_TRUE(s) << c.what << ": " << s.message();
+      EXPECT_EQ(ReadAll(own), "new") << c.what;
+    } else {
+      EXPECT_EQ(s.kind(), StatusKind::Refused) << c.what;
+      EXPECT_EQ(s.message(), "他のユーザーのシンボリックリンクは辿れません。") << c.what;
+      EXPECT_EQ(ReadAll(own), "keep") << c.what;
+    }
+  }
+}
+
+// Another file put in the place of the examined one before the in-place open is not written.
+// A fanotify permission event holds the save while it reads the folder (for stale temporary
+// files, between its look at the file and the open) until the swap is done.
+TEST(FileWriter, InPlaceRefusesAFileSwappedInAfterTheLook) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& decoy, const std::filesystem::path& swapIn)> make;
+  };
+  const Case cases[] = {
+      {"another file", [](const auto& decoy, const auto& swapIn) { std::filesystem::copy_file(decoy, swapIn); }},
+      {"a link", [](const auto& decoy, const auto& swapIn) { std::filesystem::create_symlink(decoy, swapIn); }},
+  };
+  for (const Case& c : cases) {
+    UniqueFd fan(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY));
+    if (!fan) GTEST_SKIP() << "fanotify is not permitted here: " << std::strerror(errno);
+    TempDir home;
+    const test::ScopedEnv cache("XDG_CACHE_HOME", (home / "cache").string());
+    WriteAll(home / "decoy", "decoy");
+    TempDir dir;
+    const auto path = dir / "a.txt";
+    WriteAll(path, "old");
+    std::filesystem::create_hard_link(path, dir / "b.txt");  // written in place
+    c.make(home / "decoy", home / "swap-in");
+    ASSERT_EQ(fanotify_mark(fan.get(), FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, dir.path().c_str()), 0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> swapped{false};
+    std::thread listener([&] {
+      while (!stop) {
+        pollfd ready{fan.get(), POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) continue;
+        alignas(fanotify_event_metadata) char buffer[4096];
+        ssize_t length = read(fan.get(), buffer, sizeof buffer);
+        for (auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(event, length);
+             event = FAN_EVENT_NEXT(event, length)) {
+          if (!swapped.exchange(true)) ::rename((home / "swap-in").c_str(), path.c_str());
+          const fanotify_response allow{event->fd, FAN_ALLOW};
+          (void)!write(fan.get(), &allow, sizeof allow);
+          close(event->fd);
+        }
+      }
+    });
+    const Status s = WriteFile(path, {"written"});
+    stop = true;
+    listener.join();
+    fan.Reset();  // no more events: each would hold whoever opens the folder
+
+    EXPECT_TRUE(swapped) << c.what;
+    EXPECT_EQ(s.kind(), StatusKind::Refused) << c.what;
+    EXPECT_EQ(s.message(), "保存先のファイルが確認の後に別のファイルに置き換えられました。") << c.what;
+    EXPECT_EQ(ReadAll(path), "decoy") << c.what;
+    EXPECT_EQ(ReadAll(dir / "b.txt"), "old") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(home / "cache" / "vintrel")) << c.what;  // no copy taken
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"})) << c.what;
+  }
 }
 
 // A file with a second link is written in place; the copy of its old content lives in the

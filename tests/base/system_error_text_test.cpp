@@ -20,6 +20,7 @@ TEST(SystemErrorText, TellsTheCauseInJapanese) {
       {EISDIR, "通常のファイルではありません。"},
       {EFBIG, "ファイルが大きすぎます。"},
       {EIO, "ディスクの読み書きでエラーが発生しました。"},
+      {ELOOP, "シンボリックリンクが多すぎるか、循環しています。"},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(SystemErrorText(error), text) << error;
   // Any other error: its number and the system's words.
