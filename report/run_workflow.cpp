@@ -66,7 +66,8 @@ RunOutcome ExecuteRun(Connection& connection, const RunRequest& request, const R
   const RunWaiter& wait = callbacks.wait ? callbacks.wait : RunWaiter(WaitOnWorkerThread);
   wait(work, tick, cancel);
   outcome.elapsed = counted - start;
-  if (outcome.status && callbacks.progress) callbacks.progress(outcome.result.RecordCount());
+  if (outcome.status && callbacks.progress && outcome.result.RecordCount() > reported)
+    callbacks.progress(outcome.result.RecordCount());
   return outcome;
 }
 

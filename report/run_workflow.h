@@ -75,8 +75,8 @@ using RunWaiter = std::function<void(const std::function<void()>& work, const st
 struct RunCallbacks {
   // Asked when some parameter is blank: true runs anyway. Unset, blank parameters refuse.
   std::function<bool()> confirmBlankParameters;
-  // The records fetched so far: on the waiting thread with the ticks, only when the count grew,
-  // and once more with the whole count after a run that succeeded.
+  // The records fetched so far: on the waiting thread with the ticks, and at the end of a run
+  // that succeeded with the whole count; only ever when the count grew.
   std::function<void(std::size_t records)> progress;
   // Unset: WaitOnWorkerThread (report/run_waiter.h).
   RunWaiter wait;
