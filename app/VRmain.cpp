@@ -28,11 +28,10 @@
 #include "app/query_run.h"
 #include "app/query_text_pane.h"
 #include "app/result_grid.h"
-#include "export/csv_export.h"
-#include "export/excel_export.h"
 #include "export/proposed_name.h"
 #include "export/xdg_file_opener.h"
 #include "query/run_guard.h"
+#include "report/export_workflow.h"
 #include "workspace/compose.h"
 #include "workspace/connection_display.h"
 
@@ -51,9 +50,6 @@ const QString kUnreadableCatalogue = QStringLiteral("クエリー設定ファイ
 const QString kCannotSave =
     QStringLiteral("設定ファイルの保存ができません。\r他のプログラムで開いている等が無いか確認してください。");
 const QString kRefusedCharacter = QStringLiteral("この文字は使用できません。");
-const QString kForbiddenWord = QStringLiteral("クエリー内に禁止文法が含まれています。");
-const QString kBlankParameter = QStringLiteral(
-    "指定パラメータが空欄になっている箇所が有ります。\r クエリーエラーになる可能性が有りますが実行しますか？");
 const QString kRunError = QStringLiteral("実行時にエラーが発生しました。\rエラー内容[%1]");
 const QString kRunCancelled = QStringLiteral("クエリーの実行をキャンセルしました。");
 const QString kSavedTo = QStringLiteral("保存先 ");
@@ -408,19 +404,22 @@ void TMainForm::CloseFormClick(QObject*) {
 }
 
 void TMainForm::DoQueryClick(QObject*) {
-  const std::string& sql = Memo1->Text();
-  if (IsBlankSql(sql)) return;
-  if (HasForbiddenWord(sql)) {
-    WarningBox(this, kForbiddenWord);
-    return;
-  }
   const QPRec& query = SelectedQuery();
-  if (HasBlankParameter(query) && !ConfirmBox(this, kBlankParameter)) return;
-
-  QueryRun run = RunQuery(this, ADOConnection1, query.Connect, sql);
+  RunOutcome run = RunQuery(this, ADOConnection1, {query.Connect, Memo1->Text(), HasBlankParameter(query)});
+  switch (run.stage) {
+    case RunStage::BlankText:
+    case RunStage::BlankParameters:
+      return;
+    case RunStage::ForbiddenWord:
+      WarningBox(this, QString::fromUtf8(run.status.message()));
+      return;
+    case RunStage::Unreadable:
+    case RunStage::Ran:
+      break;
+  }
   if (!run.status) {
     // Closing the connection for the run ended the last result as well.
-    if (run.started) PubGrid->ClearResult();
+    if (run.started()) PubGrid->ClearResult();
     if (run.status.kind() == StatusKind::Cancelled)
       InformationBox(this, kRunCancelled);
     else
@@ -454,41 +453,27 @@ QString TMainForm::ProposedName(std::string_view extension) const {
   return QString::fromStdString(ProposedFileName(ComboBox2->currentText().toStdString(), local, extension));
 }
 
-void TMainForm::CSVClick(QObject*) {
+void TMainForm::CSVClick(QObject*) { ExportClick(ExportFormat::Csv, SaveDialog1); }
+
+void TMainForm::ExcelClick(QObject*) { ExportClick(ExportFormat::Xls, SaveDialog2); }
+
+void TMainForm::ExportClick(ExportFormat format, QFileDialog* dialog) {
   ResultModel& result = *PubGrid->resultModel();
   if (!result.HasResult()) return;
-  const std::optional<QString> path = exports_.Ask(SaveDialog1, ProposedName(kCsvExtension));
+  if (const Status fits = CheckExportLimits(result.result(), format); !fits) {
+    WarningBox(this, QString::fromUtf8(fits.message()));
+    return;
+  }
+  const std::optional<QString> path = exports_.Ask(dialog, ProposedName(FormatInfo(format).extension));
   if (!path) return;
   const DetachedGrid detached(*PubGrid);
-  const CsvWriteResult written = [&] {
+  const ExportOutcome written = [&] {
     BusyCursor busy;
-    return WriteCsv(result.result(), QFile::encodeName(*path).toStdString());
+    return ExportResult(result.result(), format, QFile::encodeName(*path).toStdString());
   }();
   if (!written.status) {
     PubGrid->Attach();
     ErrorReportBox(this, QString::fromUtf8(written.status.message()));
-    return;
-  }
-  EndExport(*path, written.replaced);
-}
-
-void TMainForm::ExcelClick(QObject*) {
-  ResultModel& result = *PubGrid->resultModel();
-  if (!result.HasResult()) return;
-  if (const Status fits = CheckExcelLimits(result.result()); !fits) {
-    WarningBox(this, QString::fromUtf8(fits.message()));
-    return;
-  }
-  const std::optional<QString> path = exports_.Ask(SaveDialog2, ProposedName(kXlsExtension));
-  if (!path) return;
-  const DetachedGrid detached(*PubGrid);
-  const ExcelWriteResult written = [&] {
-    BusyCursor busy;
-    return WriteExcel(result.result(), QFile::encodeName(*path).toStdString());
-  }();
-  if (!written.saved) {
-    PubGrid->Attach();
-    ErrorReportBox(this, QString::fromUtf8(written.saved.message()));
     return;
   }
   // A sheet filled only in part was still saved: it is reported once the closing steps ran.

@@ -15,6 +15,7 @@
 #include "catalogue/model.h"
 #include "export/file_opener.h"
 #include "query/connection.h"
+#include "report/export_workflow.h"
 
 class QAction;
 class QActionGroup;
@@ -126,6 +127,8 @@ class TMainForm : public QMainWindow {
   void DataRead();
   void CentreOnScreen();
   QString ProposedName(std::string_view extension) const;
+  // CSVClick and ExcelClick: the format's limits, the save dialog, the file, the closing steps.
+  void ExportClick(ExportFormat format, QFileDialog* dialog);
   // The steps after a file is saved: the status text, the '?' warning, the question, and the
   // grid attached again on the last record.
   void EndExport(const QString& path, std::size_t replaced);

@@ -1,6 +1,7 @@
 #include "app/run_dialog.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -9,6 +10,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "report/progress_text.h"
 
 namespace vintrel {
 namespace {
@@ -44,10 +47,12 @@ struct WorkerEnd {
 
 }  // namespace
 
-RunDialog::RunDialog(QWidget* parent, std::function<void()> cancel)
+RunDialog::RunDialog(QWidget* parent, std::function<void()> cancel, std::function<void()> tick)
     : QDialog(parent),
       cancel_(std::move(cancel)),
+      tick_(std::move(tick)),
       elapsedLabel_(new QLabel(this)),
+      recordsLabel_(new QLabel(this)),
       cancelButton_(new QPushButton(QStringLiteral("キャンセル"), this)) {
   setObjectName(QStringLiteral("RunDialog"));
   setWindowTitle(QStringLiteral("Vintrel"));
@@ -55,7 +60,12 @@ RunDialog::RunDialog(QWidget* parent, std::function<void()> cancel)
   setCursor(Qt::ArrowCursor);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("クエリー実行中"), this));
-  layout->addWidget(elapsedLabel_);
+  auto* times = new QHBoxLayout;
+  times->addWidget(elapsedLabel_);
+  recordsLabel_->setObjectName(QStringLiteral("RecordsLabel"));
+  recordsLabel_->hide();
+  times->addWidget(recordsLabel_);
+  layout->addLayout(times);
   cancelButton_->setObjectName(QStringLiteral("CancelButton"));
   cancelButton_->setAutoDefault(false);
   layout->addWidget(cancelButton_, 0, Qt::AlignHCenter);
@@ -73,6 +83,12 @@ void RunDialog::Tick() {
                              .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
                              .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
                              .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0')));
+  if (tick_) tick_();
+}
+
+void RunDialog::ShowRecordsFetched(std::size_t records) {
+  recordsLabel_->setText(QString::fromStdString(FetchedText(records)));
+  recordsLabel_->show();
 }
 
 void RunDialog::RequestCancel() {
@@ -94,9 +110,10 @@ void RunDialog::closeEvent(QCloseEvent* event) {
 
 RunDialog* RunDialog::Current() { return current; }
 
-void RunDialog::Run(QWidget* parent, const std::function<void()>& work, const std::function<void()>& cancel) {
+void RunDialog::Run(QWidget* parent, const std::function<void()>& work, const std::function<void()>& cancel,
+                    const std::function<void()>& tick) {
   WindowBusyCursor busy(parent ? parent->window() : nullptr);
-  RunDialog dialog(parent, cancel);
+  RunDialog dialog(parent, cancel, tick);
   WorkerEnd end;
   std::thread worker([&] {
     work();

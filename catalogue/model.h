@@ -3,6 +3,7 @@
 // is a CP932 byte string, kept exactly as read.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct QPData {
   bool operator==(const QPData&) const = default;
 };
 
+// Sets the current value of the first parameter of `query` named `name` (CP932 bytes), the one
+// that composition replaces the placeholder with; returns false when there is none.
+bool SetParamValue(QPRec& query, std::string_view name, std::string value);
+
 // Element 0 is always the placeholder category: empty name, one empty query. The
 // application owns exactly one catalogue.
 class QPCatalogue {
@@ -52,6 +57,13 @@ class QPCatalogue {
   }
   // Only the parameters' current values may be changed through this after loading.
   QPRec& Query(std::size_t category, std::size_t query) { return data_[category].Queries[query]; }
+
+  // The first query titled `title` in the category named `category` (CP932 bytes, byte for
+  // byte), in catalogue order, titles repeating within a category; nullptr when there is none.
+  // The placeholder category is never found.
+  const QPRec* FindQuery(std::string_view category, std::string_view title) const;
+  // Only the parameters' current values may be changed through this after loading.
+  QPRec* FindQuery(std::string_view category, std::string_view title);
 
   bool operator==(const QPCatalogue& other) const { return data_ == other.data_; }
 

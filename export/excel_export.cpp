@@ -76,7 +76,7 @@ class CellEncoder {
 
 Status CheckExcelLimits(const ResultStore& store) {
   if (store.RecordCount() > kExcelMaxRecords || store.FieldCount() > kExcelMaxFields)
-    return Status::Fail(std::string(kExcelLimitMessage));
+    return Status::Refused(std::string(kExcelLimitMessage));
   return Status::Ok();
 }
 

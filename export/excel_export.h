@@ -17,7 +17,7 @@ inline constexpr std::size_t kExcelMaxFields = 256;
 inline constexpr std::string_view kExcelLimitMessage =
     "Excel形式で保存できるのは 65532 件・256 列までです。CSV形式で保存してください。";
 
-// Ok when the sheet can hold the result; otherwise the refusal with its text.
+// Ok when the sheet can hold the result; otherwise the refusal (StatusKind::Refused) with its text.
 Status CheckExcelLimits(const ResultStore& store);
 
 // Fills `writer`: row 0 the names of every field, rows 1.. the records, every cell a text cell

@@ -73,6 +73,7 @@ struct Connection::Run {
   bool abandoned = false;  // guarded by mutex: the Open returned without waiting for the thread
   Status status = Status::Ok();
   ResultStore result;
+  std::atomic<std::size_t> fetched{0};  // the records in `result` so far
 
   void Cancel() {
     backend->Cancel();
@@ -121,6 +122,7 @@ Status Connection::Open(const std::string& connectionString, const std::string& 
   }
   ConnectionString parsed;
   auto run = std::make_shared<Run>();
+  run->result.ReportRecordsTo(&run->fetched);
   Status status = Guarded([&] {
     previous.reset();
     out = ResultStore();
@@ -171,6 +173,7 @@ Status Connection::Open(const std::string& connectionString, const std::string& 
   if (status && cancelRequested_) status = Cancelled();
   cancelRequested_ = false;
   if (status) {
+    run->result.ReportRecordsTo(nullptr);
     out = std::move(run->result);
     open_ = std::move(run->backend);
   } else {
@@ -183,6 +186,11 @@ void Connection::Cancel() {
   std::lock_guard lock(mutex_);
   cancelRequested_ = true;
   if (running_) running_->Cancel();
+}
+
+std::size_t Connection::RecordsFetched() const {
+  std::lock_guard lock(mutex_);
+  return running_ ? running_->fetched.load(std::memory_order_relaxed) : 0;
 }
 
 bool Connection::IsOpen() const {

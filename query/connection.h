@@ -1,6 +1,7 @@
 #pragma once
 // The database connection of the window: opens a connection string read-only, runs one SQL
 // text and fetches its whole result onto the client.
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,9 @@ class Connection {
   void Cancel();
 
   bool IsOpen() const;
+
+  // Thread-safe: the records the Open under way has fetched so far; 0 when none runs.
+  std::size_t RecordsFetched() const;
 
   // How many runs were left to a driver that had not returned when they were cancelled and
   // have not ended since.

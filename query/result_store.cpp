@@ -42,7 +42,9 @@ const char* GetVarint(const char* p, std::uint64_t& v) {
 }  // namespace
 
 void ResultStore::SetFields(std::vector<FieldInfo> fields) {
+  std::atomic<std::size_t>* counter = counter_;
   *this = ResultStore();
+  counter_ = counter;
   fields_ = std::move(fields);
   order_.resize(fields_.size());
   std::iota(order_.begin(), order_.end(), std::size_t{0});
@@ -74,6 +76,7 @@ void ResultStore::Append(std::string_view bytes, bool null) {
   cursor_ = p + bytes.size();
   if (++cellsInRow_ == fields_.size()) {
     rows_.push_back(rowBegin_);
+    if (counter_) counter_->store(rows_.size(), std::memory_order_relaxed);
     cellsInRow_ = 0;
     rowBegin_ = nullptr;
   }

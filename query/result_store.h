@@ -1,6 +1,7 @@
 #pragma once
 // The whole result of a run, held on the client in a compact form: the field names, and every
 // row's values as UTF-8 text with NULL kept apart from the empty text.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,11 @@ class ResultStore {
   void SetFields(std::vector<FieldInfo> fields);
   void AppendValue(std::string_view utf8);
   void AppendNull();
+
+  // While the store is built on one thread, another may watch the count of complete records
+  // through `counter` (relaxed stores, one per record). The counter outlives the building;
+  // SetFields keeps it, a move carries it along, nullptr stops it.
+  void ReportRecordsTo(std::atomic<std::size_t>* counter) { counter_ = counter; }
 
   std::size_t RecordCount() const { return rows_.size(); }
   std::size_t FieldCount() const { return fields_.size(); }
@@ -63,6 +69,7 @@ class ResultStore {
   char* rowBegin_ = nullptr;         // the row being built
   std::size_t cellsInRow_ = 0;
   std::vector<const char*> rows_;
+  std::atomic<std::size_t>* counter_ = nullptr;
 };
 
 }  // namespace vintrel

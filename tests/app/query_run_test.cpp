@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -340,6 +341,32 @@ TEST_F(RunTest, CancellingThroughTheDialogEndsALongRunWithinASecond) {
   form->DoQuery->trigger();
   ASSERT_EQ(answer.boxes().size(), 2u);
   ExpectCancelledBox(answer.boxes()[1]);
+}
+
+TEST_F(RunTest, TheRunDialogShowsTheRecordsFetchedSoFar) {
+  auto form = OpenWith({Query("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000000) "
+                              "SELECT x FROM c")});
+  form->N01->trigger();
+  static const QRegularExpression count(QStringLiteral("^[1-9][0-9]{0,2}(,[0-9]{3})* 件取得$"));
+  QString shown;
+  QTimer watcher;
+  watcher.setInterval(50);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    RunDialog* dialog = RunDialog::Current();
+    if (!dialog || !shown.isEmpty()) return;
+    auto* records = dialog->findChild<QLabel*>(QStringLiteral("RecordsLabel"));
+    ASSERT_NE(records, nullptr);
+    if (!records->isVisible()) return;
+    shown = records->text();
+    dialog->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+  });
+  watcher.start();
+  ModalAnswerer answer;
+  form->DoQuery->trigger();
+  EXPECT_TRUE(count.match(shown).hasMatch()) << shown.toStdString();
+  ASSERT_EQ(answer.boxes().size(), 1u);
+  ExpectCancelledBox(answer.boxes()[0]);
+  ExpectNoRun(*form);
 }
 
 TEST_F(RunTest, FiveSecondsEndAStatementOfTenWithTheTimeOutMessage) {

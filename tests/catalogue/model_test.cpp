@@ -49,5 +49,48 @@ TEST(QPCatalogue, InitCatalogueForgetsEverything) {
   EXPECT_EQ(cat[1].Queries.size(), 1u);
 }
 
+QPRec Marked(const std::string& title, const std::string& use) {
+  QPRec q = Titled(title);
+  q.Use = use;
+  return q;
+}
+
+TEST(QPCatalogue, FindQueryTakesTheFirstOfATitleInItsCategoryByteForByte) {
+  QPCatalogue cat;
+  cat.AddQuery("A", Marked("t", "A first"));
+  cat.AddQuery("B", Marked("t", "B"));
+  cat.AddQuery("A", Marked("t", "A second"));
+  cat.AddQuery("A", Marked("\x95\x5c", "so"));  // 表: its second byte is '\'
+  const QPCatalogue& shown = cat;
+
+  ASSERT_NE(shown.FindQuery("A", "t"), nullptr);
+  EXPECT_EQ(shown.FindQuery("A", "t")->Use, "A first");
+  EXPECT_EQ(shown.FindQuery("B", "t")->Use, "B");
+  ASSERT_NE(shown.FindQuery("A", "\x95\x5c"), nullptr);
+  EXPECT_EQ(shown.FindQuery("A", "\x95\x5c")->Use, "so");
+  // The mutable form finds the same record in place.
+  EXPECT_EQ(cat.FindQuery("A", "t"), &cat.Query(1, 0));
+
+  const std::pair<const char*, const char*> missing[] = {
+      {"C", "t"}, {"A", "T"}, {"A", "t "}, {"a", "t"}, {"A", "\x95"}, {"", ""}, {"B", ""}};
+  for (const auto& [category, title] : missing)
+    EXPECT_EQ(shown.FindQuery(category, title), nullptr) << category << "|" << title;
+}
+
+TEST(SetParamValue, SetsTheFirstParameterOfThatNameOnly) {
+  QPRec q;
+  q.Params = {{"a", "", "1", "1"}, {"b", "", "2", "2"}, {"a", "", "3", "3"}};
+  EXPECT_TRUE(SetParamValue(q, "a", "x"));
+  EXPECT_TRUE(SetParamValue(q, "b", ""));
+  EXPECT_EQ(q.Params[0].UpdateValue, "x");
+  EXPECT_EQ(q.Params[1].UpdateValue, "");
+  EXPECT_EQ(q.Params[2].UpdateValue, "3");
+  EXPECT_EQ(q.Params[0].InitialValue, "1");  // the initial value stays for the reset
+
+  const QPRec before = q;
+  for (const char* name : {"A", "c", "", "a "}) EXPECT_FALSE(SetParamValue(q, name, "y")) << name;
+  EXPECT_EQ(q, before);
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -1,0 +1,47 @@
+#include "report/export_workflow.h"
+
+#include <array>
+
+#include "export/csv_export.h"
+#include "export/excel_export.h"
+#include "export/proposed_name.h"
+
+namespace vintrel {
+namespace {
+
+Status NoLimits(const ResultStore&) { return Status::Ok(); }
+
+ExportOutcome WriteCsvFile(const ResultStore& store, const std::string& path) {
+  CsvWriteResult written = WriteCsv(store, path);
+  return {std::move(written.status), Status::Ok(), written.replaced};
+}
+
+ExportOutcome WriteXlsFile(const ResultStore& store, const std::string& path) {
+  ExcelWriteResult written = WriteExcel(store, path);
+  return {std::move(written.saved), std::move(written.filled), written.replaced};
+}
+
+constexpr std::array kFormats{
+    ExportFormatInfo{ExportFormat::Csv, "csv", kCsvExtension, NoLimits, WriteCsvFile},
+    ExportFormatInfo{ExportFormat::Xls, "xls", kXlsExtension, CheckExcelLimits, WriteXlsFile},
+};
+
+}  // namespace
+
+std::span<const ExportFormatInfo> ExportFormats() { return kFormats; }
+
+const ExportFormatInfo& FormatInfo(ExportFormat format) {
+  for (const ExportFormatInfo& row : kFormats)
+    if (row.format == format) return row;
+  return kFormats.front();
+}
+
+Status CheckExportLimits(const ResultStore& store, ExportFormat format) { return FormatInfo(format).check(store); }
+
+ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path) {
+  const ExportFormatInfo& row = FormatInfo(format);
+  if (Status fits = row.check(store); !fits) return {std::move(fits), Status::Ok(), 0};
+  return row.write(store, path);
+}
+
+}  // namespace vintrel

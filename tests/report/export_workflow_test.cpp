@@ -1,0 +1,86 @@
+// The export entry: both formats write exactly what the export writers write, and a result a
+// format cannot hold is refused before anything is written.
+#include "report/export_workflow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "export/csv_export.h"
+#include "export/excel_export.h"
+#include "tests/export/store_fixture.h"
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+using test::MakeStore;
+
+ResultStore Mixed() {
+  ResultStore store = MakeStore({"番号", "名前", "備考", "後"}, {{"1", "山田 \"太郎\"", "a\r\nb", "x"},
+                                                                 {std::nullopt, "", "😀と①", std::nullopt},
+                                                                 {"3", "Smith,J", "é", "y"}});
+  store.MoveField(0, 1);
+  return store;
+}
+
+TEST(ExportResult, EachFormatWritesTheExportWritersBytes) {
+  test::TempDir dir;
+  const ResultStore store = Mixed();
+  const CsvWriteResult csv = WriteCsv(store, dir / "direct.csv");
+  ASSERT_TRUE(csv.status);
+  const ExcelWriteResult xls = WriteExcel(store, dir / "direct.xls");
+  ASSERT_TRUE(xls.saved);
+  struct Case {
+    ExportFormat format;
+    const char* direct;
+    std::size_t replaced;
+  };
+  for (const Case& c : {Case{ExportFormat::Csv, "direct.csv", csv.replaced}, Case{ExportFormat::Xls, "direct.xls", xls.replaced}}) {
+    const std::filesystem::path target = dir / "entry";
+    test::WriteAll(target, "old");
+    const ExportOutcome outcome = ExportResult(store, c.format, target);
+    ASSERT_TRUE(outcome.status) << outcome.status.message();
+    EXPECT_TRUE(outcome.filled);
+    EXPECT_EQ(outcome.replaced, c.replaced);
+    EXPECT_EQ(test::ReadAll(target), test::ReadAll(dir / c.direct)) << FormatInfo(c.format).name;
+  }
+  EXPECT_EQ(csv.replaced, 2u);  // the emoji and é; ① is CP932
+}
+
+TEST(ExportResult, FailuresToWriteNameTheFile) {
+  test::TempDir dir;
+  for (const ExportFormatInfo& row : ExportFormats()) {
+    const std::string target = (dir / "missing" / "out").string();
+    const ExportOutcome outcome = ExportResult(Mixed(), row.format, target);
+    EXPECT_FALSE(outcome.status) << row.name;
+    EXPECT_NE(outcome.status.message().find(target), std::string::npos) << outcome.status.message();
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  }
+}
+
+TEST(ExportResult, AResultTheSheetCannotHoldIsRefusedBeforeAnythingIsWritten) {
+  test::TempDir dir;
+  std::vector<std::vector<test::Cell>> rows(kExcelMaxRecords + 1, {std::string("v")});
+  const ResultStore tall = MakeStore({"a"}, rows);
+  std::vector<std::string> names(kExcelMaxFields + 1, "f");
+  const ResultStore wide = MakeStore(names, {});
+  for (const ResultStore* store : {&tall, &wide}) {
+    const std::filesystem::path target = dir / "target.xls";
+    test::WriteAll(target, "old");
+    EXPECT_EQ(CheckExportLimits(*store, ExportFormat::Xls).kind(), StatusKind::Refused);
+    const ExportOutcome outcome = ExportResult(*store, ExportFormat::Xls, target);
+    EXPECT_EQ(outcome.status.kind(), StatusKind::Refused);
+    EXPECT_EQ(outcome.status.message(), kExcelLimitMessage);
+    EXPECT_EQ(test::ReadAll(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // CSV holds any size.
+    EXPECT_TRUE(CheckExportLimits(*store, ExportFormat::Csv));
+  }
+  // The largest sheet still fits.
+  rows.pop_back();
+  EXPECT_TRUE(CheckExportLimits(MakeStore({"a"}, rows), ExportFormat::Xls));
+}
+
+}  // namespace
+}  // namespace vintrel
