@@ -24,8 +24,8 @@ std::atomic<int> abandonedRuns{0};
 
 Status Prepare(const std::string& connectionString, const std::string& sql, ConnectionString& parsed,
                const Provider*& provider) {
-  if (!IsValidUtf8(connectionString)) return Status::Refused("接続文字列に UTF-8 として読めない文字があります。");
-  if (!IsValidUtf8(sql)) return Status::Refused("クエリーに UTF-8 として読めない文字があります。");
+  if (!IsValidUtf8(connectionString)) return Status::Refused(kConnectionStringNotUtf8Text);
+  if (!IsValidUtf8(sql)) return Status::Refused(kQueryNotUtf8Text);
   if (connectionString.find_first_not_of(" \t\r\n") == std::string::npos)
     return Status::Fail(StatusKind::BadConnectionString, "接続文字列が空です。" + SupportedProviders());
   if (Status s = ConnectionString::Parse(connectionString, parsed); !s)
