@@ -10,13 +10,15 @@ constexpr ProviderName kSqlServerNames[] = {{"SQLOLEDB"}, {"SQLNCLI", true}, {"M
 // FILEDSN picks ODBC too, so that the ODBC backend can refuse it with its own reason.
 constexpr std::string_view kOdbcAttributes[] = {"DSN", "Driver", "FILEDSN"};
 
+std::unique_ptr<Backend> MakePlainOdbcBackend() { return MakeOdbcBackend(false); }
+std::unique_ptr<Backend> MakeSqlServerBackend() { return MakeOdbcBackend(true); }
+
 constexpr Provider kProviders[] = {
     {"SQLite", kSqliteNames, {}, "（Data Source=ファイル）", ", the embedded default", &MakeSqliteBackend},
     {"PostgreSQL", kPostgresNames, {}, "", "", &MakePostgresBackend},
     {"ODBC", kOdbcNames, kOdbcAttributes, " またはプロバイダなしで DSN= か Driver=（ODBC）",
-     ", or no provider with `DSN=` or `Driver=`", [] { return MakeOdbcBackend(false); }},
-    {"SQL Server", kSqlServerNames, {}, "（SQL Server の ODBC ドライバ経由）", "",
-     [] { return MakeOdbcBackend(true); }},
+     ", or no provider with `DSN=` or `Driver=`", &MakePlainOdbcBackend},
+    {"SQL Server", kSqlServerNames, {}, "（SQL Server の ODBC ドライバ経由）", "", &MakeSqlServerBackend},
 };
 
 // "MSDASQL.1" -> "MSDASQL", "SQLNCLI11" stays (its number is part of the name).

@@ -28,9 +28,9 @@ const char* const kPgDatabase = "vintrel_conformance_test";
 
 struct Target {
   const char* name;
-  bool postgres;            // on the test run's server, else on a SQLite file
-  const char* odbcPrefix;   // the connection string up to the database, or "" for the native library
-  const char* forever;      // a statement that runs until it is stopped
+  bool postgres;               // on the test run's server, else on a SQLite file
+  const char* odbcPrefix;      // the connection string up to the database, or "" for the native library
+  const char* forever;         // a statement that runs until it is stopped
   const char* writeRefusal;    // in the text of a statement that would write
   const char* severalRefusal;  // in the text of more than one statement
   const char* half;            // 0.5 in the decimal column, as the database writes it
@@ -54,13 +54,16 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
                       "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
     // Made once for both PostgreSQL targets: no case may change it.
     static const std::string made = [&] {
-      std::string e = test::PgExec(server_, "postgres", std::string("DROP DATABASE IF EXISTS ") + kPgDatabase + " WITH (FORCE)");
-      if (e.empty()) e = test::PgExec(server_, "postgres", std::string("CREATE DATABASE ") + kPgDatabase + " ENCODING 'UTF8' TEMPLATE template0");
+      std::string e =
+          test::PgExec(server_, "postgres", std::string("DROP DATABASE IF EXISTS ") + kPgDatabase + " WITH (FORCE)");
+      if (e.empty())
+        e = test::PgExec(server_, "postgres",
+                         std::string("CREATE DATABASE ") + kPgDatabase + " ENCODING 'UTF8' TEMPLATE template0");
       return e.empty() ? test::PgExec(server_, kPgDatabase, kSchema) : e;
     }();
     ASSERT_EQ(made, "");
-    const std::string rest = ";Port=" + server_.port + ";Database=" + kPgDatabase + ";UID=" + server_.user +
-                             ";PWD={" + server_.password + "}";
+    const std::string rest = ";Port=" + server_.port + ";Database=" + kPgDatabase + ";UID=" + server_.user + ";PWD={" +
+                             server_.password + "}";
     cs_ = *target.odbcPrefix ? target.odbcPrefix + server_.host + rest
                              : "Provider=PostgreSQL;Data Source=" + server_.host + rest;
   }
@@ -174,16 +177,16 @@ const char* const kSqliteWrites = "データベースを変更します";
 
 INSTANTIATE_TEST_SUITE_P(
     EveryBackend, BackendConformance,
-    ::testing::Values(
-        Target{"SQLite", false, "", kSqliteForever, kSqliteWrites, kSeveralStatementsText, "0.5", ""},
-        Target{"PostgreSQL", true, "", kPgForever, "in a read-only transaction",
-               "cannot insert multiple commands into a prepared statement", "0.50",
-               "\rERROR:  canceling statement due to statement timeout"},
-        Target{"OdbcPsql", true, "Driver={PostgreSQL Unicode};Server=", kPgForever,
-               "Connection is readonly, only select statements are allowed.", kSeveralStatementsText, "0.50",
-               "\rERROR: canceling statement due to statement timeout;\nError while executing the query"},
-        Target{"OdbcSqlite", false, "Driver={SQLite3};Database=", kSqliteForever, kSqliteWrites,
-               kSeveralStatementsText, "0.5", ""}),
+    ::testing::Values(Target{"SQLite", false, "", kSqliteForever, kSqliteWrites, kSeveralStatementsText, "0.5", ""},
+                      Target{"PostgreSQL", true, "", kPgForever, "in a read-only transaction",
+                             "cannot insert multiple commands into a prepared statement", "0.50",
+                             "\rERROR:  canceling statement due to statement timeout"},
+                      Target{"OdbcPsql", true, "Driver={PostgreSQL Unicode};Server=", kPgForever,
+                             "Connection is readonly, only select statements are allowed.", kSeveralStatementsText,
+                             "0.50",
+                             "\rERROR: canceling statement due to statement timeout;\nError while executing the query"},
+                      Target{"OdbcSqlite", false, "Driver={SQLite3};Database=", kSqliteForever, kSqliteWrites,
+                             kSeveralStatementsText, "0.5", ""}),
     PrintName);
 
 }  // namespace
