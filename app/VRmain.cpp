@@ -28,6 +28,7 @@
 #include "app/query_run.h"
 #include "app/query_text_pane.h"
 #include "app/result_grid.h"
+#include "base/version.h"
 #include "export/proposed_name.h"
 #include "export/xdg_file_opener.h"
 #include "query/run_guard.h"
@@ -81,7 +82,7 @@ void SelectEntry(QComboBox* list, int index) {
 
 TMainForm::TMainForm(CatalogueFile file, QWidget* parent)
     : QMainWindow(parent), file_(std::move(file)), exports_(this), opener_(std::make_unique<XdgFileOpener>()) {
-  setWindowTitle(QStringLiteral("Vintrel Ver.1.1.0.0"));
+  setWindowTitle(QStringLiteral("Vintrel Ver.") + QString::fromLatin1(kVersion));
   setFont(WindowFont());
   BuildPanes();
   BuildMenus();

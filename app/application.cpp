@@ -8,6 +8,7 @@
 #include "app/app_icon.h"
 #include "app/fonts.h"
 #include "app/message_boxes.h"
+#include "base/version.h"
 
 namespace vintrel {
 
@@ -15,7 +16,7 @@ VintrelApplication::VintrelApplication(int& argc, char** argv) : QApplication(ar
   // The title names the program to the window manager and captions the untitled boxes. It is
   // not set as the display name, which Qt would append to the window's caption.
   setApplicationName(QStringLiteral("Vintrel"));
-  setApplicationVersion(QStringLiteral("1.1.0.0"));
+  setApplicationVersion(QString::fromLatin1(kVersion));
   setWindowIcon(AppIcon());
   RegisterFontSubstitutes();
   // The toolkit's own texts (the save and font dialogs) in Japanese, like every text of the

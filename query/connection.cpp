@@ -22,24 +22,10 @@ constexpr auto kCancelGrace = std::chrono::milliseconds(250);
 
 std::atomic<int> abandonedRuns{0};
 
-std::unique_ptr<Backend> MakeBackend(Provider provider) {
-  switch (provider) {
-    case Provider::SQLite:
-      return MakeSqliteBackend();
-    case Provider::PostgreSQL:
-      return MakePostgresBackend();
-    case Provider::Odbc:
-      return MakeOdbcBackend(false);
-    case Provider::SqlServer:
-      return MakeOdbcBackend(true);
-  }
-  return nullptr;
-}
-
 Status Prepare(const std::string& connectionString, const std::string& sql, ConnectionString& parsed,
-               Provider& provider) {
-  if (!IsValidUtf8(connectionString)) return Status::Refused("接続文字列に UTF-8 として読めない文字があります。");
-  if (!IsValidUtf8(sql)) return Status::Refused("クエリーに UTF-8 として読めない文字があります。");
+               const Provider*& provider) {
+  if (!IsValidUtf8(connectionString)) return Status::Refused(kConnectionStringNotUtf8Text);
+  if (!IsValidUtf8(sql)) return Status::Refused(kQueryNotUtf8Text);
   if (connectionString.find_first_not_of(" \t\r\n") == std::string::npos)
     return Status::Fail(StatusKind::BadConnectionString, "接続文字列が空です。" + SupportedProviders());
   if (Status s = ConnectionString::Parse(connectionString, parsed); !s)
@@ -126,9 +112,9 @@ Status Connection::Open(const std::string& connectionString, const std::string& 
   Status status = Guarded([&] {
     previous.reset();
     out = ResultStore();
-    Provider provider = Provider::SQLite;
+    const Provider* provider = nullptr;
     if (Status s = Prepare(connectionString, sql, parsed, provider); !s) return s;
-    run->backend = MakeBackend(provider);
+    run->backend = provider->make();
     std::lock_guard lock(mutex_);
     if (cancelRequested_) return Cancelled();
     running_ = run;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "query/backend.h"
+#include "query/deadline.h"
 #include "query/odbc_target.h"
 #include "query/sqlite_statement.h"
 #include "query/statement_scan.h"
@@ -27,8 +28,6 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-
 // arrives just before the driver starts the statement finds nothing to stop.
 constexpr auto kCancelRepeat = std::chrono::milliseconds(100);
 constexpr auto kOwnTimeoutGrace = std::chrono::seconds(1);
-
-using Clock = std::chrono::steady_clock;
 
 SQLWCHAR* Wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 
@@ -100,7 +99,7 @@ class OdbcBackend final : public Backend {
     timeouts_ = timeouts;
     if (Status s = MakeOdbcTarget(cs, sqlServer_, target_); !s) return s;
     std::optional<std::u16string> wide = Utf8ToUtf16(target_.connectString);
-    if (!wide) return Status::Refused("接続文字列に UTF-8 として読めない文字があります。");
+    if (!wide) return Status::Refused(kConnectionStringNotUtf8Text);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
       return Status::Fail("ODBC ドライバマネージャを開始できません。");
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -126,7 +125,7 @@ class OdbcBackend final : public Backend {
 
   Status Run(const std::string& sql, ResultStore& out) override {
     if (HasSecondStatement(sql, target_.dialect))
-      return Status::Refused("クエリーに複数の文が含まれています。実行できるのは一つの文だけです。");
+      return Status::Refused(kSeveralStatementsText);
     if (target_.dialect.postgres && IsPostgresCopyOrDo(sql)) return Status::Refused(kCopyAndDoRefused);
     // SQL Server needs no ';' between statements: a COMMIT inside the text would keep what the
     // statements before it wrote, whatever the rollback afterwards.
@@ -140,7 +139,7 @@ class OdbcBackend final : public Backend {
       if (!s) return s;
     }
     std::optional<std::u16string> wide = Utf8ToUtf16(sql);
-    if (!wide) return Status::Refused("クエリーに UTF-8 として読めない文字があります。");
+    if (!wide) return Status::Refused(kQueryNotUtf8Text);
     if (wide->size() >= INT_MAX) return Status::Refused("クエリーが長すぎます。");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Failure(RunPhase::Execute, SQL_HANDLE_DBC, dbc_);
@@ -171,26 +170,21 @@ class OdbcBackend final : public Backend {
     const int seconds = phase == RunPhase::Connect ? target_.loginSeconds >= 0 ? target_.loginSeconds
                                                                                : timeouts_.connectionSeconds
                                                    : timeouts_.commandSeconds;
-    StatusKind kind = KindOfDiagnosis(d);
-    // Without a command time-out, a cancelled statement was cancelled by someone else.
-    if (kind == StatusKind::TimedOut && seconds == 0) kind = StatusKind::Failed;
-    return DriverFailure(kind, phase, seconds, d.text);
+    return DriverFailure(KindOfDiagnosis(d), phase, seconds, d.text);
   }
 
   Status Execute(SQLHSTMT stmt, std::u16string& sql) {
     if (cancelled_) return Cancelled();
-    deadline_ = timeouts_.commandSeconds > 0 ? Clock::now() + std::chrono::seconds(timeouts_.commandSeconds)
-                                             : Clock::time_point::max();
+    deadline_ = Deadline::In(timeouts_.commandSeconds);
     // Drivers that ignore the query time-out are stopped a little after it, so that those
     // that keep it report it in their own words.
-    const Clock::time_point ownDeadline =
-        deadline_ == Clock::time_point::max() ? deadline_ : deadline_ + kOwnTimeoutGrace;
+    const Deadline ownDeadline = deadline_.Extended(kOwnTimeoutGrace);
     bool done = false;
     // While the statement runs, a helper sends the cancel that Cancel or the time-out asks for.
     std::thread canceller([&] {
       std::unique_lock lock(mutex_);
       while (!done) {
-        if (!cancelled_ && !timedOut_ && Clock::now() >= ownDeadline) timedOut_ = true;
+        if (!cancelled_ && !timedOut_ && ownDeadline.Passed()) timedOut_ = true;
         if (cancelled_ || timedOut_) {
           // Not under the lock: a driver's cancel may itself wait for the server, and Cancel()
           // on the window's thread must never wait for that.
@@ -198,10 +192,10 @@ class OdbcBackend final : public Backend {
           SQLCancel(stmt);
           lock.lock();
           if (!done) changed_.wait_for(lock, kCancelRepeat);
-        } else if (ownDeadline == Clock::time_point::max()) {
+        } else if (!ownDeadline.limited()) {
           changed_.wait(lock);
         } else {
-          changed_.wait_until(lock, ownDeadline);
+          changed_.wait_until(lock, ownDeadline.at());
         }
       }
     });
@@ -213,13 +207,9 @@ class OdbcBackend final : public Backend {
     }
     canceller.join();
     if (cancelled_) return Cancelled();
-    if (timedOut_) return TimedOut();
+    if (timedOut_) return TimedOut(RunPhase::Execute, deadline_.seconds());
     if (rc == SQL_NO_DATA || SQL_SUCCEEDED(rc)) return Status::Ok();
     return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
-  }
-
-  Status TimedOut() const {
-    return DriverFailure(StatusKind::TimedOut, RunPhase::Execute, timeouts_.commandSeconds, "");
   }
 
   Status Fetch(SQLHSTMT stmt, ResultStore& out) {
@@ -250,7 +240,7 @@ class OdbcBackend final : public Backend {
     SQLRETURN rc;
     while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
       if (cancelled_) return Cancelled();
-      if (Clock::now() >= deadline_) return TimedOut();
+      if (deadline_.Passed()) return TimedOut(RunPhase::Execute, deadline_.seconds());
       if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
       for (SQLUSMALLINT c = 1; c <= columns; ++c)
         if (Status s = AppendCell(stmt, c, out); !s) return s;
@@ -319,7 +309,7 @@ class OdbcBackend final : public Backend {
   SQLHSTMT stmt_ = SQL_NULL_HSTMT;
   std::atomic<bool> cancelled_{false};
   bool timedOut_ = false;             // guarded by mutex_ while the statement runs
-  Clock::time_point deadline_ = Clock::time_point::max();
+  Deadline deadline_;                 // of the statement
   std::vector<bool> binary_;          // per field
   std::vector<char> piece_;           // one value as the driver gives it
   std::u16string wide_;

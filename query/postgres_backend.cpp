@@ -9,13 +9,12 @@
 #include <string_view>
 
 #include "query/backend.h"
+#include "query/deadline.h"
 #include "query/statement_scan.h"
 #include "query/text_forms.h"
 
 namespace vintrel {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr Oid kByteaOid = 17;
 constexpr Oid kBpcharOid = 1042;
@@ -76,14 +75,12 @@ class PostgresBackend final : public Backend {
 
     timeouts_ = timeouts;
     conn_ = PQconnectStartParams(keys.data(), values.data(), 0);
-    if (!conn_) return DriverFailure(StatusKind::OutOfMemory, RunPhase::Connect, 0, "");
+    if (!conn_) return DriverFailure(StatusKind::OutOfMemory, RunPhase::Connect, timeouts.connectionSeconds, "");
     if (PQstatus(conn_) == CONNECTION_BAD) return ConnectFailure(false);
     PQsetNoticeProcessor(conn_, &IgnoreNotice, nullptr);
 
     // libpq leaves the time-out of a connection made step by step to its caller.
-    const Clock::time_point deadline = timeouts.connectionSeconds > 0
-                                           ? Clock::now() + std::chrono::seconds(timeouts.connectionSeconds)
-                                           : Clock::time_point::max();
+    const Deadline deadline = Deadline::In(timeouts.connectionSeconds);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     bool reached = false;
     while (state != PGRES_POLLING_OK) {
@@ -92,7 +89,7 @@ class PostgresBackend final : public Backend {
         case Wait::Cancelled:
           return Cancelled();
         case Wait::TimedOut:
-          return DriverFailure(StatusKind::TimedOut, RunPhase::Connect, timeouts.connectionSeconds, "");
+          return TimedOut(RunPhase::Connect, deadline.seconds());
         case Wait::Ready:
           break;
       }
@@ -129,13 +126,13 @@ class PostgresBackend final : public Backend {
  private:
   enum class Wait { Ready, Cancelled, TimedOut };
 
-  Wait WaitSocket(bool forWrite, Clock::time_point deadline) {
+  Wait WaitSocket(bool forWrite, const Deadline& deadline) {
     pollfd fd{PQsocket(conn_), static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
     while (true) {
       if (cancelled_) return Wait::Cancelled;
-      const auto now = Clock::now();
-      if (now >= deadline) return Wait::TimedOut;
-      const auto slice = std::min<Clock::duration>(kWaitSlice, deadline - now);
+      const auto now = Deadline::Clock::now();
+      if (now >= deadline.at()) return Wait::TimedOut;
+      const auto slice = std::min<Deadline::Clock::duration>(kWaitSlice, deadline.at() - now);
       const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());
       const int n = poll(&fd, 1, ms);
       if (n > 0 || (n < 0 && errno != EINTR)) return Wait::Ready;  // libpq reports the socket's error
@@ -150,8 +147,6 @@ class PostgresBackend final : public Backend {
   }
 
   Status ExecuteFailure(StatusKind kind, const std::string& message) const {
-    // Without a command time-out, a cancelled statement was cancelled by someone else.
-    if (kind == StatusKind::TimedOut && timeouts_.commandSeconds == 0) kind = StatusKind::Failed;
     return DriverFailure(kind, RunPhase::Execute, timeouts_.commandSeconds, message);
   }
 
@@ -175,7 +170,7 @@ class PostgresBackend final : public Backend {
     bool haveFields = false;
     while (true) {
       while (PQisBusy(conn_)) {
-        if (WaitSocket(false, Clock::time_point::max()) == Wait::Cancelled) {
+        if (WaitSocket(false, Deadline()) == Wait::Cancelled) {
           SendCancel();
           return Cancelled();
         }
@@ -198,7 +193,7 @@ class PostgresBackend final : public Backend {
           if (status && out && !haveFields) haveFields = SetFields(result.get(), *out);
           break;
         case PGRES_EMPTY_QUERY:
-          if (status) status = Status::Refused("クエリーに実行する文がありません。");
+          if (status) status = Status::Refused(kNoStatementText);
           break;
         case PGRES_COPY_IN:
         case PGRES_COPY_OUT:

@@ -1,9 +1,25 @@
 #include "query/provider.h"
 
-#include <string_view>
-
 namespace vintrel {
 namespace {
+
+constexpr ProviderName kSqliteNames[] = {{"SQLite"}};
+constexpr ProviderName kPostgresNames[] = {{"PostgreSQL"}, {"PostgreSQL OLE DB Provider"}, {"PGNP"}};
+constexpr ProviderName kOdbcNames[] = {{"MSDASQL"}};
+constexpr ProviderName kSqlServerNames[] = {{"SQLOLEDB"}, {"SQLNCLI", true}, {"MSOLEDBSQL", true}};
+// FILEDSN picks ODBC too, so that the ODBC backend can refuse it with its own reason.
+constexpr std::string_view kOdbcAttributes[] = {"DSN", "Driver", "FILEDSN"};
+
+std::unique_ptr<Backend> MakePlainOdbcBackend() { return MakeOdbcBackend(false); }
+std::unique_ptr<Backend> MakeSqlServerBackend() { return MakeOdbcBackend(true); }
+
+constexpr Provider kProviders[] = {
+    {"SQLite", kSqliteNames, {}, "（Data Source=ファイル）", ", the embedded default", &MakeSqliteBackend},
+    {"PostgreSQL", kPostgresNames, {}, "", "", &MakePostgresBackend},
+    {"ODBC", kOdbcNames, kOdbcAttributes, " またはプロバイダなしで DSN= か Driver=（ODBC）",
+     ", or no provider with `DSN=` or `Driver=`", &MakePlainOdbcBackend},
+    {"SQL Server", kSqlServerNames, {}, "（SQL Server の ODBC ドライバ経由）", "", &MakeSqlServerBackend},
+};
 
 // "MSDASQL.1" -> "MSDASQL", "SQLNCLI11" stays (its number is part of the name).
 std::string_view WithoutVersion(std::string_view name) {
@@ -15,43 +31,62 @@ std::string_view WithoutVersion(std::string_view name) {
   }
 }
 
-bool StartsWithName(std::string_view name, std::string_view prefix, std::string_view rest) {
-  return name.size() >= prefix.size() && SameName(name.substr(0, prefix.size()), prefix) &&
-         name.substr(prefix.size()).find_first_not_of(rest) == std::string_view::npos;
+bool Matches(std::string_view value, const ProviderName& rule) {
+  if (!rule.numbered) return SameName(value, rule.name);
+  return value.size() >= rule.name.size() && SameName(value.substr(0, rule.name.size()), rule.name) &&
+         value.substr(rule.name.size()).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace
 
+std::span<const Provider> Providers() { return kProviders; }
+
 std::string SupportedProviders() {
-  return "使用できるプロバイダ: SQLite（Data Source=ファイル）、PostgreSQL・PostgreSQL OLE DB Provider・PGNP、"
-         "MSDASQL またはプロバイダなしで DSN= か Driver=（ODBC）、SQLOLEDB・SQLNCLI・MSOLEDBSQL（SQL Server の "
-         "ODBC ドライバ経由）。";
+  std::string text = "使用できるプロバイダ: ";
+  for (const Provider& provider : kProviders) {
+    if (&provider != kProviders) text += "、";
+    for (const ProviderName& name : provider.names) {
+      if (&name != provider.names.data()) text += "・";
+      text += name.name;
+    }
+    text += provider.listNote;
+  }
+  return text + "。";
 }
 
-Status ChooseProvider(const ConnectionString& cs, Provider& out) {
-  const std::string* provider = cs.Find("Provider");
-  if (!provider || provider->empty()) {
-    if (cs.Find({"DSN", "Driver", "FILEDSN"})) {
-      out = Provider::Odbc;
-      return Status::Ok();
+std::string ReadmeProviderCell(const Provider& provider) {
+  std::string cell = std::string(provider.family) + " (";
+  for (const ProviderName& name : provider.names) {
+    if (&name != provider.names.data()) cell += ", ";
+    cell += "`" + std::string(name.name) + (name.numbered ? "*`" : "`");
+  }
+  return cell + std::string(provider.readmeNote) + ")";
+}
+
+Status ChooseProvider(const ConnectionString& cs, const Provider*& out) {
+  const std::string* value = cs.Find("Provider");
+  if (!value || value->empty()) {
+    for (const Provider& provider : kProviders) {
+      for (std::string_view attribute : provider.withoutProvider) {
+        if (cs.Find(attribute)) {
+          out = &provider;
+          return Status::Ok();
+        }
+      }
     }
     return Status::Fail("接続文字列にプロバイダ（Provider=…）も ODBC の DSN= や Driver= もありません。" +
                         SupportedProviders());
   }
-  const std::string_view name = WithoutVersion(*provider);
-  if (SameName(name, "SQLite")) {
-    out = Provider::SQLite;
-  } else if (SameName(name, "PostgreSQL") || SameName(name, "PostgreSQL OLE DB Provider") || SameName(name, "PGNP")) {
-    out = Provider::PostgreSQL;
-  } else if (SameName(name, "MSDASQL")) {
-    out = Provider::Odbc;
-  } else if (SameName(name, "SQLOLEDB") || StartsWithName(name, "SQLNCLI", "0123456789") ||
-             StartsWithName(name, "MSOLEDBSQL", "0123456789")) {
-    out = Provider::SqlServer;
-  } else {
-    return Status::Fail("プロバイダ \"" + *provider + "\" には対応していません。" + SupportedProviders());
+  const std::string_view name = WithoutVersion(*value);
+  for (const Provider& provider : kProviders) {
+    for (const ProviderName& rule : provider.names) {
+      if (Matches(name, rule)) {
+        out = &provider;
+        return Status::Ok();
+      }
+    }
   }
-  return Status::Ok();
+  return Status::Fail("プロバイダ \"" + *value + "\" には対応していません。" + SupportedProviders());
 }
 
 }  // namespace vintrel

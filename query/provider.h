@@ -1,24 +1,47 @@
 #pragma once
-// Which client library runs a connection string, chosen by its Provider attribute.
+// Which client library runs a connection string, chosen by its Provider attribute. One table
+// says everything about a provider: the names that pick it, the backend it makes, and how the
+// error texts and the README list it.
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
+#include "query/backend.h"
 #include "query/connection_string.h"
 
 namespace vintrel {
 
-enum class Provider {
-  SQLite,      // libsqlite3
-  PostgreSQL,  // libpq
-  Odbc,        // unixODBC, the string passed on to the driver
-  SqlServer,   // an installed SQL Server ODBC driver, the OLE DB attributes mapped to it
+// A Provider value that picks a provider, compared without regard to case once a version
+// suffix such as ".1" is dropped. `numbered`: the name may be followed by digits that belong
+// to it (SQLNCLI11).
+struct ProviderName {
+  std::string_view name;
+  bool numbered = false;
 };
 
-// The provider that runs `cs`: by its Provider attribute (case and a version suffix such as
-// ".1" ignored), or ODBC when there is none but a DSN or Driver attribute.
-Status ChooseProvider(const ConnectionString& cs, Provider& out);
+struct Provider {
+  std::string_view family;  // what the README's table calls it
+  std::span<const ProviderName> names;
+  // Attributes that pick this provider when the string has no Provider (ODBC's DSN=, Driver=).
+  std::span<const std::string_view> withoutProvider;
+  std::string_view listNote;    // after the names in the list of the error texts
+  std::string_view readmeNote;  // after the names in the README's table
+  std::unique_ptr<Backend> (*make)();
+};
+
+// Every provider this system runs, in the order the texts list them.
+std::span<const Provider> Providers();
+
+// The provider that runs `cs`: by its Provider attribute, or by the attributes a provider
+// accepts in its place when there is none.
+Status ChooseProvider(const ConnectionString& cs, const Provider*& out);
 
 // The providers this system runs, for error texts.
 std::string SupportedProviders();
+
+// The first cell of the provider's row in the README's table of connection strings.
+std::string ReadmeProviderCell(const Provider& provider);
 
 }  // namespace vintrel

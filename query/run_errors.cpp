@@ -38,6 +38,7 @@ bool SaysServerUnreachable(std::string_view message) {
 }
 
 Status DriverFailure(StatusKind kind, RunPhase phase, int seconds, std::string_view original) {
+  if (kind == StatusKind::TimedOut && seconds == 0) kind = StatusKind::Failed;
   std::string text = FailureSentence(kind, phase, seconds);
   if (!original.empty()) {
     // Joined like the window's other messages, which break their lines at CR.

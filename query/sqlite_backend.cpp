@@ -6,13 +6,12 @@
 #include <thread>
 
 #include "query/backend.h"
+#include "query/deadline.h"
 #include "query/sqlite_statement.h"
 #include "query/text_forms.h"
 
 namespace vintrel {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The width that a declared type such as VARCHAR(20) gives a text column, or -1. SQLite
 // keeps the declaration without enforcing it, as other drivers report it.
@@ -75,14 +74,13 @@ class SqliteBackend final : public Backend {
 
   Status Run(const std::string& sql, ResultStore& out) override {
     timedOut_ = false;
-    deadline_ = timeouts_.commandSeconds > 0 ? Clock::now() + std::chrono::seconds(timeouts_.commandSeconds)
-                                             : Clock::time_point::max();
+    deadline_ = Deadline::In(timeouts_.commandSeconds);
     if (cancelled_) return Cancelled();
     SqliteStatement statement;
     if (Status s = PrepareReadingStatement(db_, sql, statement); !s) {
       if (timedOut_ || cancelled_) return Error();
       if (s.kind() == StatusKind::Failed)
-        return DriverFailure(KindOf(sqlite3_extended_errcode(db_)), RunPhase::Execute, timeouts_.commandSeconds,
+        return DriverFailure(KindOf(sqlite3_extended_errcode(db_)), RunPhase::Execute, deadline_.seconds(),
                              s.message());
       return s;
     }
@@ -156,9 +154,9 @@ class SqliteBackend final : public Backend {
   }
 
   Status Error() const {
-    if (timedOut_) return DriverFailure(StatusKind::TimedOut, RunPhase::Execute, timeouts_.commandSeconds, "");
+    if (timedOut_) return TimedOut(RunPhase::Execute, deadline_.seconds());
     if (cancelled_) return Cancelled();
-    return DriverFailure(KindOf(sqlite3_extended_errcode(db_)), RunPhase::Execute, timeouts_.commandSeconds,
+    return DriverFailure(KindOf(sqlite3_extended_errcode(db_)), RunPhase::Execute, deadline_.seconds(),
                          sqlite3_errmsg(db_));
   }
 
@@ -166,7 +164,7 @@ class SqliteBackend final : public Backend {
   static int OnProgress(void* self) {
     auto* b = static_cast<SqliteBackend*>(self);
     if (b->cancelled_) return 1;
-    if (Clock::now() >= b->deadline_) {
+    if (b->deadline_.Passed()) {
       b->timedOut_ = true;
       return 1;
     }
@@ -177,11 +175,8 @@ class SqliteBackend final : public Backend {
   // limit), and gives up at once when the run is cancelled.
   static int OnBusy(void* self, int count) {
     auto* b = static_cast<SqliteBackend*>(self);
-    const auto now = Clock::now();
-    if (count == 0) b->busySince_ = now;
-    if (b->cancelled_) return 0;
-    if (b->timeouts_.connectionSeconds > 0 && now - b->busySince_ >= std::chrono::seconds(b->timeouts_.connectionSeconds))
-      return 0;
+    if (count == 0) b->busyDeadline_ = Deadline::In(b->timeouts_.connectionSeconds);
+    if (b->cancelled_ || b->busyDeadline_.Passed()) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return 1;
   }
@@ -190,8 +185,8 @@ class SqliteBackend final : public Backend {
   sqlite3* db_ = nullptr;
   std::atomic<bool> cancelled_{false};
   Timeouts timeouts_;
-  Clock::time_point deadline_ = Clock::time_point::max();
-  Clock::time_point busySince_;
+  Deadline deadline_;      // of the statement
+  Deadline busyDeadline_;  // of the wait for a lock held elsewhere
   bool timedOut_ = false;
 };
 

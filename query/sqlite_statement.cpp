@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "query/run_errors.h"
+
 namespace vintrel {
 namespace {
 
@@ -112,14 +114,14 @@ Status PrepareReadingStatement(sqlite3* db, std::string_view sql, SqliteStatemen
     return Status::Fail(sqlite3_errmsg(db));
   }
   SqliteStatement statement(raw);
-  if (!statement) return Status::Refused("クエリーに実行する文がありません。");
+  if (!statement) return Status::Refused(kNoStatementText);
   while (tail && tail < end) {
     sqlite3_stmt* nextRaw = nullptr;
     const char* after = nullptr;
     const int nextRc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &nextRaw, &after);
     SqliteStatement next(nextRaw);
     if (nextRc != SQLITE_OK || next)
-      return Status::Refused("クエリーに複数の文が含まれています。実行できるのは一つの文だけです。");
+      return Status::Refused(kSeveralStatementsText);
     if (after == tail) break;
     tail = after;
   }

@@ -41,10 +41,11 @@ run_suite() {  # build-dir build-type extra-cmake-args...
   (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 }
 
+# Warnings fail the build here, so that none is left behind.
 echo "== Tests"
-run_suite build RelWithDebInfo
+run_suite build RelWithDebInfo -DVINTREL_WERROR=ON
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan Debug -DVINTREL_SANITIZE=ON
+  run_suite build-asan Debug -DVINTREL_SANITIZE=ON -DVINTREL_WERROR=ON

@@ -368,6 +368,7 @@ TEST_F(FormTest, LayoutOfTheFirstShowing) {
   WriteCatalogue(StandardCatalogue());
   auto form = Open();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Vintrel Ver.1.1.0.0"));
+  EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
   EXPECT_FALSE(form->windowIcon().isNull());
   EXPECT_EQ(form->centralWidget()->width(), 992);
   EXPECT_EQ(form->centralWidget()->height() + form->StatusBar1->height(), 694);

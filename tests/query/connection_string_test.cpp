@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "query/provider.h"
+#include "tests/test_util.h"
 
 namespace vintrel {
 namespace {
@@ -89,28 +92,28 @@ TEST(ConnectionString, FindsTheLastOfAnyNameWithoutRegardToCase) {
 TEST(Provider, IsChosenByNameWithoutVersionOrCase) {
   struct Case {
     std::string text;
-    Provider provider;
+    std::string family;
   };
   const Case cases[] = {
-      {"Provider=SQLite;Data Source=a", Provider::SQLite},
-      {"Provider=sqlite.1", Provider::SQLite},
-      {"Provider=PostgreSQL", Provider::PostgreSQL},
-      {"Provider=PostgreSQL OLE DB Provider", Provider::PostgreSQL},
-      {"Provider=PGNP.1", Provider::PostgreSQL},
-      {"Provider=MSDASQL.1;DSN=x", Provider::Odbc},
-      {"DSN=x;UID=y", Provider::Odbc},
-      {"Driver={PostgreSQL Unicode}", Provider::Odbc},
-      {"Provider=SQLOLEDB.1;Data Source=h", Provider::SqlServer},
-      {"Provider=SQLNCLI11;Data Source=h", Provider::SqlServer},
-      {"Provider=MSOLEDBSQL19", Provider::SqlServer},
+      {"Provider=SQLite;Data Source=a", "SQLite"},
+      {"Provider=sqlite.1", "SQLite"},
+      {"Provider=PostgreSQL", "PostgreSQL"},
+      {"Provider=PostgreSQL OLE DB Provider", "PostgreSQL"},
+      {"Provider=PGNP.1", "PostgreSQL"},
+      {"Provider=MSDASQL.1;DSN=x", "ODBC"},
+      {"DSN=x;UID=y", "ODBC"},
+      {"Driver={PostgreSQL Unicode}", "ODBC"},
+      {"Provider=SQLOLEDB.1;Data Source=h", "SQL Server"},
+      {"Provider=SQLNCLI11;Data Source=h", "SQL Server"},
+      {"Provider=MSOLEDBSQL19", "SQL Server"},
   };
   for (const Case& c : cases) {
     ConnectionString cs;
     ASSERT_TRUE(ConnectionString::Parse(c.text, cs));
-    Provider p = Provider::SQLite;
+    const Provider* p = nullptr;
     Status s = ChooseProvider(cs, p);
     ASSERT_TRUE(s) << c.text << ": " << s.message();
-    EXPECT_EQ(p, c.provider) << c.text;
+    EXPECT_EQ(p->family, c.family) << c.text;
   }
 }
 
@@ -118,13 +121,27 @@ TEST(Provider, UnknownOrMissingOnesAreNamedWithTheSupportedList) {
   for (const std::string text : {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb", "Data Source=x", "Provider=SQLNCLIx"}) {
     ConnectionString cs;
     ASSERT_TRUE(ConnectionString::Parse(text, cs));
-    Provider p = Provider::SQLite;
+    const Provider* p = nullptr;
     Status s = ChooseProvider(cs, p);
     ASSERT_FALSE(s) << text;
     EXPECT_NE(s.message().find(SupportedProviders()), std::string::npos) << s.message();
     if (cs.Find("Provider")) {
       EXPECT_NE(s.message().find("\"" + *cs.Find("Provider") + "\""), std::string::npos);
     }
+  }
+  EXPECT_EQ(SupportedProviders(),
+            "使用できるプロバイダ: SQLite（Data Source=ファイル）、PostgreSQL・PostgreSQL OLE DB Provider・PGNP、"
+            "MSDASQL またはプロバイダなしで DSN= か Driver=（ODBC）、SQLOLEDB・SQLNCLI・MSOLEDBSQL（SQL Server の "
+            "ODBC ドライバ経由）。");
+}
+
+// The README's table of connection strings names every provider as the table of providers does.
+TEST(Provider, TheReadmeNamesEveryProviderAsTheTableDoes) {
+  const std::string readme = test::ReadAll(std::filesystem::path(VINTREL_SOURCE_DIR) / "README.md");
+  ASSERT_FALSE(readme.empty());
+  for (const Provider& provider : Providers()) {
+    const std::string row = "\n| " + ReadmeProviderCell(provider) + " |";
+    EXPECT_NE(readme.find(row), std::string::npos) << "README.md has no row beginning " << row;
   }
 }
 

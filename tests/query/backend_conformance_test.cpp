@@ -1,0 +1,193 @@
+// What every backend must do alike, run through Connection on each: SQLite (libsqlite3),
+// PostgreSQL (libpq), ODBC with psqlODBC, ODBC with the SQLite3 driver. The PostgreSQL ones
+// need the test run's server and are skipped without it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "query/connection.h"
+#include "tests/query/pg_test_db.h"
+#include "tests/query/query_test_util.h"
+#include "tests/sqlite_db.h"
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Valid on SQLite and PostgreSQL alike.
+const char* const kSchema = R"(
+  CREATE TABLE conf(id integer, big bigint, d numeric(10,2), s varchar(20), t text);
+  INSERT INTO conf VALUES (1, 9007199254740993, 0.5, '日本語のテキスト', '');
+  INSERT INTO conf VALUES (2, -42, -0.25, '', NULL);
+  INSERT INTO conf VALUES (3, NULL, NULL, NULL, '①ｶﾅ');
+)";
+const char* const kPgDatabase = "vintrel_conformance_test";
+
+struct Target {
+  const char* name;
+  bool postgres;               // on the test run's server, else on a SQLite file
+  const char* odbcPrefix;      // the connection string up to the database, or "" for the native library
+  const char* forever;         // a statement that runs until it is stopped
+  const char* writeRefusal;    // in the text of a statement that would write
+  const char* severalRefusal;  // in the text of more than one statement
+  const char* half;            // 0.5 in the decimal column, as the database writes it
+  const char* timeoutWords;    // what the driver adds after the sentence of a command time-out
+};
+
+std::string PrintName(const ::testing::TestParamInfo<Target>& info) { return info.param.name; }
+void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
+
+class BackendConformance : public ::testing::TestWithParam<Target> {
+ protected:
+  void SetUp() override {
+    const Target& target = GetParam();
+    if (!target.postgres) {
+      test::MakeSqliteDb(file_, kSchema);
+      cs_ = *target.odbcPrefix ? target.odbcPrefix + file_.string() : test::SqliteConnect(file_);
+      return;
+    }
+    if (!test::FindPgServer(server_))
+      GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
+                      "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
+    // Made once for both PostgreSQL targets: no case may change it.
+    static const std::string made = [&] {
+      std::string e =
+          test::PgExec(server_, "postgres", std::string("DROP DATABASE IF EXISTS ") + kPgDatabase + " WITH (FORCE)");
+      if (e.empty())
+        e = test::PgExec(server_, "postgres",
+                         std::string("CREATE DATABASE ") + kPgDatabase + " ENCODING 'UTF8' TEMPLATE template0");
+      return e.empty() ? test::PgExec(server_, kPgDatabase, kSchema) : e;
+    }();
+    ASSERT_EQ(made, "");
+    const std::string rest = ";Port=" + server_.port + ";Database=" + kPgDatabase + ";UID=" + server_.user + ";PWD={" +
+                             server_.password + "}";
+    cs_ = *target.odbcPrefix ? target.odbcPrefix + server_.host + rest
+                             : "Provider=PostgreSQL;Data Source=" + server_.host + rest;
+  }
+
+  Status Run(const std::string& sql, ResultStore& out) { return connection_.Open(cs_, sql, out); }
+
+  // The table as the database holds it, read beside the connection under test.
+  std::string Snapshot() const {
+    if (GetParam().postgres)
+      return test::PgExec(server_, kPgDatabase,
+                          "select string_agg(concat_ws('|', id, big, d, s, t), ';' order by id) from conf");
+    return test::ReadAll(file_);
+  }
+
+  test::TempDir dir_;
+  std::filesystem::path file_ = dir_ / "conformance.db";
+  test::PgServer server_;
+  std::string cs_;
+  Connection connection_;
+};
+
+TEST_P(BackendConformance, ValuesComeAsTheDatabaseWritesThem) {
+  ResultStore out;
+  const Status s = Run("select id, big, d, s, t from conf order by id", out);
+  ASSERT_TRUE(s) << s.message();
+  ASSERT_EQ(out.FieldCount(), 5u);
+  EXPECT_EQ(out.Field(3).name, "s");
+  const std::vector<std::vector<std::string>> rows = {
+      {"1", "9007199254740993", GetParam().half, "日本語のテキスト", ""},
+      {"2", "-42", "-0.25", "", ""},
+      {"3", "", "", "", "①ｶﾅ"},
+  };
+  ASSERT_EQ(out.RecordCount(), rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(out.Value(r, c), rows[r][c]) << r << "," << c;
+  EXPECT_TRUE(connection_.IsOpen());
+}
+
+TEST_P(BackendConformance, NullIsNotTheEmptyText) {
+  ResultStore out;
+  Status s = Run("select id, s, t from conf order by id", out);
+  ASSERT_TRUE(s) << s.message();
+  EXPECT_FALSE(out.IsNull(0, 2));  // ''
+  EXPECT_TRUE(out.IsNull(1, 2));
+  EXPECT_FALSE(out.IsNull(1, 1));  // ''
+  EXPECT_TRUE(out.IsNull(2, 1));
+
+  s = Run("select '' as e, null as n, count(*) filter (where t = '') as blank from conf", out);
+  ASSERT_TRUE(s) << s.message();
+  EXPECT_FALSE(out.IsNull(0, 0));
+  EXPECT_EQ(out.Value(0, 0), "");
+  EXPECT_TRUE(out.IsNull(0, 1));
+  EXPECT_EQ(out.Value(0, 2), "1");  // the NULL is not counted as ''
+}
+
+TEST_P(BackendConformance, StatementsThatWriteAreRefusedAndChangeNothing) {
+  const std::string before = Snapshot();
+  ASSERT_FALSE(before.empty());
+  for (const char* sql : {"insert into conf(id) values (9)", "update conf set s = 'x'", "delete from conf"}) {
+    ResultStore out;
+    const Status s = Run(sql, out);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find(GetParam().writeRefusal), std::string::npos) << sql << " gave: " << s.message();
+    EXPECT_EQ(out.RecordCount(), 0u);
+    EXPECT_FALSE(connection_.IsOpen());
+  }
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_P(BackendConformance, OnlyOneStatementRuns) {
+  const std::string before = Snapshot();
+  for (const char* sql : {"select 1; delete from conf", "select id from conf;\nupdate conf set s = 'x'"}) {
+    ResultStore out;
+    const Status s = Run(sql, out);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find(GetParam().severalRefusal), std::string::npos) << sql << " gave: " << s.message();
+  }
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_P(BackendConformance, ALongStatementEndsAtTheCommandTimeout) {
+  connection_.SetTimeouts(180, 1);
+  const auto start = std::chrono::steady_clock::now();
+  // Cancelled only if the time-out never comes, so that a fault shows as a failure, not a hang.
+  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, GetParam().forever, 60s);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.kind(), StatusKind::TimedOut) << outcome.status.message();
+  EXPECT_EQ(outcome.status.message(),
+            std::string("コマンドの時間切れ（1 秒）までにクエリーが終わりませんでした。") + GetParam().timeoutWords);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_FALSE(connection_.IsOpen());
+}
+
+TEST_P(BackendConformance, CancelStopsALongStatementAndTheNextRunWorks) {
+  connection_.SetTimeouts(0, 0);
+  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, GetParam().forever, 500ms);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.kind(), StatusKind::Cancelled);
+  EXPECT_EQ(outcome.status.message(), kCancelledText);
+  EXPECT_LT(outcome.afterCancel, 1s);
+  EXPECT_FALSE(connection_.IsOpen());
+  ResultStore out;
+  const Status s = Run("select count(*) from conf", out);
+  ASSERT_TRUE(s) << s.message();
+  EXPECT_EQ(out.Value(0, 0), "3");
+}
+
+const char* const kSqliteForever = test::kEndless;
+const char* const kPgForever = "select pg_sleep(60)";
+const char* const kSqliteWrites = "データベースを変更します";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBackend, BackendConformance,
+    ::testing::Values(Target{"SQLite", false, "", kSqliteForever, kSqliteWrites, kSeveralStatementsText, "0.5", ""},
+                      Target{"PostgreSQL", true, "", kPgForever, "in a read-only transaction",
+                             "cannot insert multiple commands into a prepared statement", "0.50",
+                             "\rERROR:  canceling statement due to statement timeout"},
+                      Target{"OdbcPsql", true, "Driver={PostgreSQL Unicode};Server=", kPgForever,
+                             "Connection is readonly, only select statements are allowed.", kSeveralStatementsText,
+                             "0.50",
+                             "\rERROR: canceling statement due to statement timeout;\nError while executing the query"},
+                      Target{"OdbcSqlite", false, "Driver={SQLite3};Database=", kSqliteForever, kSqliteWrites,
+                             kSeveralStatementsText, "0.5", ""}),
+    PrintName);
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,65 @@
+// The texts every backend gives a failed run, and the deadline they compute from a time-out.
+#include "query/run_errors.h"
+
+#include <gtest/gtest.h>
+
+#include "query/deadline.h"
+
+namespace vintrel {
+namespace {
+
+TEST(RunErrors, TheSentenceComesFirstAndTheDriversWordsAfterIt) {
+  struct Case {
+    StatusKind kind;
+    RunPhase phase;
+    int seconds;
+    std::string original;
+    StatusKind givenKind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {StatusKind::TimedOut, RunPhase::Execute, 5, "", StatusKind::TimedOut,
+       "コマンドの時間切れ（5 秒）までにクエリーが終わりませんでした。"},
+      {StatusKind::TimedOut, RunPhase::Connect, 2, "timeout expired", StatusKind::TimedOut,
+       "接続の時間切れ（2 秒）までにデータベースに接続できませんでした。\rtimeout expired"},
+      // Without a time-out of its own, a statement that was cancelled was cancelled by someone else.
+      {StatusKind::TimedOut, RunPhase::Execute, 0, "canceling statement due to user request", StatusKind::Failed,
+       "データベースがクエリーを実行できませんでした。\rcanceling statement due to user request"},
+      {StatusKind::Unreachable, RunPhase::Connect, 0, "Connection refused", StatusKind::Unreachable,
+       "データベースのサーバーに接続できませんでした。サーバー名・ポート・ネットワークを確認してください。\r"
+       "Connection refused"},
+      {StatusKind::Failed, RunPhase::Execute, 180, "syntax error", StatusKind::Failed,
+       "データベースがクエリーを実行できませんでした。\rsyntax error"},
+  };
+  for (const Case& c : cases) {
+    const Status s = DriverFailure(c.kind, c.phase, c.seconds, c.original);
+    EXPECT_FALSE(s);
+    EXPECT_EQ(s.kind(), c.givenKind) << c.text;
+    EXPECT_EQ(s.message(), c.text);
+  }
+  EXPECT_EQ(TimedOut(RunPhase::Execute, 1).message(), "コマンドの時間切れ（1 秒）までにクエリーが終わりませんでした。");
+  EXPECT_EQ(Cancelled().kind(), StatusKind::Cancelled);
+}
+
+TEST(Deadline, ZeroMeansNoLimit) {
+  for (int seconds : {0, -1}) {
+    const Deadline none = Deadline::In(seconds);
+    EXPECT_FALSE(none.limited());
+    EXPECT_FALSE(none.Passed());
+    EXPECT_EQ(none.seconds(), 0);
+    EXPECT_FALSE(none.Extended(std::chrono::seconds(1)).limited());
+  }
+  EXPECT_FALSE(Deadline().limited());
+
+  const auto before = Deadline::Clock::now();
+  const Deadline limited = Deadline::In(60);
+  EXPECT_TRUE(limited.limited());
+  EXPECT_FALSE(limited.Passed());
+  EXPECT_EQ(limited.seconds(), 60);
+  EXPECT_GE(limited.at() - before, std::chrono::seconds(60));
+  EXPECT_EQ(limited.Extended(std::chrono::seconds(1)).at() - limited.at(), std::chrono::seconds(1));
+  EXPECT_EQ(limited.Extended(std::chrono::seconds(1)).seconds(), 60);  // the texts name the time-out itself
+}
+
+}  // namespace
+}  // namespace vintrel
