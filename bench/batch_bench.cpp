@@ -26,19 +26,22 @@ namespace fs = std::filesystem;
 using namespace vintrel::bench;
 
 constexpr long kRows = 1000000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 const char* const kSql = "SELECT * FROM t";
 
 struct Ended {
   bool ok = false;
   double ms = 0;
-  long peakKb = 0;  // the child's peak resident size
+  double cpuMs = 0;  // user + system time, steadier than the wall clock on a shared machine
+  long peakKb = 0;   // the child's peak resident size
 };
 
 pid_t Start(const std::vector<std::string>& argv, const std::string& outPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The cancelled runs' messages would break the table.
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -56,6 +59,8 @@ Ended Finish(pid_t pid, Clock::time_point since, int expectedCode) {
   ended.ms = Ms(Clock::now() - since);
   ended.ok = WIFEXITED(status) && WEXITSTATUS(status) == expectedCode;
   ended.peakKb = usage.ru_maxrss;
+  const auto msOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  ended.cpuMs = msOf(usage.ru_utime) + msOf(usage.ru_stime);
   return ended;
 }
 
@@ -64,16 +69,20 @@ Ended Run(const std::vector<std::string>& argv, const std::string& outPath) {
   return Finish(Start(argv, outPath), t0, 0);
 }
 
-// The best time of kRuns runs, with the peak of the run that had it.
-bool Best(const std::vector<std::string>& argv, const std::string& outPath, Ended& best) {
-  best.ms = 1e300;
+// The best time of kRuns runs of each program, taking turns so that a load from elsewhere
+// falls on both alike; the peak of the run that had the best time.
+bool BestInTurns(const std::vector<std::vector<std::string>>& programs, const std::vector<std::string>& outPaths,
+                 std::vector<Ended>& best) {
+  best.assign(programs.size(), Ended{false, 1e300, 0, 0});
   for (int i = 0; i < kRuns; ++i) {
-    const Ended e = Run(argv, outPath);
-    if (!e.ok) {
-      std::fprintf(stderr, "%s failed\n", argv[0].c_str());
-      return false;
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const Ended e = Run(programs[p], outPaths[p]);
+      if (!e.ok) {
+        std::fprintf(stderr, "%s failed\n", programs[p][0].c_str());
+        return false;
+      }
+      if (e.ms < best[p].ms) best[p] = e;
     }
-    if (e.ms < best.ms) best = e;
   }
   return true;
 }
@@ -119,13 +128,14 @@ int main() {
   const std::string batch = VINTREL_BATCH;
   const std::vector<std::string> query = {batch, "--catalogue", cataloguePath, "--category", "ベンチ", "--quiet"};
 
-  Ended sqlite, ours, start;
   const std::string sqliteOut = (dir / "sqlite3.csv").string(), ourOut = (dir / "batch.csv").string();
-  if (!Best({"sqlite3", "-csv", "-header", db, kSql}, sqliteOut, sqlite)) return 1;
   std::vector<std::string> all = query;
   all.insert(all.end(), {"--title", "all", "--csv", ourOut});
-  if (!Best(all, "/dev/null", ours)) return 1;
-  if (!Best({batch, "--version"}, "/dev/null", start)) return 1;
+  std::vector<Ended> best;
+  if (!BestInTurns({{"sqlite3", "-csv", "-header", db, kSql}, all, {batch, "--version"}},
+                   {sqliteOut, "/dev/null", "/dev/null"}, best))
+    return 1;
+  const Ended &sqlite = best[0], &ours = best[1], &start = best[2];
 
   // SIGTERM to exit, the best of kRuns.
   std::vector<std::string> endless = query;
@@ -148,13 +158,15 @@ int main() {
   const double csv = static_cast<double>(fs::file_size(ourOut)) / mb;
   const double peak = static_cast<double>(ours.peakKb) * 1024 / mb, atStart = static_cast<double>(start.peakKb) * 1024 / mb;
   std::printf("SQLite to CSV: %ld rows x 8 columns, %.1f MB (best of %d, whole processes)\n", kRows, csv, kRuns);
-  std::printf("  %-40s %10.0f ms   peak %7.1f MB\n", "sqlite3 -csv -header", sqlite.ms,
+  std::printf("  %-40s %10s %12s %12s\n", "", "wall", "cpu", "peak");
+  std::printf("  %-40s %7.0f ms %9.0f ms %9.1f MB\n", "sqlite3 -csv -header", sqlite.ms, sqlite.cpuMs,
               static_cast<double>(sqlite.peakKb) * 1024 / mb);
-  std::printf("  %-40s %10.0f ms   peak %7.1f MB\n", "vintrel-batch --csv", ours.ms, peak);
-  std::printf("  %-40s %10.2fx  (aim <= 1.2x)\n", "time, vintrel-batch / sqlite3", ours.ms / sqlite.ms);
-  std::printf("  %-40s %10.2fx  (aim <= 2x: (peak - %.1f MB at start) / CSV; peak %.1f MB <= %.1f MB)\n",
+  std::printf("  %-40s %7.0f ms %9.0f ms %9.1f MB\n", "vintrel-batch --csv", ours.ms, ours.cpuMs, peak);
+  std::printf("  %-40s %9.2fx %11.2fx  (aim <= 1.2x)\n", "time, vintrel-batch / sqlite3", ours.ms / sqlite.ms,
+              ours.cpuMs / sqlite.cpuMs);
+  std::printf("  %-40s %9.2fx  (aim <= 2x: (peak - %.1f MB at start) / CSV; peak %.1f MB <= %.1f MB)\n",
               "peak resident size", (peak - atStart) / csv, atStart, peak, 2 * csv + atStart);
-  std::printf("  %-40s %10.0f ms\n", "SIGTERM to exit during a long run", stopMs);
+  std::printf("  %-40s %7.0f ms\n", "SIGTERM to exit during a long run", stopMs);
   fs::remove_all(dir);
   return 0;
 }
