@@ -59,11 +59,12 @@ ExitStatus Fail(ExitStatus status, std::string_view text) {
 
 std::string Quoted(std::string_view utf8) { return "「" + std::string(utf8) + "」"; }
 
-// Loads `path` whole; the message names the file.
-ExitStatus Load(const std::filesystem::path& path, QPCatalogue& catalogue) {
+// Loads `path` whole; otherwise says so, naming the file.
+bool Load(const std::filesystem::path& path, QPCatalogue& catalogue) {
   CatalogueFile file(path);
-  if (file.Load(catalogue) == CatalogueFile::LoadResult::Loaded) return ExitStatus::Written;
-  return Fail(ExitStatus::NotFound, std::string(kUnreadableCatalogue) + "\r" + path.string());
+  if (file.Load(catalogue) == CatalogueFile::LoadResult::Loaded) return true;
+  Say(std::string(kUnreadableCatalogue) + "\r" + path.string());
+  return false;
 }
 
 bool HasCategory(const QPCatalogue& catalogue, std::string_view name) {
@@ -78,19 +79,25 @@ std::optional<std::string> ParameterValue(std::string_view utf8) {
   return Utf8ToCp932(utf8);
 }
 
-ExitStatus SetParameters(const BatchOptions& options, QPRec& query) {
+bool HasParameter(const QPRec& query, std::string_view name) {
+  for (const QPParam& param : query.Params)
+    if (param.Name == name) return true;
+  return false;
+}
+
+// Sets the values given; a failure's status, or nothing when all were set.
+std::optional<ExitStatus> SetParameters(const BatchOptions& options, QPRec& query) {
   for (const ParamArgument& param : options.params) {
-    const std::optional<std::string> name = Utf8ToCp932(param.name);
-    const std::optional<std::string> value = ParameterValue(param.value);
     // A name CP932 cannot hold names no parameter of the catalogue.
-    QPRec probe = query;
-    if (!name || !SetParamValue(probe, *name, std::string()))
+    const std::optional<std::string> name = Utf8ToCp932(param.name);
+    if (!name || !HasParameter(query, *name))
       return Fail(ExitStatus::NotFound,
                   "クエリー" + Quoted(options.title) + "にパラメータ" + Quoted(param.name) + "がありません。");
+    std::optional<std::string> value = ParameterValue(param.value);
     if (!value) return Fail(ExitStatus::Refused, "パラメータ" + Quoted(param.name) + std::string(kRefusedValue));
-    SetParamValue(query, *name, *value);
+    SetParamValue(query, *name, std::move(*value));
   }
-  return ExitStatus::Written;
+  return std::nullopt;
 }
 
 ExitStatus RunFailure(const RunOutcome& run) {
@@ -122,7 +129,7 @@ ExitStatus SaveFailure(const Status& status) {
 
 ExitStatus ListJob(const BatchOptions& options) {
   QPCatalogue catalogue;
-  if (const ExitStatus loaded = Load(options.catalogue, catalogue); loaded != ExitStatus::Written) return loaded;
+  if (!Load(options.catalogue, catalogue)) return ExitStatus::NotFound;
   WriteFd(STDOUT_FILENO, ListCatalogue(catalogue));
   return ExitStatus::Written;
 }
@@ -131,12 +138,14 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
   // Both paths against the caller's folder, before the move into the catalogue's.
   std::error_code error;
   const std::filesystem::path output = std::filesystem::absolute(options.output, error);
-  if (error) return Fail(ExitStatus::NotWritten, "ファイル " + options.output + " を保存できません。" + SystemErrorText(error.value()));
+  if (error)
+    return Fail(ExitStatus::NotWritten,
+                "ファイル " + options.output + " を保存できません。" + SystemErrorText(error.value()));
   const std::filesystem::path cataloguePath = std::filesystem::absolute(options.catalogue, error);
   if (error) return Fail(ExitStatus::NotFound, std::string(kUnreadableCatalogue) + "\r" + options.catalogue);
 
   QPCatalogue catalogue;
-  if (const ExitStatus loaded = Load(cataloguePath, catalogue); loaded != ExitStatus::Written) return loaded;
+  if (!Load(cataloguePath, catalogue)) return ExitStatus::NotFound;
   const std::optional<std::string> category = Utf8ToCp932(options.category);
   const std::optional<std::string> title = Utf8ToCp932(options.title);
   QPRec* found = category && title ? catalogue.FindQuery(*category, *title) : nullptr;
@@ -147,7 +156,7 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
                 "カテゴリ" + Quoted(options.category) + "にクエリー" + Quoted(options.title) + "がありません。");
   }
   QPRec& query = *found;
-  if (const ExitStatus set = SetParameters(options, query); set != ExitStatus::Written) return set;
+  if (const std::optional<ExitStatus> failed = SetParameters(options, query)) return *failed;
 
   // Relative paths in connection strings mean the catalogue's folder, as for the window
   // started there.
