@@ -54,8 +54,6 @@ const QString kRefusedCharacter = QStringLiteral("この文字は使用できま
 const QString kRunError = QStringLiteral("実行時にエラーが発生しました。\rエラー内容[%1]");
 const QString kRunCancelled = QStringLiteral("クエリーの実行をキャンセルしました。");
 const QString kSavedTo = QStringLiteral("保存先 ");
-const QString kReplacedCharacters =
-    QStringLiteral("Shift-JISで表せない文字が %1 文字あったため、「?」に置き換えて保存しました。");
 const QString kOpenSavedFile = QStringLiteral("保存作業が終了しました、ファイルを開きますか？");
 
 QComboBox* PickOnlyList(QWidget* parent, const QString& sample, int y) {
@@ -484,7 +482,7 @@ void TMainForm::ExportClick(ExportFormat format, QFileDialog* dialog) {
 
 void TMainForm::EndExport(const QString& path, std::size_t replaced) {
   SetStatusText(kSavedTo + path);
-  if (replaced > 0) WarningBox(this, kReplacedCharacters.arg(replaced));
+  if (replaced > 0) WarningBox(this, QString::fromStdString(ReplacedCharactersText(replaced)));
   if (ConfirmBox(this, kOpenSavedFile)) {
     BusyCursor busy;
     KanrenBoot(path);

@@ -120,6 +120,11 @@ void TWriteBiff::WriteEOF() {
   Put16(0);
 }
 
+void TWriteBiff::Discard() {
+  closed_ = true;
+  std::string().swap(Buffer);
+}
+
 Status TWriteBiff::Close() {
   if (closed_) return Status::Ok();
   closed_ = true;

@@ -28,6 +28,8 @@ class TWriteBiff {
   // any file of that name; on a failure the old file stays whole. Only the first call writes;
   // the failure text, shown to the user, names the file and the cause.
   Status Close();
+  // Drops the sheet: no file is written, now or by the destructor.
+  void Discard();
 
   const std::string& buffer() const { return Buffer; }
 

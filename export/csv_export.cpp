@@ -45,9 +45,10 @@ void AppendCsvLine(const std::vector<std::string_view>& utf8Texts, std::size_t c
   out.append("\r\n");
 }
 
-CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path) {
+CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop) {
   Cp932Encoder encoder;
   const auto failed = [&](const Status& cause) { return CsvWriteResult{ExportFailure(path, cause), encoder.replaced()}; };
+  const auto stopped = [&] { return stop && stop->load(); };
   FileWriter file;
   if (Status opened = file.Open(path); !opened) return failed(opened);
 
@@ -62,11 +63,13 @@ CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path) {
       store.Row(r, texts);
       AppendCsvLine(texts, count, encoder, block);
       if (block.size() >= kBlock) {
+        if (stopped()) return {SaveStopped(), encoder.replaced()};
         if (Status written = file.Write(block); !written) return failed(written);
         block.clear();
       }
     }
   }
+  if (stopped()) return {SaveStopped(), encoder.replaced()};
   if (Status written = file.Write(block); !written) return failed(written);
   if (Status committed = file.Commit(); !committed) return failed(committed);
   return {Status::Ok(), encoder.replaced()};

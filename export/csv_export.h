@@ -1,6 +1,7 @@
 #pragma once
 // The CSV export: the columns it writes, the quoted lines, and writing a whole result to a
 // file in CP932.
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ struct CsvWriteResult {
 // Writes the header and every record of `store` (positions as they stand now) to `path`,
 // replacing any file there, through FileWriter (base/file_writer.h) in blocks of whole lines.
 // On a failure the old file stays whole and nothing new is left; the message names the file
-// and the cause.
-CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path);
+// and the cause. Once `stop` is set (a signal handler may set it), the next block abandons the
+// save the same way, as SaveStopped() (export_failure.h).
+CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vintrel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "export/export_failure.h"
 
 namespace vintrel {
 namespace {
@@ -101,13 +102,18 @@ Status FillSheet(const ResultStore& store, TWriteBiff& writer, std::size_t& repl
   return result;
 }
 
-ExcelWriteResult WriteExcel(const ResultStore& store, const std::string& path) {
+ExcelWriteResult WriteExcel(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop) {
   ExcelWriteResult result{Status::Ok(), CheckExcelLimits(store), 0};
   if (!result.saved) return result;
   try {
     TWriteBiff writer(path, static_cast<std::uint16_t>(store.RecordCount() + 1),
                       static_cast<std::uint16_t>(store.FieldCount()));
     result.filled = FillSheet(store, writer, result.replaced);
+    if (stop && stop->load()) {
+      writer.Discard();
+      result.saved = SaveStopped();
+      return result;
+    }
     result.saved = writer.Close();
   } catch (const std::bad_alloc&) {
     result.saved = Status::Fail(std::string(kOutOfMemory));

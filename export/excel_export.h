@@ -1,5 +1,6 @@
 #pragma once
 // The Excel export: a whole result as one BIFF2 worksheet of text cells, in CP932.
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,7 +37,10 @@ struct ExcelWriteResult {
   std::size_t replaced = 0;
 };
 
-// Checks the limits, then writes the whole sheet to `path`, replacing any file there.
-ExcelWriteResult WriteExcel(const ResultStore& store, const std::string& path);
+// Checks the limits, then writes the whole sheet to `path`, replacing any file there. When
+// `stop` is set by the time the sheet is filled, nothing is written and `saved` is
+// SaveStopped() (export_failure.h).
+ExcelWriteResult WriteExcel(const ResultStore& store, const std::string& path,
+                            const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vintrel

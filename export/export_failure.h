@@ -1,5 +1,6 @@
 #pragma once
 // The text of an export that could not be saved: which file, then the cause.
+#include <string>
 #include <string_view>
 
 #include "base/status.h"
@@ -8,5 +9,9 @@ namespace vintrel {
 
 // "ファイル <path> を保存できません。" followed by `cause`'s text; the kind stays `cause`'s.
 Status ExportFailure(std::string_view path, const Status& cause);
+
+// A save stopped on request before the file was replaced (StatusKind::Cancelled).
+inline constexpr std::string_view kSaveStoppedText = "保存を中止しました。";
+inline Status SaveStopped() { return Status::Fail(StatusKind::Cancelled, std::string(kSaveStoppedText)); }
 
 }  // namespace vintrel

@@ -1,6 +1,7 @@
 #pragma once
 // Saving a held result to a file in one of the export formats, through the file writer
 // (base/file_writer.h): a failed or interrupted save leaves any old file whole and no half file.
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -30,8 +31,8 @@ struct ExportFormatInfo {
   std::string_view extension;  // of the proposed file name, e.g. ".CSV"
   // Ok when the format can hold `store`; otherwise a refusal (StatusKind::Refused) with its text.
   Status (*check)(const ResultStore& store);
-  // Writes `store` to `path` (the check already passed).
-  ExportOutcome (*write)(const ResultStore& store, const std::string& path);
+  // Writes `store` to `path` (the check already passed); see ExportResult for `stop`.
+  ExportOutcome (*write)(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop);
 };
 
 std::span<const ExportFormatInfo> ExportFormats();
@@ -42,6 +43,12 @@ Status CheckExportLimits(const ResultStore& store, ExportFormat format);
 
 // Checks the format's limits, then writes every record of `store` (fields in the positions
 // they have now) to `path` (bytes of the file system's encoding), replacing any file there.
-ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path);
+// Once `stop` is set (a signal handler may set it), the save is abandoned at its next step
+// with StatusKind::Cancelled: no new file, any old one whole.
+ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
+                           const std::atomic<bool>* stop = nullptr);
+
+// The warning after a save that wrote `count` characters as '?' (UTF-8).
+std::string ReplacedCharactersText(std::size_t count);
 
 }  // namespace vintrel

@@ -1,5 +1,5 @@
-// The export entry: both formats write exactly what the export writers write, and a result a
-// format cannot hold is refused before anything is written.
+// The export entry: both formats write exactly what the export writers write, a result a
+// format cannot hold is refused before anything is written, and a stop writes nothing.
 #include "report/export_workflow.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 
 #include "export/csv_export.h"
 #include "export/excel_export.h"
+#include "export/export_failure.h"
 #include "tests/export/store_fixture.h"
+#include "tests/file_system.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -80,6 +82,28 @@ TEST(ExportResult, AResultTheSheetCannotHoldIsRefusedBeforeAnythingIsWritten) {
   // The largest sheet still fits.
   rows.pop_back();
   EXPECT_TRUE(CheckExportLimits(MakeStore({"a"}, rows), ExportFormat::Xls));
+}
+
+TEST(ExportResult, AStopLeavesTheOldFileWholeAndNothingNew) {
+  test::TempDir dir;
+  // More than one block of the CSV writer: the stop is seen before the first is written.
+  std::vector<std::vector<test::Cell>> rows(20000, {std::string(100, 'v')});
+  const ResultStore store = MakeStore({"a"}, rows);
+  const std::atomic<bool> stop{true};
+  for (const ExportFormatInfo& row : ExportFormats()) {
+    for (const bool existed : {true, false}) {
+      const std::filesystem::path target = dir / "target";
+      if (existed) test::WriteAll(target, "old");
+      const ExportOutcome outcome = ExportResult(store, row.format, target, &stop);
+      EXPECT_EQ(outcome.status.kind(), StatusKind::Cancelled) << row.name;
+      EXPECT_EQ(outcome.status.message(), kSaveStoppedText);
+      EXPECT_EQ(test::Names(dir.path()), existed ? std::vector<std::string>{"target"} : std::vector<std::string>{});
+      if (existed) {
+        EXPECT_EQ(test::ReadAll(target), "old");
+      }
+      std::filesystem::remove(target);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+#include "batch/batch_job.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "base/codepage.h"
+#include "base/system_error_text.h"
+#include "batch/catalogue_listing.h"
+#include "batch/progress_line.h"
+#include "catalogue/catalogue_file.h"
+#include "query/connection.h"
+#include "query/run_errors.h"
+#include "report/export_workflow.h"
+#include "report/run_waiter.h"
+#include "report/run_workflow.h"
+
+namespace vintrel {
+namespace {
+
+constexpr std::string_view kUnreadableCatalogue = "クエリー設定ファイルが読み込めませんでした。";
+constexpr std::string_view kRefusedValue =
+    "の値に使用できない文字が含まれています（Shift-JIS で表せない文字、改行、0x1A）。";
+
+void WriteFd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// One message on standard error. The shared texts break their lines with CR, as the window's
+// boxes do; a terminal and a log want LF.
+void Say(std::string_view text) {
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      line.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  line.push_back('\n');
+  WriteFd(STDERR_FILENO, line);
+}
+
+ExitStatus Fail(ExitStatus status, std::string_view text) {
+  Say(text);
+  return status;
+}
+
+std::string Quoted(std::string_view utf8) { return "「" + std::string(utf8) + "」"; }
+
+// Loads `path` whole; otherwise says so, naming the file.
+bool Load(const std::filesystem::path& path, QPCatalogue& catalogue) {
+  CatalogueFile file(path);
+  if (file.Load(catalogue) == CatalogueFile::LoadResult::Loaded) return true;
+  Say(std::string(kUnreadableCatalogue) + "\r" + path.string());
+  return false;
+}
+
+bool HasCategory(const QPCatalogue& catalogue, std::string_view name) {
+  for (std::size_t c = 1; c < catalogue.size(); ++c)
+    if (catalogue[c].Category == name) return true;
+  return false;
+}
+
+// A value as the window's cell editor would take it: CP932, without CR, LF or 0x1A.
+std::optional<std::string> ParameterValue(std::string_view utf8) {
+  if (utf8.find_first_of("\r\n\x1A") != std::string_view::npos) return std::nullopt;
+  return Utf8ToCp932(utf8);
+}
+
+bool HasParameter(const QPRec& query, std::string_view name) {
+  for (const QPParam& param : query.Params)
+    if (param.Name == name) return true;
+  return false;
+}
+
+// Sets the values given; a failure's status, or nothing when all were set.
+std::optional<ExitStatus> SetParameters(const BatchOptions& options, QPRec& query) {
+  for (const ParamArgument& param : options.params) {
+    // A name CP932 cannot hold names no parameter of the catalogue.
+    const std::optional<std::string> name = Utf8ToCp932(param.name);
+    if (!name || !HasParameter(query, *name))
+      return Fail(ExitStatus::NotFound,
+                  "クエリー" + Quoted(options.title) + "にパラメータ" + Quoted(param.name) + "がありません。");
+    std::optional<std::string> value = ParameterValue(param.value);
+    if (!value) return Fail(ExitStatus::Refused, "パラメータ" + Quoted(param.name) + std::string(kRefusedValue));
+    SetParamValue(query, *name, std::move(*value));
+  }
+  return std::nullopt;
+}
+
+ExitStatus RunFailure(const RunOutcome& run) {
+  switch (run.stage) {
+    case RunStage::BlankText:
+    case RunStage::ForbiddenWord:
+    case RunStage::BlankParameters:
+    case RunStage::Unreadable:
+      return Fail(ExitStatus::Refused, run.status.message());
+    case RunStage::Ran:
+      break;
+  }
+  if (run.status.kind() == StatusKind::Cancelled) return Fail(ExitStatus::Cancelled, run.status.message());
+  return Fail(ExitStatus::RunFailed, run.status.message());
+}
+
+ExitStatus SaveFailure(const Status& status) {
+  switch (status.kind()) {
+    case StatusKind::Refused:
+      return Fail(ExitStatus::Refused, status.message());
+    case StatusKind::Cancelled:
+      return Fail(ExitStatus::Cancelled, status.message());
+    default:
+      return Fail(ExitStatus::NotWritten, status.message());
+  }
+}
+
+}  // namespace
+
+ExitStatus ListJob(const BatchOptions& options) {
+  QPCatalogue catalogue;
+  if (!Load(options.catalogue, catalogue)) return ExitStatus::NotFound;
+  WriteFd(STDOUT_FILENO, ListCatalogue(catalogue));
+  return ExitStatus::Written;
+}
+
+ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress) {
+  // Both paths against the caller's folder, before the move into the catalogue's.
+  std::error_code error;
+  const std::filesystem::path output = std::filesystem::absolute(options.output, error);
+  if (error)
+    return Fail(ExitStatus::NotWritten,
+                "ファイル " + options.output + " を保存できません。" + SystemErrorText(error.value()));
+  const std::filesystem::path cataloguePath = std::filesystem::absolute(options.catalogue, error);
+  if (error) return Fail(ExitStatus::NotFound, std::string(kUnreadableCatalogue) + "\r" + options.catalogue);
+
+  QPCatalogue catalogue;
+  if (!Load(cataloguePath, catalogue)) return ExitStatus::NotFound;
+  const std::optional<std::string> category = Utf8ToCp932(options.category);
+  const std::optional<std::string> title = Utf8ToCp932(options.title);
+  QPRec* found = category && title ? catalogue.FindQuery(*category, *title) : nullptr;
+  if (!found) {
+    if (!category || !HasCategory(catalogue, *category))
+      return Fail(ExitStatus::NotFound, "カテゴリ" + Quoted(options.category) + "がありません。");
+    return Fail(ExitStatus::NotFound,
+                "カテゴリ" + Quoted(options.category) + "にクエリー" + Quoted(options.title) + "がありません。");
+  }
+  QPRec& query = *found;
+  if (const std::optional<ExitStatus> failed = SetParameters(options, query)) return *failed;
+
+  // Relative paths in connection strings mean the catalogue's folder, as for the window
+  // started there.
+  if (::chdir(cataloguePath.parent_path().c_str()) != 0)
+    return Fail(ExitStatus::NotFound, std::string(kUnreadableCatalogue) + "\r" + cataloguePath.string() + "\r" +
+                                          SystemErrorText(errno));
+
+  ProgressLine progress(STDERR_FILENO, showProgress);
+  Connection connection;
+  connection.SetTimeouts(options.timeoutSeconds, options.timeoutSeconds);
+  RunCallbacks callbacks;
+  // Nobody is there to answer the window's question: the command line answered it.
+  if (options.allowBlank) callbacks.confirmBlankParameters = [] { return true; };
+  callbacks.progress = [&](std::size_t records) { progress.SetRecords(records); };
+  callbacks.wait = [&](const std::function<void()>& work, const std::function<void()>& tick,
+                       const std::function<void()>& cancel) {
+    WaitOnWorkerThread(work, [&] { tick(); progress.Draw(); }, cancel);
+  };
+  callbacks.stop = &stop;
+  const RunOutcome run = ExecuteRun(connection, MakeRunRequest(query), callbacks);
+  if (!run.status) {
+    progress.Clear();
+    return RunFailure(run);
+  }
+  if (stop.load()) {
+    progress.Clear();
+    return Fail(ExitStatus::Cancelled, kCancelledText);
+  }
+
+  progress.StartWriting();
+  ExportOutcome saved;
+  WaitOnWorkerThread([&] { saved = ExportResult(run.result, options.format, output.string(), &stop); },
+                     [&] { progress.Draw(); }, [] {});
+  progress.Clear();
+  if (!saved.status) return SaveFailure(saved.status);
+  if (saved.replaced > 0) Say(ReplacedCharactersText(saved.replaced));
+  // The file was saved, but with only part of the sheet: not the report that was asked for.
+  if (!saved.filled) return Fail(ExitStatus::NotWritten, saved.filled.message());
+  return ExitStatus::Written;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,21 @@
+#pragma once
+// What vintrel-batch does once its command line is read: list the catalogue, or run one of its
+// queries the way the window runs it and save the result to a file.
+#include <atomic>
+
+#include "batch/command_line.h"
+#include "batch/exit_status.h"
+
+namespace vintrel {
+
+// Prints the catalogue (catalogue_listing.h) on standard output; messages go to standard error.
+ExitStatus ListJob(const BatchOptions& options);
+
+// Loads the catalogue, finds the query, sets the parameters given, moves into the catalogue's
+// folder (the output path already made absolute against the caller's), runs the query with
+// the window's checks and saves the result. Messages go to standard error (UTF-8), and while
+// `showProgress` the progress line (progress_line.h). Once `stop` is set the run or the save is
+// abandoned: no file is written.
+ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress);
+
+}  // namespace vintrel

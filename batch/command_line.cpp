@@ -1,0 +1,182 @@
+#include "batch/command_line.h"
+
+#include <optional>
+
+namespace vintrel {
+namespace {
+
+enum class Option { Catalogue, Category, Title, Param, Csv, Xls, Timeout, AllowBlank, Quiet, List, Help, Version };
+
+struct OptionName {
+  std::string_view name;
+  Option option;
+  bool takesValue;
+};
+
+constexpr OptionName kOptions[] = {
+    {"--catalogue", Option::Catalogue, true}, {"--category", Option::Category, true},
+    {"--title", Option::Title, true},         {"--param", Option::Param, true},
+    {"--csv", Option::Csv, true},             {"--xls", Option::Xls, true},
+    {"--timeout", Option::Timeout, true},     {"--allow-blank", Option::AllowBlank, false},
+    {"--quiet", Option::Quiet, false},        {"--list", Option::List, false},
+    {"--help", Option::Help, false},          {"--version", Option::Version, false},
+};
+
+const OptionName* Find(std::string_view name) {
+  for (const OptionName& entry : kOptions)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+std::optional<int> Seconds(std::string_view text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kMaxTimeoutSeconds) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+Status Usage(std::string message) { return Status::Fail(std::move(message)); }
+
+}  // namespace
+
+Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& options) {
+  options = BatchOptions();
+  bool seen[std::size(kOptions)] = {};
+  bool output = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    // "--name=value" as well as "--name value".
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+    const std::string_view name = arg.substr(0, equals);
+    const OptionName* entry = Find(name);
+    if (!entry) return Usage("不明なオプションです: " + std::string(name));
+    std::string_view value;
+    if (entry->takesValue) {
+      if (equals != std::string_view::npos) {
+        value = arg.substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return Usage(std::string(name) + " には値が必要です。");
+      }
+    } else if (equals != std::string_view::npos) {
+      return Usage(std::string(name) + " は値を取りません。");
+    }
+    const auto index = static_cast<std::size_t>(entry - kOptions);
+    if (seen[index] && entry->option != Option::Param) return Usage(std::string(name) + " が二度指定されています。");
+    seen[index] = true;
+
+    switch (entry->option) {
+      case Option::Catalogue:
+        if (value.empty()) return Usage("--catalogue のファイル名が空です。");
+        options.catalogue = value;
+        break;
+      case Option::Category:
+        options.category = value;
+        break;
+      case Option::Title:
+        options.title = value;
+        break;
+      case Option::Param: {
+        const std::size_t split = value.find('=');
+        if (split == std::string_view::npos || split == 0)
+          return Usage("--param は 名前=値 の形で指定してください: " + std::string(value));
+        options.params.push_back({std::string(value.substr(0, split)), std::string(value.substr(split + 1))});
+        break;
+      }
+      case Option::Csv:
+      case Option::Xls:
+        if (output) return Usage("--csv と --xls はどちらか一つだけ指定してください。");
+        if (value.empty()) return Usage(std::string(name) + " のファイル名が空です。");
+        output = true;
+        options.format = entry->option == Option::Csv ? ExportFormat::Csv : ExportFormat::Xls;
+        options.output = value;
+        break;
+      case Option::Timeout: {
+        const std::optional<int> seconds = Seconds(value);
+        if (!seconds)
+          return Usage("--timeout は 0 から " + std::to_string(kMaxTimeoutSeconds) + " までの秒数で指定してください: " +
+                       std::string(value));
+        options.timeoutSeconds = *seconds;
+        break;
+      }
+      case Option::AllowBlank:
+        options.allowBlank = true;
+        break;
+      case Option::Quiet:
+        options.quiet = true;
+        break;
+      case Option::List:
+        options.mode = BatchMode::List;
+        break;
+      case Option::Help:
+      case Option::Version:
+        break;
+    }
+  }
+
+  const auto given = [&](Option option) {
+    for (std::size_t k = 0; k < std::size(kOptions); ++k)
+      if (kOptions[k].option == option) return seen[k];
+    return false;
+  };
+  if (given(Option::Help) || given(Option::Version)) {
+    if (args.size() != 1) return Usage("--help と --version は単独で指定してください。");
+    options.mode = given(Option::Help) ? BatchMode::Help : BatchMode::Version;
+    return Status::Ok();
+  }
+  if (options.mode == BatchMode::List) {
+    for (const OptionName& entry : kOptions)
+      if (given(entry.option) && entry.option != Option::List && entry.option != Option::Catalogue)
+        return Usage(std::string(entry.name) + " は --list と一緒には使えません。");
+    return Status::Ok();
+  }
+  if (!given(Option::Category)) return Usage("--category を指定してください。");
+  if (!given(Option::Title)) return Usage("--title を指定してください。");
+  if (!output) return Usage("--csv か --xls で保存先のファイルを指定してください。");
+  return Status::Ok();
+}
+
+std::string UsageText() {
+  return "使い方:\n"
+         "  vintrel-batch [--catalogue FILE] --category NAME --title NAME [--param NAME=VALUE]...\n"
+         "                (--csv FILE | --xls FILE) [--timeout SECONDS] [--allow-blank] [--quiet]\n"
+         "  vintrel-batch [--catalogue FILE] --list\n"
+         "  vintrel-batch --help | --version\n";
+}
+
+std::string HelpText() {
+  return UsageText() +
+         "\n"
+         "クエリー設定ファイルのクエリーを画面なしで実行し、結果を CSV または Excel (.XLS) に保存します。\n"
+         "名前と値は UTF-8 で指定します（ロケールによらず）。\n"
+         "\n"
+         "  --catalogue FILE     クエリー設定ファイル（既定: 現在のフォルダの VRstartup.txt）。\n"
+         "                       接続文字列の相対パスはこのファイルのフォルダから解決します。\n"
+         "  --category NAME      カテゴリ名\n"
+         "  --title NAME         クエリータイトル（同じタイトルが複数あれば最初のもの）\n"
+         "  --param NAME=VALUE   パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま\n"
+         "  --csv FILE           CSV で保存する（現在のフォルダから解決）\n"
+         "  --xls FILE           Excel (.XLS) で保存する（現在のフォルダから解決）\n"
+         "  --timeout SECONDS    接続とコマンドのタイムアウト（既定 180、0 で無制限）\n"
+         "  --allow-blank        空欄のパラメータがあっても実行する\n"
+         "  --quiet              端末に進み具合を表示しない\n"
+         "  --list               カテゴリ・タイトル・パラメータを一覧する（タブ区切り）\n"
+         "  --help               この説明\n"
+         "  --version            版\n"
+         "\n"
+         "終了ステータス:\n"
+         "  0    保存した\n"
+         "  1    コマンドラインの誤り\n"
+         "  2    クエリー設定ファイルが読めない、またはカテゴリ・タイトル・パラメータがない\n"
+         "  3    実行しなかった（クエリーが空欄、禁止文法、空欄のパラメータ、使えない値、形式の上限）\n"
+         "  4    実行に失敗した、またはタイムアウトした\n"
+         "  5    ファイルを保存できなかった\n"
+         "  130  SIGINT・SIGTERM で中止した\n";
+}
+
+}  // namespace vintrel

@@ -1,0 +1,50 @@
+// vintrel-batch: runs one query of the catalogue without a window and saves its result, for
+// schedulers (cron, systemd timers).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_job.h"
+#include "batch/command_line.h"
+#include "batch/stop_signals.h"
+#include "query/connection.h"
+
+namespace {
+
+int Main(int argc, char** argv) {
+  using namespace vintrel;
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  BatchOptions options;
+  if (const Status parsed = ParseCommandLine(args, options); !parsed) {
+    std::fprintf(stderr, "vintrel-batch: %s\n\n%s", parsed.message().c_str(), UsageText().c_str());
+    return Code(ExitStatus::Usage);
+  }
+  switch (options.mode) {
+    case BatchMode::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return Code(ExitStatus::Written);
+    case BatchMode::Version:
+      std::printf("vintrel-batch %s\n", VINTREL_VERSION);
+      return Code(ExitStatus::Written);
+    case BatchMode::List:
+      return Code(ListJob(options));
+    case BatchMode::Run:
+      break;
+  }
+  const StopSignals signals;
+  return Code(RunJob(options, signals.flag(), !options.quiet && ::isatty(STDERR_FILENO) == 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Main(argc, argv);
+  std::fflush(nullptr);
+  // A run left to a driver that has not returned still holds the driver's library: ending
+  // here keeps the libraries' exit-time clean-up from running under its feet.
+  if (vintrel::Connection::AbandonedRuns() > 0) std::_Exit(code);
+  return code;
+}

@@ -1,0 +1,264 @@
+// vintrel-batch as a scheduler runs it: exit statuses with their messages, an existing target
+// left whole and no temporary file after every failure, SIGINT/SIGTERM during a long run, the
+// progress line, and no display or widget library needed.
+#include <gtest/gtest.h>
+#include <pty.h>
+
+#include <array>
+#include <optional>
+
+#include "export/excel_export.h"
+#include "query/run_errors.h"
+#include "report/run_workflow.h"
+#include "tests/batch/batch_catalogue.h"
+#include "tests/batch/batch_process.h"
+#include "tests/export/run_program.h"
+#include "tests/file_system.h"
+
+namespace vintrel {
+namespace {
+
+using test::MakeQuery;
+
+constexpr const char* kOld = "old content";
+
+class BatchProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::MakeSqliteDb(folders_.catalogueDir() / "data.db", test::kMixedData);
+    QPCatalogue catalogue;
+    const std::string kind = "試験";
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("一覧", {}, "SELECT * FROM t ORDER BY ID"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("禁止", {}, "SELECT * FROM t;\nDELETE FROM t"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("空欄", {}, " "));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("値", {{"値", ""}}, "SELECT '【値】' AS v"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("接続失敗", {}, "SELECT 1",
+                                                 "Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;"
+                                                 "Initial Catalog=x;User ID=u;Password=p"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("無限", {}, test::kEndless));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("大量", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                             "FROM c WHERE x < 65533) SELECT x FROM c"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("長い行", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                               "FROM c WHERE x < 20000) SELECT x, printf('%0100d', x) FROM c"));
+    folders_.WriteCatalogue(catalogue);
+  }
+
+  std::vector<std::string> Args(const char* title, std::vector<std::string> more) const {
+    std::vector<std::string> args{"--catalogue", folders_.cataloguePath().string(), "--category", "試験", "--title", title};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  test::BatchFolders folders_;
+};
+
+TEST_F(BatchProgramTest, ExitStatusesLeaveAnExistingTargetWholeAndNoTemporaryFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // after the catalogue; "TARGET" is the output file
+    int exitCode;
+    std::string message;  // found in standard error
+    bool fullDisk = false;
+  };
+  const std::string catalogue = folders_.cataloguePath().string();
+  const std::vector<std::string> query = {"--catalogue", catalogue, "--category", "試験"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = query;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const std::vector<Case> cases = {
+      {"unknown title", with({"--title", "ない", "--csv", "TARGET"}), 2, "カテゴリ「試験」にクエリー「ない」がありません。"},
+      {"unknown category", {"--catalogue", catalogue, "--category", "ない", "--title", "一覧", "--csv", "TARGET"}, 2,
+       "カテゴリ「ない」がありません。"},
+      {"unknown parameter", with({"--title", "値", "--param", "ない=1", "--csv", "TARGET"}), 2,
+       "クエリー「値」にパラメータ「ない」がありません。"},
+      {"no catalogue", {"--catalogue", "missing.txt", "--category", "試験", "--title", "一覧", "--csv", "TARGET"}, 2,
+       "クエリー設定ファイルが読み込めませんでした。"},
+      {"forbidden word", with({"--title", "禁止", "--csv", "TARGET"}), 3, std::string(kForbiddenWordText)},
+      {"blank SQL", with({"--title", "空欄", "--csv", "TARGET"}), 3, std::string(kBlankSqlText)},
+      {"blank parameter", with({"--title", "値", "--csv", "TARGET"}), 3, std::string(kBlankParameterRefusal)},
+      {"blank parameter given", with({"--title", "値", "--param", "値=", "--csv", "TARGET"}), 3,
+       std::string(kBlankParameterRefusal)},
+      {"not CP932", with({"--title", "値", "--param", "値=😀", "--csv", "TARGET"}), 3, "パラメータ「値」の値に使用できない文字"},
+      {"a line break", with({"--title", "値", "--param", "値=a\nb", "--csv", "TARGET"}), 3, "パラメータ「値」の値に使用できない文字"},
+      {"EOF character", with({"--title", "値", "--param", "値=a\x1A", "--csv", "TARGET"}), 3, "使用できない文字"},
+      {"failed connection", with({"--title", "接続失敗", "--csv", "TARGET"}), 4, "データベースのサーバーに接続できませんでした。"},
+      {"time-out", with({"--title", "無限", "--timeout", "1", "--csv", "TARGET"}), 4, "コマンドの時間切れ（1 秒）"},
+      {"65,533 records to XLS", with({"--title", "大量", "--xls", "TARGET"}), 3, std::string(kExcelLimitMessage)},
+      {"disk full", with({"--title", "長い行", "--csv", "TARGET"}), 5, "を保存できません。", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<test::TmpfsMount> tmpfs;
+    std::filesystem::path folder = folders_.output();
+    if (c.fullDisk) {
+      tmpfs.emplace(256 * 1024);
+      if (!tmpfs->mounted()) {
+        std::cout << "[ SKIPPED  ] " << c.what << ": " << tmpfs->why() << "\n";
+        continue;
+      }
+      folder = tmpfs->path();
+    }
+    const std::filesystem::path target = folder / "target";
+    test::WriteAll(target, kOld);
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a == "TARGET") a = target.string();
+    const test::BatchResult run = test::RunBatch(args, folders_.caller());
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(test::ReadAll(target), kOld);
+    EXPECT_EQ(test::Names(folder), std::vector<std::string>{"target"});
+    std::filesystem::remove(target);
+  }
+}
+
+TEST_F(BatchProgramTest, AllowBlankAnswersTheQuestionAndStoredValuesStay) {
+  const std::filesystem::path target = folders_.output() / "blank.csv";
+  test::BatchResult run = test::RunBatch(Args("値", {"--allow-blank", "--csv", target.string()}), folders_.caller());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(test::ReadAll(target), "\"v\"\r\n\"\"\r\n");
+  EXPECT_EQ(run.err, "");
+
+  // A later --param for the same name wins; the catalogue file is never written.
+  const std::string before = test::ReadAll(folders_.cataloguePath());
+  run = test::RunBatch(Args("値", {"--param", "値=一", "--param", "値=二", "--csv", target.string()}), folders_.caller());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(test::ReadAll(target), "\"v\"\r\n\"" + test::Sj("二") + "\"\r\n");
+  EXPECT_EQ(test::ReadAll(folders_.cataloguePath()), before);
+}
+
+TEST_F(BatchProgramTest, UsageErrorsExitOneWithTheUsageOnStandardError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"--category", "試験", "--csv", "x.csv"},
+      {"--category", "試験", "--title", "一覧"},
+      {"--category", "試験", "--title", "一覧", "--csv", "x.csv", "--xls", "x.xls"},
+      {"--category", "試験", "--title", "一覧", "--csv", "x.csv", "--timeout", "-1"},
+      {"--category", "試験", "--title", "一覧", "--csv", "x.csv", "--timeout", "ten"},
+      {"--category", "試験", "--title", "一覧", "--csv", "x.csv", "--timeout", "99999999"},
+      {"--category", "試験", "--title", "一覧", "--csv", "x.csv", "--param", "no-equals"},
+      {"--list", "--title", "一覧"},
+      {"--category", "試験", "--title", "一覧", "--csv"},
+      {"extra"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const test::BatchResult run = test::RunBatch(args, folders_.caller());
+    EXPECT_EQ(run.exitCode, 1) << args[0] << ' ' << args.back() << '\n' << run.err;
+    EXPECT_NE(run.err.find("使い方:"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(test::Names(folders_.caller()).empty());
+}
+
+TEST_F(BatchProgramTest, HelpVersionAndList) {
+  test::BatchResult run = test::RunBatch({"--help"}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* line : {"終了ステータス:", "  130  SIGINT・SIGTERM で中止した", "--allow-blank"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+
+  run = test::RunBatch({"--version"}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "vintrel-batch " VINTREL_PROJECT_VERSION "\n");
+
+  // The default catalogue is VRstartup.txt where the program starts.
+  run = test::RunBatch({"--list"}, folders_.catalogueDir());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find("\t無限")),
+            "試験\n\t一覧\n\t禁止\n\t空欄\n\t値\n\t\t値\t\t備考\n\t接続失敗\n");
+  run = test::RunBatch({"--list"}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+}
+
+// Stops the endless query once it runs: the handlers are installed (SigCgt) and the run has its
+// worker thread.
+void StopWhenRunning(pid_t pid, int signal) {
+  const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string status = test::ReadAll(proc / "status");
+    const std::size_t caught = status.find("SigCgt:");
+    const bool handled = caught != std::string::npos &&
+                         (std::stoull(status.substr(caught + 7), nullptr, 16) >> (SIGTERM - 1) & 1) == 1;
+    std::size_t threads = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(proc / "task", ec); !ec && it != std::filesystem::end(it);
+         it.increment(ec))
+      ++threads;
+    if (handled && threads >= 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, signal);
+}
+
+TEST_F(BatchProgramTest, SignalsDuringALongRunExit130AndLeaveNoFile) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const std::filesystem::path fresh = folders_.output() / "fresh.csv";
+    const std::filesystem::path old = folders_.output() / "old.csv";
+    test::WriteAll(old, kOld);
+    for (const std::filesystem::path& target : {fresh, old}) {
+      test::TempDir logs;
+      const int errFd = ::open((logs / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+      const pid_t pid = test::StartBatch(Args("無限", {"--timeout", "0", "--csv", target.string()}), folders_.caller(),
+                                         errFd, errFd);
+      ::close(errFd);
+      ASSERT_GT(pid, 0);
+      StopWhenRunning(pid, signal);
+      const test::BatchResult run = test::WaitBatch(pid);
+      EXPECT_EQ(run.exitCode, 130) << "signal " << run.signal;
+      EXPECT_NE(test::ReadAll(logs / "err").find(kCancelledText), std::string::npos) << test::ReadAll(logs / "err");
+    }
+    EXPECT_EQ(test::Names(folders_.output()), std::vector<std::string>{"old.csv"});
+    EXPECT_EQ(test::ReadAll(old), kOld);
+  }
+}
+
+TEST_F(BatchProgramTest, TheProgressLineShowsOnATerminalOnly) {
+  struct Case {
+    bool terminal;
+    bool quiet;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(std::to_string(c.terminal) + std::to_string(c.quiet));
+    int master = -1, slave = -1;
+    test::TempDir logs;
+    if (c.terminal) {
+      ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    } else {
+      slave = ::open((logs / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+    }
+    std::vector<std::string> more{"--timeout", "1", "--csv", (folders_.output() / "x.csv").string()};
+    if (c.quiet) more.push_back("--quiet");
+    const pid_t pid = test::StartBatch(Args("無限", more), folders_.caller(), slave, slave);
+    ::close(slave);
+    ASSERT_GT(pid, 0);
+    std::string err;
+    if (c.terminal) {
+      // Read until the other side closes (EIO once the program has ended).
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(master, buf, sizeof buf)) > 0) err.append(buf, static_cast<std::size_t>(n));
+      ::close(master);
+    }
+    const test::BatchResult run = test::WaitBatch(pid);
+    if (!c.terminal) err = test::ReadAll(logs / "err");
+    EXPECT_EQ(run.exitCode, 4) << err;
+    const bool shown = err.find("\rクエリー実行中  0 件取得  経過時間 00:00:0") != std::string::npos;
+    EXPECT_EQ(shown, c.terminal && !c.quiet) << err;
+    EXPECT_NE(err.find("コマンドの時間切れ"), std::string::npos) << err;
+  }
+}
+
+TEST(BatchBinary, LinksNoQtWidgetsOrGuiLibrary) {
+  const test::ProgramOutput dynamic = test::RunProgram({"/usr/bin/readelf", "-d", test::kBatchProgram});
+  ASSERT_EQ(dynamic.exitCode, 0);
+  ASSERT_NE(dynamic.out.find("(NEEDED)"), std::string::npos) << dynamic.out;
+  EXPECT_EQ(dynamic.out.find("libQt6Widgets"), std::string::npos) << dynamic.out;
+  EXPECT_EQ(dynamic.out.find("libQt6Gui"), std::string::npos) << dynamic.out;
+}
+
+}  // namespace
+}  // namespace vintrel

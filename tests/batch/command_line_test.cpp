@@ -1,0 +1,54 @@
+// The forms of vintrel-batch's command line that are accepted, and what they set. Refusals are
+// checked on the real program (batch_program_test.cpp).
+#include "batch/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace vintrel {
+namespace {
+
+Status Parse(std::vector<std::string_view> args, BatchOptions& options) { return ParseCommandLine(args, options); }
+
+TEST(CommandLine, RunOptions) {
+  BatchOptions o;
+  ASSERT_TRUE(Parse({"--category", "社員", "--title=一覧", "--param", "a=b=c", "--param=空=", "--xls", "out.xls",
+                     "--timeout=0", "--allow-blank", "--quiet"},
+                    o));
+  EXPECT_EQ(o.mode, BatchMode::Run);
+  EXPECT_EQ(o.catalogue, "VRstartup.txt");
+  EXPECT_EQ(o.category, "社員");
+  EXPECT_EQ(o.title, "一覧");
+  ASSERT_EQ(o.params.size(), 2u);
+  EXPECT_EQ(o.params[0].name, "a");
+  EXPECT_EQ(o.params[0].value, "b=c");
+  EXPECT_EQ(o.params[1].name, "空");
+  EXPECT_EQ(o.params[1].value, "");
+  EXPECT_EQ(o.format, ExportFormat::Xls);
+  EXPECT_EQ(o.output, "out.xls");
+  EXPECT_EQ(o.timeoutSeconds, 0);
+  EXPECT_TRUE(o.allowBlank);
+  EXPECT_TRUE(o.quiet);
+
+  ASSERT_TRUE(Parse({"--csv", "-", "--title", "", "--category", "c", "--timeout", "2147483"}, o));
+  EXPECT_EQ(o.format, ExportFormat::Csv);
+  EXPECT_EQ(o.output, "-");
+  EXPECT_EQ(o.timeoutSeconds, kMaxTimeoutSeconds);
+  EXPECT_FALSE(o.allowBlank);
+  EXPECT_FALSE(Parse({"--csv", "x", "--title", "t", "--category", "c", "--timeout", "2147484"}, o));
+}
+
+TEST(CommandLine, OtherModes) {
+  BatchOptions o;
+  ASSERT_TRUE(Parse({"--list", "--catalogue", "/etc/VR.txt"}, o));
+  EXPECT_EQ(o.mode, BatchMode::List);
+  EXPECT_EQ(o.catalogue, "/etc/VR.txt");
+  ASSERT_TRUE(Parse({"--help"}, o));
+  EXPECT_EQ(o.mode, BatchMode::Help);
+  ASSERT_TRUE(Parse({"--version"}, o));
+  EXPECT_EQ(o.mode, BatchMode::Version);
+  EXPECT_FALSE(Parse({"--version", "--list"}, o));
+  EXPECT_FALSE(Parse({"--title", "a", "--title", "b", "--category", "c", "--csv", "x"}, o));
+}
+
+}  // namespace
+}  // namespace vintrel
