@@ -10,6 +10,7 @@
 #include "batch/batch_job.h"
 #include "batch/command_line.h"
 #include "batch/stop_signals.h"
+#include "base/version.h"
 #include "query/connection.h"
 
 namespace {
@@ -27,7 +28,7 @@ int Main(int argc, char** argv) {
       std::fputs(HelpText().c_str(), stdout);
       return Code(ExitStatus::Written);
     case BatchMode::Version:
-      std::printf("vintrel-batch %s\n", VINTREL_VERSION);
+      std::printf("vintrel-batch %s\n", kVersion);
       return Code(ExitStatus::Written);
     case BatchMode::List:
       return Code(ListJob(options));
