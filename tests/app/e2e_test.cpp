@@ -84,14 +84,18 @@ class Program {
   pid_t pid_ = -1;
 };
 
-// Runs an xdotool command on `display`; returns its output.
-std::string Xdotool(const std::string& display, const std::string& args) {
+// Runs an xdotool command on `display`; returns its output. `mustSucceed` false: for a search
+// that may meet a window going away (X's BadWindow), which the caller simply repeats.
+std::string Xdotool(const std::string& display, const std::string& args, bool mustSucceed = true) {
   const std::string command = "DISPLAY=" + display + " timeout 20 xdotool " + args;
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     std::array<char, 256> buffer;
     while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) out += buffer.data();
-    EXPECT_EQ(pclose(pipe), 0) << command;
+    const int status = pclose(pipe);
+    if (mustSucceed) {
+      EXPECT_EQ(status, 0) << command;
+    }
   }
   return out;
 }
@@ -147,7 +151,7 @@ std::string FocusWindow(const std::string& display, const std::string& name) {
 // or an empty text once there is none (not `present`).
 std::string OtherWindow(const std::string& display, const std::string& known, bool present = true) {
   for (int i = 0; i < 200; ++i) {
-    const std::string all = Xdotool(display, "search --onlyvisible --name '.'");
+    const std::string all = Xdotool(display, "search --onlyvisible --name '.'", false);
     std::string other;
     for (std::size_t start = 0, end; other.empty() && (end = all.find('\n', start)) != std::string::npos; start = end + 1)
       if (all.substr(start, end - start) != known) other = all.substr(start, end - start);

@@ -10,6 +10,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <tuple>
 
 #include "app/result_grid.h"
 #include "export/excel_export.h"
@@ -221,6 +222,22 @@ TEST_F(ExportTest, TheSheetHoldsEveryFieldAsTextAndReadsBackInXlrd) {
   EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("表.xls"));
   EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 2);
   EXPECT_TRUE(form_->PubGrid->IsAttached());
+}
+
+// A scheduled report writes exactly what the window's commands write for the same query.
+TEST_F(ExportTest, TheBatchProgramWritesTheSameBytesAsTheWindow) {
+  Run(0);
+  Export(form_->CSV, Path("窓.csv"));
+  Export(form_->Excel, Path("窓.xls"));
+  for (const auto& [option, window, batch] : {std::tuple{"--csv", "窓.csv", "batch.csv"}, {"--xls", "窓.xls", "batch.xls"}}) {
+    const test::ProgramOutput run =
+        test::RunProgram({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
+                          "一覧", option, (out_ / batch).string(), "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << option;
+    const std::string written = ReadAll(out_ / window);
+    EXPECT_FALSE(written.empty()) << window;
+    EXPECT_EQ(ReadAll(out_ / batch), written) << option;
+  }
 }
 
 TEST_F(ExportTest, TheSheetRefusesMoreRecordsOrFieldsThanItHoldsBeforeTheDialog) {
