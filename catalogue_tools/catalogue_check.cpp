@@ -84,7 +84,7 @@ class Checker : public ReadObserver {
     switch (role) {
       case LineRole::Outside:
         if (!IsBlank(line)) {
-          if (outside_.first == 0) outside_ = {number, 0, std::string(Tagged(line))};
+          if (outside_.first == 0) outside_ = {number, 0, Tagged(line)};
           outside_.last = LineAt(offset + line.size());
         }
         break;
@@ -301,7 +301,7 @@ std::vector<Finding> CheckCatalogue(std::string_view bytes) {
     checker.Add(0, FindingKind::LooksLikeUtf8,
                 "ファイルが UTF-8 で書かれているようです。CP932（Shift_JIS）として読まれるため、日本語が文字化けします。" +
                     std::string(kConvertHint));
-  } else {
+  } else if (!Cp932ToUtf8(readable)) {
     for (const TextLine& line : SplitTextLines(readable))
       if (!Cp932ToUtf8(line.text))
         checker.Add(checker.LineAt(line.offset), FindingKind::NotCp932, "CP932（Shift_JIS）として読めないバイトがあります。");

@@ -40,15 +40,34 @@ std::string UnmappableCharacter(std::string_view line) {
   return {};
 }
 
-Status ConvertUtf8Line(std::string_view line, std::size_t number, std::string& out) {
-  if (!IsValidUtf8(line))
-    return Status::Refused(LineText(number) + "に UTF-8 として読めないバイトがあります。");
-  const std::optional<std::string> cp932 = Utf8ToCp932(line);
-  if (!cp932)
-    return Status::Refused(LineText(number) + "の文字 " + UnmappableCharacter(line) +
-                           " は CP932（Shift_JIS）にないため、変換できません。CP932 にある文字に書き換えてください。");
-  out += *cp932;
-  return Status::Ok();
+// Why `text` cannot be converted, naming the first line that cannot: converting line by line
+// is only done once the whole text has failed.
+Status RefusalFor(std::string_view text, bool utf8) {
+  const std::vector<TextLine> lines = SplitTextLines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].text;
+    if (!utf8) {
+      if (!Cp932ToUtf8(line))
+        return Status::Refused(LineText(i + 1) + "に CP932（Shift_JIS）としても UTF-8 としても読めないバイトがあります。");
+    } else if (!IsValidUtf8(line)) {
+      return Status::Refused(LineText(i + 1) + "に UTF-8 として読めないバイトがあります。");
+    } else if (!Utf8ToCp932(line)) {
+      return Status::Refused(LineText(i + 1) + "の文字 " + UnmappableCharacter(line) +
+                             " は CP932（Shift_JIS）にないため、変換できません。CP932 にある文字に書き換えてください。");
+    }
+  }
+  return Status::Refused("CP932（Shift_JIS）に変換できません。");
+}
+
+// Every LF, CR LF and lone CR as CR LF. CR and LF bytes are never part of a CP932 character.
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const TextLine& line : SplitTextLines(text)) {
+    out += line.text;
+    if (line.ended) out += kCrLf;
+  }
+  return out;
 }
 
 }  // namespace
@@ -60,22 +79,15 @@ Status ConvertCatalogueText(std::string_view in, std::string& out) {
     return Status::Refused("1行目: ファイルが UTF-16 か UTF-32 で書かれています（先頭にバイト順マークがあります）。"
                            "UTF-8 か CP932 で保存し直してから変換してください。");
   const bool utf8 = LooksLikeUtf8(in);
-  if (mark == ByteOrderMark::Utf8) in.remove_prefix(ByteOrderMarkSize(mark));
-
-  std::string converted;
-  converted.reserve(in.size() + in.size() / 16);
-  const std::vector<TextLine> lines = SplitTextLines(in);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (utf8) {
-      if (Status s = ConvertUtf8Line(lines[i].text, i + 1, converted); !s) return s;
-    } else {
-      if (!Cp932ToUtf8(lines[i].text))
-        return Status::Refused(LineText(i + 1) + "に CP932（Shift_JIS）としても UTF-8 としても読めないバイトがあります。");
-      converted += lines[i].text;
-    }
-    if (lines[i].ended) converted += kCrLf;
+  in.remove_prefix(ByteOrderMarkSize(mark));
+  if (utf8) {
+    const std::optional<std::string> cp932 = Utf8ToCp932(in);
+    if (!cp932) return RefusalFor(in, true);
+    out = WithCrLf(*cp932);
+  } else {
+    if (!Cp932ToUtf8(in)) return RefusalFor(in, false);
+    out = WithCrLf(in);
   }
-  out = std::move(converted);
   return Status::Ok();
 }
 
