@@ -31,7 +31,9 @@ std::string Copy(std::string_view s, std::int64_t first, std::int64_t count) {
 // line end. A last line needs no line end.
 class LineReader {
  public:
-  explicit LineReader(std::string_view bytes) : rest_(bytes) {}
+  explicit LineReader(std::string_view bytes) : rest_(bytes), size_(bytes.size()) {}
+  // Where the line that Next() returns next begins.
+  std::size_t offset() const { return size_ - rest_.size(); }
   bool Next(std::string_view& line) {
     if (rest_.empty()) return false;
     std::size_t cr = rest_.find('\r');
@@ -49,6 +51,7 @@ class LineReader {
 
  private:
   std::string_view rest_;
+  std::size_t size_;
 };
 
 }  // namespace
@@ -68,13 +71,16 @@ QPParam ParseParameterLine(std::string_view s) {
   return p;
 }
 
-void ParseCatalogue(std::string_view bytes, QPCatalogue& catalogue, bool complete) {
-  bytes = bytes.substr(0, bytes.find(tags::kEndOfFile));
+std::string_view ReadablePart(std::string_view bytes) { return bytes.substr(0, bytes.find(tags::kEndOfFile)); }
+
+void ParseCatalogue(std::string_view bytes, QPCatalogue& catalogue, bool complete, ReadObserver* observer) {
+  bytes = ReadablePart(bytes);
 
   enum class State { Outside, InBlock, InBody } state = State::Outside;
   QPRec record;
   std::string category;
   auto closeBlock = [&] {
+    if (observer) observer->OnBlock(category, record);
     catalogue.AddQuery(category, std::move(record));
     record = QPRec{};
     category.clear();
@@ -87,39 +93,56 @@ void ParseCatalogue(std::string_view bytes, QPCatalogue& catalogue, bool complet
 
   LineReader lines(bytes);
   std::string_view line;
-  while (lines.Next(line)) {
+  for (std::size_t offset = lines.offset(); lines.Next(line); offset = lines.offset()) {
+    LineRole role = LineRole::Outside;
     switch (state) {
       case State::Outside:
-        if (StartsWith(line, tags::kMainBegin)) state = State::InBlock;
+        if (StartsWith(line, tags::kMainBegin)) {
+          state = State::InBlock;
+          role = LineRole::BlockBegin;
+        }
         break;
       case State::InBlock:
         if (StartsWith(line, tags::kConnect)) {
           record.Connect = line.substr(tags::kConnect.size());
+          role = LineRole::Connect;
         } else if (StartsWith(line, tags::kCategory)) {
           category = line.substr(tags::kCategory.size());
+          role = LineRole::Category;
         } else if (StartsWith(line, tags::kTitle)) {
           record.Title = line.substr(tags::kTitle.size());
+          role = LineRole::Title;
         } else if (StartsWith(line, tags::kUse)) {
           record.Use = line.substr(tags::kUse.size());
+          role = LineRole::Use;
         } else if (StartsWith(line, tags::kParameter)) {
           record.Params.push_back(ParseParameterLine(line.substr(tags::kParameter.size())));
+          role = LineRole::Parameter;
         } else if (StartsWith(line, tags::kQueryBegin)) {
           state = State::InBody;
+          role = LineRole::BodyBegin;
         } else if (StartsWith(line, tags::kMainEnd)) {
-          closeBlock();
+          role = LineRole::BlockEnd;
+        } else {
+          role = LineRole::Ignored;
         }
         break;
       case State::InBody:
         if (StartsWith(line, tags::kQueryEnd)) {
           state = State::InBlock;
+          role = LineRole::BodyEnd;
         } else if (StartsWith(line, tags::kMainEnd)) {
           appendBodyLine(line);
-          closeBlock();
+          role = LineRole::BodyCutShort;
         } else {
           appendBodyLine(line);
+          role = LineRole::BodyLine;
         }
         break;
     }
+    // The observer sees a line before the block it ends is handed over.
+    if (observer) observer->OnLine(offset, line, role);
+    if (role == LineRole::BlockEnd || role == LineRole::BodyCutShort) closeBlock();
   }
   // The end of the file closes the block being read; after a read error it is dropped.
   if (complete && state != State::Outside) closeBlock();

@@ -8,11 +8,13 @@ namespace vintrel {
 
 bool IsBlankSql(std::string_view sql) { return TrimControls(sql).empty(); }
 
-bool HasForbiddenWord(std::string_view sql) {
+std::string_view FindForbiddenWord(std::string_view sql) {
   for (std::string_view word : {"UPDATE", "INSERT", "DELETE", "DROP", "TRUNCATE"})
-    if (SjisFind(sql, word) != std::string_view::npos) return true;
-  return false;
+    if (SjisFind(sql, word) != std::string_view::npos) return word;
+  return {};
 }
+
+bool HasForbiddenWord(std::string_view sql) { return !FindForbiddenWord(sql).empty(); }
 
 bool HasBlankParameter(const QPRec& query) {
   for (const QPParam& p : query.Params)

@@ -12,8 +12,11 @@ namespace vintrel {
 // Nothing but bytes with codes 0 to 32: nothing to run.
 bool IsBlankSql(std::string_view sql);
 
-// Whether the CP932 text holds "UPDATE", "INSERT", "DELETE", "DROP" or "TRUNCATE" (exact case,
-// anywhere, on a character boundary).
+// The first of "UPDATE", "INSERT", "DELETE", "DROP" and "TRUNCATE" that the CP932 text holds
+// (exact case, anywhere, on a character boundary); empty when it holds none.
+std::string_view FindForbiddenWord(std::string_view sql);
+
+// Whether the text holds one of those words: the run refuses it.
 bool HasForbiddenWord(std::string_view sql);
 
 // Whether some parameter's current value is blank after trimming, used in the SQL or not.

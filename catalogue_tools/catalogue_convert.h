@@ -1,0 +1,36 @@
+#pragma once
+// Converting a text file into the form the catalogue reader needs: CP932 with CR LF line ends.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+
+namespace vintrel {
+
+// `in` as CP932 with CR LF line ends. It is read as UTF-8 when it starts with a UTF-8
+// byte-order mark (dropped) or is valid UTF-8 holding a multi-byte sequence, otherwise as
+// CP932, kept byte for byte. LF, CR LF and a lone CR each become CR LF; a last line without a
+// line end stays without one. Refused, naming the line (and the character), when some bytes are
+// not text of the encoding read or a character has no CP932 form; `out` is then empty.
+Status ConvertCatalogueText(std::string_view in, std::string& out);
+
+// How converting a file ended; the values are vintrel-batch's exit statuses for them.
+enum class ConvertOutcome : int {
+  Written = 0,
+  InUnreadable = 2,
+  Refused = 3,
+  OutNotWritten = 5,
+};
+
+struct ConvertResult {
+  ConvertOutcome outcome;
+  Status status;  // the message (Japanese) when not written
+};
+
+// Reads `in` whole, converts it and writes `out` through FileWriter (base/file_writer.h), so a
+// failure leaves `out` as it was; `in` and `out` may be the same file. Nothing is written when
+// the conversion is refused.
+ConvertResult ConvertCatalogueFile(const std::filesystem::path& in, const std::filesystem::path& out);
+
+}  // namespace vintrel

@@ -1,0 +1,170 @@
+#include "catalogue_tools/catalogue_check.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+using test::Sj;
+using Expected = std::vector<std::pair<std::size_t, FindingKind>>;
+using K = FindingKind;
+
+// A block's lines (UTF-8 in the source). An empty line is left out, so a case drops a tag by
+// blanking it. With everything present the lines are numbered:
+// 1 [mainbegin], 2 [connect], 3 [category], 4 [title], 5 [use], 6 [parameter], 7 [querybegin],
+// 8 SQL, 9 [queryend], 10 [mainend].
+struct Block {
+  std::string connect = "[connect]Provider=SQLite;Data Source=sample.db";
+  std::string category = "[category]社員";
+  std::string title = "[title]部署別一覧";
+  std::vector<std::string> params = {"[parameter]【部署】部署コード[initial value]10[update value]10"};
+  std::vector<std::string> sql = {"SELECT * FROM employees WHERE dept = 【部署】"};
+  std::string queryEnd = "[queryend]--";
+  std::string mainEnd = "[mainend]=====";
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out = {"[mainbegin]=====", connect, category, title, "[use]説明"};
+    out.insert(out.end(), params.begin(), params.end());
+    out.push_back("[querybegin]--");
+    out.insert(out.end(), sql.begin(), sql.end());
+    out.push_back(queryEnd);
+    out.push_back(mainEnd);
+    std::erase(out, std::string());
+    return out;
+  }
+};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The lines in CP932, each followed by `eol`.
+std::string File(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
+  std::string out;
+  for (const std::string& line : lines) out += Sj(line) + eol;
+  return out;
+}
+
+// `file` with its only `mark` replaced by `bytes`: for bytes no UTF-8 source text can hold.
+std::string Replaced(std::string file, std::string_view mark, std::string_view bytes) {
+  return file.replace(file.find(mark), mark.size(), bytes);
+}
+
+template <typename Change>
+Block With(Change change) {
+  Block b;
+  change(b);
+  return b;
+}
+
+Expected Kinds(const std::vector<Finding>& findings) {
+  Expected out;
+  for (const Finding& f : findings) out.emplace_back(f.line, f.kind);
+  return out;
+}
+
+TEST(CheckCatalogue, EachFindingWithItsLine) {
+  struct Case {
+    const char* what;
+    std::string file;
+    Expected expected;
+  };
+  const std::string good = File(Block{}.Lines());
+  const Case cases[] = {
+      {"a well-formed block", good, {}},
+      {"lone CR line ends are read as written", File(Block{}.Lines(), "\r"), {}},
+      {"LF line ends: the whole file is one line that opens a block",
+       File(Block{}.Lines(), "\n"),
+       {{1, K::BareLf}, {1, K::MissingMainEnd}, {1, K::MissingCategory}, {1, K::MissingTitle}, {1, K::MissingConnect}}},
+      {"one LF joins the category and title lines",
+       File({"[mainbegin]", "[connect]Provider=SQLite;Data Source=a.db"}) + Sj("[category]社員\n[title]一覧\r\n") +
+           File({"[querybegin]", "SELECT 1", "[queryend]", "[mainend]"}),
+       {{1, K::MissingTitle}, {3, K::BareLf}}},
+      {"bytes that are not CP932", Replaced(File(With([](Block& b) { b.title = "[title]@@"; }).Lines()), "@@", "\x82 "),
+       {{4, K::NotCp932}}},
+      {"written in UTF-8", "[mainbegin]\r\n[connect]Provider=SQLite;Data Source=a.db\r\n[category]社員\r\n[title]一覧\r\n"
+                           "[querybegin]\r\nSELECT 1\r\n[queryend]\r\n[mainend]\r\n",
+       {{0, K::LooksLikeUtf8}}},
+      {"a UTF-8 mark hides the first block", "\xEF\xBB\xBF" + good + good,
+       {{0, K::LooksLikeUtf8}, {1, K::ByteOrderMark}, {1, K::IgnoredLine}}},
+      {"a UTF-16 mark: nothing else is read", std::string("\xFF\xFE[\0m\0", 6), {{1, K::ByteOrderMark}}},
+      {"no category", File(With([](Block& b) { b.category.clear(); }).Lines()), {{1, K::MissingCategory}}},
+      {"an empty title", File(With([](Block& b) { b.title = "[title]"; }).Lines()), {{1, K::MissingTitle}}},
+      {"no connection string", File(With([](Block& b) { b.connect.clear(); }).Lines()), {{1, K::MissingConnect}}},
+      {"no mainend at the end of the file", File(With([](Block& b) { b.mainEnd.clear(); }).Lines()),
+       {{1, K::MissingMainEnd}}},
+      {"no mainend before the next block: the two are read as one",
+       File(Join(With([](Block& b) { b.mainEnd.clear(); }).Lines(),
+                 With([](Block& b) { b.title = "[title]別"; }).Lines())),
+       {{1, K::MissingMainEnd}}},
+      {"mainend inside the SQL", File(With([](Block& b) { b.queryEnd.clear(); }).Lines()), {{9, K::BodyCutShort}}},
+      {"text between blocks, in one run, and a tag in the wrong case inside a block",
+       File(Join({"メモ: 社員用", "", "二行目"}, With([](Block& b) { b.title = "[Title]一覧"; }).Lines())),
+       {{1, K::IgnoredLine}, {4, K::MissingTitle}, {7, K::IgnoredLine}}},
+      {"a second block after 0x1A is not read", good + "\x1A" + good, {{11, K::IgnoredLine}}},
+      {"0x1A at the very end is fine", good + "\x1A", {}},
+      {"the same category and title twice", good + File({""}) + good, {{12, K::DuplicateQuery}}},
+      {"a placeholder without its parameter, and a parameter never used",
+       File(With([](Block& b) { b.sql = {"SELECT *", "FROM t WHERE d = 【部門】 OR e = 【部門】"}; }).Lines()),
+       {{6, K::UnusedParameter}, {9, K::UnknownPlaceholder}}},
+      {"a parameter line without its brackets",
+       File(With([](Block& b) { b.params = {"[parameter]部署 部署コード[initial value]10[update value]10"}; }).Lines()),
+       {{6, K::BadParameterLine}, {8, K::UnknownPlaceholder}}},
+      {"a forbidden word anywhere in the SQL, even in a comment",
+       File(With([](Block& b) { b.sql = {"SELECT * FROM t -- UPDATE later", "WHERE d = 【部署】"}; }).Lines()),
+       {{8, K::ForbiddenWord}}},
+      {"lower-case words are not forbidden",
+       File(With([](Block& b) { b.sql = {"SELECT updated_at FROM t WHERE d = 【部署】"}; }).Lines()), {}},
+      {"a connection string that does not parse",
+       File(With([](Block& b) { b.connect = "[connect]Provider=SQLite;Data Source='a.db"; }).Lines()),
+       {{2, K::BadConnectionString}}},
+      {"a provider this program does not run",
+       File(With([](Block& b) { b.connect = "[connect]Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"; }).Lines()),
+       {{2, K::UnsupportedProvider}}},
+      {"ODBC without a provider is supported",
+       File(With([](Block& b) { b.connect = "[connect]Driver={SQLite3};Database=a.db"; }).Lines()), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kinds(CheckCatalogue(c.file)), c.expected) << c.what;
+}
+
+TEST(CheckCatalogue, TheSampleCatalogueHasNoFinding) {
+  const std::string sample = test::ReadAll(VINTREL_SOURCE_DIR "/samples/VRstartup.txt");
+  ASSERT_FALSE(sample.empty());
+  for (const Finding& f : CheckCatalogue(sample)) ADD_FAILURE() << FormatFinding("VRstartup.txt", f);
+}
+
+TEST(CheckCatalogue, MessagesNameWhatTheReaderDoes) {
+  Block first;
+  first.mainEnd.clear();
+  const std::vector<Finding> joined = CheckCatalogue(File(Join(first.Lines(), Block{}.Lines())));
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_NE(joined[0].text.find("10行目からのブロックと一つに読まれます"), std::string::npos) << joined[0].text;
+
+  const std::vector<Finding> lf = CheckCatalogue(File({"[mainbegin]", "a", "[mainend]"}, "\n"));
+  ASSERT_FALSE(lf.empty());
+  EXPECT_NE(lf[0].text.find("1行目から 3行目までの行末が LF だけ"), std::string::npos) << lf[0].text;
+
+  // An ignored line is named by its tag alone: the rest may hold a password.
+  const std::vector<Finding> ignored =
+      CheckCatalogue(File(Join({"[Connect]Provider=SQLite;Password=secret"}, Block{}.Lines())));
+  ASSERT_EQ(ignored.size(), 1u);
+  EXPECT_NE(ignored[0].text.find("「[Connect]」"), std::string::npos) << ignored[0].text;
+  EXPECT_EQ(ignored[0].text.find("secret"), std::string::npos) << ignored[0].text;
+}
+
+TEST(CheckCatalogue, ReportLines) {
+  EXPECT_EQ(FormatFinding("VRstartup.txt", {12, K::MissingTitle, "題名がありません。"}),
+            "VRstartup.txt 12行目: 題名がありません。");
+  EXPECT_EQ(FormatFinding("VRstartup.txt", {0, K::LooksLikeUtf8, "UTF-8 です。"}), "VRstartup.txt: UTF-8 です。");
+  EXPECT_EQ(CheckSummary("a.txt", 0), "a.txt: 問題は見つかりませんでした。");
+  EXPECT_EQ(CheckSummary("a.txt", 3), "a.txt: 3件の問題が見つかりました。");
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,128 @@
+#include "catalogue_tools/catalogue_convert.h"
+
+#include <gtest/gtest.h>
+
+#include "base/codepage.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/reader.h"
+#include "catalogue_tools/catalogue_check.h"
+#include "tests/file_system.h"
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+using test::Sj;
+
+const std::string kSamplePath = VINTREL_SOURCE_DIR "/samples/VRstartup.txt";
+
+// The sample catalogue as a Linux editor would save it: UTF-8 with a byte-order mark, LF ends.
+std::string SampleAsUtf8WithLf() {
+  const std::optional<std::string> utf8 = Cp932ToUtf8(test::ReadAll(kSamplePath));
+  if (!utf8) throw std::runtime_error("the sample is not CP932");
+  std::string out = "\xEF\xBB\xBF";
+  for (char c : *utf8)
+    if (c != '\r') out += c;
+  return out;
+}
+
+TEST(ConvertCatalogueText, LineEndsAndEncodings) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"CP932 kept byte for byte, every line end made CR LF", Sj("表\na\rb\r\nc"), Sj("表\r\na\r\nb\r\nc")},
+      {"a blank line between LF ends stays", "a\n\nb\n", "a\r\n\r\nb\r\n"},
+      {"UTF-8 without a mark", "社員\n一覧\n", Sj("社員\r\n一覧\r\n")},
+      {"the UTF-8 mark dropped from ASCII", "\xEF\xBB\xBF[title]a\n", "[title]a\r\n"},
+      {"an empty file", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    const Status s = ConvertCatalogueText(c.in, out);
+    EXPECT_TRUE(s) << c.what << ": " << s.message();
+    EXPECT_EQ(out, c.out) << c.what;
+  }
+}
+
+TEST(ConvertCatalogueText, RefusalsNameTheLine) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::vector<std::string> named;  // parts of the message
+  };
+  const Case cases[] = {
+      {"a character CP932 cannot hold", "[title]a\n[use]b\n[use]絵文字😀です\n", {"3行目", "「😀」", "U+1F600"}},
+      {"bytes that are not CP932", "[title]a\r\n[use]\x82 b\r\n", {"2行目", "CP932"}},
+      {"a UTF-8 mark before bytes that are not UTF-8", "\xEF\xBB\xBF" "a\n\xFF\n", {"2行目", "UTF-8"}},
+      {"UTF-16", std::string("\xFF\xFE[\0t\0", 6), {"1行目", "UTF-16"}},
+  };
+  for (const Case& c : cases) {
+    std::string out = "old";
+    const Status s = ConvertCatalogueText(c.in, out);
+    EXPECT_EQ(s.kind(), StatusKind::Refused) << c.what;
+    EXPECT_EQ(out, "") << c.what;
+    for (const std::string& part : c.named) EXPECT_NE(s.message().find(part), std::string::npos) << c.what << ": " << s.message();
+  }
+}
+
+TEST(ConvertCatalogueFile, Utf8WithLfBecomesTheCatalogueTheProgramReads) {
+  test::TempDir dir;
+  test::WriteAll(dir / "in.txt", SampleAsUtf8WithLf());
+  const ConvertResult r = ConvertCatalogueFile(dir / "in.txt", dir / "VRstartup.txt");
+  ASSERT_EQ(r.outcome, ConvertOutcome::Written) << r.status.message();
+
+  const std::string out = test::ReadAll(dir / "VRstartup.txt");
+  EXPECT_EQ(out, test::ReadAll(kSamplePath));
+  EXPECT_TRUE(CheckCatalogue(out).empty());
+  QPCatalogue converted, sample;
+  ASSERT_EQ(CatalogueFile(dir / "VRstartup.txt").Load(converted), CatalogueFile::LoadResult::Loaded);
+  ASSERT_EQ(CatalogueFile(kSamplePath).Load(sample), CatalogueFile::LoadResult::Loaded);
+  EXPECT_EQ(converted, sample);
+  EXPECT_GT(converted.size(), 1u);
+}
+
+TEST(ConvertCatalogueFile, InAndOutTheSameFile) {
+  test::TempDir dir;
+  test::WriteAll(dir / "VRstartup.txt", "[title]社員\n[use]説明\n");
+  const ConvertResult r = ConvertCatalogueFile(dir / "VRstartup.txt", dir / "VRstartup.txt");
+  ASSERT_EQ(r.outcome, ConvertOutcome::Written) << r.status.message();
+  EXPECT_EQ(test::ReadAll(dir / "VRstartup.txt"), Sj("[title]社員\r\n[use]説明\r\n"));
+  EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"VRstartup.txt"});
+}
+
+TEST(ConvertCatalogueFile, FailuresWriteNothing) {
+  test::TempDir dir;
+  test::WriteAll(dir / "emoji.txt", "[title]a\n[use]😀\n");
+  test::WriteAll(dir / "out.txt", "old content");
+  test::WriteAll(dir / "good.txt", "[title]a\n");
+
+  ConvertResult r = ConvertCatalogueFile(dir / "emoji.txt", dir / "out.txt");
+  EXPECT_EQ(r.outcome, ConvertOutcome::Refused);
+  EXPECT_EQ(r.status.kind(), StatusKind::Refused);
+  EXPECT_NE(r.status.message().find("2行目"), std::string::npos) << r.status.message();
+  EXPECT_EQ(test::ReadAll(dir / "out.txt"), "old content");
+
+  r = ConvertCatalogueFile(dir / "emoji.txt", dir / "new.txt");
+  EXPECT_EQ(r.outcome, ConvertOutcome::Refused);
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+
+  r = ConvertCatalogueFile(dir / "missing.txt", dir / "out.txt");
+  EXPECT_EQ(r.outcome, ConvertOutcome::InUnreadable);
+  EXPECT_NE(r.status.message().find((dir / "missing.txt").string() + " を読み込めません。ファイルがありません。"),
+            std::string::npos)
+      << r.status.message();
+
+  r = ConvertCatalogueFile(dir.path(), dir / "out.txt");
+  EXPECT_EQ(r.outcome, ConvertOutcome::InUnreadable) << "a folder is not read";
+
+  r = ConvertCatalogueFile(dir / "good.txt", dir / "no-such-folder" / "out.txt");
+  EXPECT_EQ(r.outcome, ConvertOutcome::OutNotWritten);
+  EXPECT_FALSE(r.status.message().empty());
+  EXPECT_EQ(test::ReadAll(dir / "out.txt"), "old content");
+}
+
+}  // namespace
+}  // namespace vintrel
