@@ -49,6 +49,7 @@ bool IsWellFormedParameter(std::string_view value) {
 
 struct Placeholder {
   std::size_t pos;        // of its opening bracket in the line
+  std::size_t end;        // just after its closing bracket
   std::string_view name;
 };
 
@@ -63,14 +64,22 @@ std::vector<Placeholder> Placeholders(std::string_view line) {
     for (std::size_t inner = SjisFind(line, tags::kOpenBracket, open + width); inner < close;
          inner = SjisFind(line, tags::kOpenBracket, open + width))
       open = inner;
-    found.push_back({open, line.substr(open + width, close - open - width)});
+    found.push_back({open, close + width, line.substr(open + width, close - open - width)});
     open = SjisFind(line, tags::kOpenBracket, close + width);
   }
   return found;
 }
 
-std::string PlaceholderText(std::string_view name) {
-  return Cp932ToUtf8Lossy(std::string(tags::kOpenBracket) + std::string(name) + std::string(tags::kCloseBracket));
+std::string PlaceholderOf(std::string_view name) {
+  return std::string(tags::kOpenBracket) + std::string(name) + std::string(tags::kCloseBracket);
+}
+
+// Whether some parameter's placeholder ends where `ph` ends: a name may hold a "【" of its own.
+bool IsKnown(std::string_view line, const Placeholder& ph, const std::vector<QPParam>& params) {
+  return std::any_of(params.begin(), params.end(), [&](const QPParam& p) {
+    const std::string placeholder = PlaceholderOf(p.Name);
+    return ph.end >= placeholder.size() && line.substr(ph.end - placeholder.size(), placeholder.size()) == placeholder;
+  });
 }
 
 class Checker : public ReadObserver {
@@ -229,7 +238,7 @@ class Checker : public ReadObserver {
             "パラメータの行が「[parameter]【名前】説明[initial value]初期値[update value]現在値」の形になっていません。");
         continue;
       }
-      const std::string placeholder = std::string(tags::kOpenBracket) + p.Name + std::string(tags::kCloseBracket);
+      const std::string placeholder = PlaceholderOf(p.Name);
       if (SjisFind(query.SqlText, placeholder) == std::string::npos)
         Add(line, FindingKind::UnusedParameter, "パラメータ" + Cp932ToUtf8Lossy(placeholder) + "は SQL の中で使われていません。");
     }
@@ -239,12 +248,12 @@ class Checker : public ReadObserver {
     std::vector<std::string_view> reported;
     for (const BodyLine& line : block_.body) {
       for (const Placeholder& ph : Placeholders(line.text)) {
-        const bool known = std::any_of(query.Params.begin(), query.Params.end(),
-                                       [&](const QPParam& p) { return p.Name == ph.name; });
-        if (known || std::find(reported.begin(), reported.end(), ph.name) != reported.end()) continue;
+        if (IsKnown(line.text, ph, query.Params) ||
+            std::find(reported.begin(), reported.end(), ph.name) != reported.end())
+          continue;
         reported.push_back(ph.name);
         Add(LineAt(line.offset + ph.pos), FindingKind::UnknownPlaceholder,
-            PlaceholderText(ph.name) + " という名前のパラメータがありません。値は入らず、このまま SQL に残ります。");
+            Cp932ToUtf8Lossy(PlaceholderOf(ph.name)) + " という名前のパラメータがありません。値は入らず、このまま SQL に残ります。");
       }
       if (const std::string_view word = FindForbiddenWord(line.text); !word.empty())
         Add(LineAt(line.offset), FindingKind::ForbiddenWord,

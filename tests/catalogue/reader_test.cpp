@@ -92,6 +92,44 @@ TEST(ParseCatalogue, AfterAReadErrorTheOpenBlockIsDropped) {
   EXPECT_EQ(Load(file, true), kPlaceholder + "A|a1|Provider=SQLite|note||1\\r\nB|cut||||\n");
 }
 
+// Records what the reader tells its observer.
+class RoleLog : public ReadObserver {
+ public:
+  void OnLine(std::size_t offset, std::string_view line, LineRole role) override {
+    lines.push_back({offset, std::string(line), role});
+  }
+  void OnBlock(const std::string& category, const QPRec& query) override { blocks.push_back(category + "|" + query.Title); }
+  struct Line {
+    std::size_t offset;
+    std::string text;
+    LineRole role;
+    bool operator==(const Line&) const = default;
+  };
+  std::vector<Line> lines;
+  std::vector<std::string> blocks;
+};
+
+TEST(ParseCatalogue, TellsTheObserverWhatEachLineWas) {
+  using R = LineRole;
+  const std::string file = Lines({"note", kBegin, "[connect]c", "[category]C", "[title]T", "[use]u", "[parameter]p",
+                                  "[Title]x", "[querybegin]", "S", "[queryend]", kEnd, kBegin, "[category]D",
+                                  "[querybegin]", "cut", "[mainend]", "[mainbegin]", "[category]E"}) +
+                           "" "after";
+  RoleLog log;
+  QPCatalogue cat;
+  ParseCatalogue(file, cat, true, &log);
+  const R expected[] = {R::Outside,  R::BlockBegin, R::Connect,   R::Category, R::Title,    R::Use,
+                        R::Parameter, R::Ignored,   R::BodyBegin, R::BodyLine, R::BodyEnd,  R::BlockEnd,
+                        R::BlockBegin, R::Category, R::BodyBegin, R::BodyLine, R::BodyCutShort, R::BlockBegin,
+                        R::Category};
+  ASSERT_EQ(log.lines.size(), std::size(expected));
+  for (std::size_t i = 0; i < log.lines.size(); ++i) EXPECT_EQ(log.lines[i].role, expected[i]) << log.lines[i].text;
+  EXPECT_EQ(log.lines[1].offset, 6u);
+  EXPECT_EQ(log.lines[1].text, kBegin);
+  EXPECT_EQ(log.blocks, (std::vector<std::string>{"C|T", "D|", "E|"}));
+  EXPECT_EQ(ReadablePart(file).size(), file.find('\x1A'));
+}
+
 TEST(ParseParameterLine, CutsFieldsByTheirMarkers) {
   struct Case {
     std::string line;

@@ -113,6 +113,12 @@ TEST(CheckCatalogue, EachFindingWithItsLine) {
       {"a placeholder without its parameter, and a parameter never used",
        File(With([](Block& b) { b.sql = {"SELECT *", "FROM t WHERE d = 【部門】 OR e = 【部門】"}; }).Lines()),
        {{6, K::UnusedParameter}, {9, K::UnknownPlaceholder}}},
+      {"a parameter name holding a bracket of its own is still its placeholder",
+       File(With([](Block& b) {
+         b.params = {"[parameter]【部【署】説明[initial value]1[update value]1"};
+         b.sql = {"SELECT * FROM t WHERE d = 【部【署】"};
+       }).Lines()),
+       {}},
       {"a parameter line without its brackets",
        File(With([](Block& b) { b.params = {"[parameter]部署 部署コード[initial value]10[update value]10"}; }).Lines()),
        {{6, K::BadParameterLine}, {8, K::UnknownPlaceholder}}},
