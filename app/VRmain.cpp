@@ -29,6 +29,7 @@
 #include "app/query_text_pane.h"
 #include "app/result_grid.h"
 #include "base/version.h"
+#include "catalogue_tools/text_shape.h"
 #include "export/proposed_name.h"
 #include "export/xdg_file_opener.h"
 #include "query/run_guard.h"
@@ -48,6 +49,13 @@ constexpr int kQueryTextHeight = 129;
 constexpr int kStatusBarHeight = 22;
 
 const QString kUnreadableCatalogue = QStringLiteral("クエリー設定ファイルが読み込めませんでした。");
+const QString kCatalogueConcerns = QStringLiteral(
+    "クエリー設定ファイルが正しく読み込めていない可能性があります。\r%1\r\r%2\r\r"
+    "詳しくは「vintrel-batch --check ファイル名」で確認できます。");
+const QString kNoQuery = QStringLiteral("・クエリーが一つもありません。");
+const QString kLooksUtf8 =
+    QStringLiteral("・UTF-8 で保存されているようです。Shift-JIS（CP932）で保存してください。");
+const QString kBareLf = QStringLiteral("・改行が LF だけの行があります。改行は CR LF にしてください。");
 const QString kCannotSave =
     QStringLiteral("設定ファイルの保存ができません。\r他のプログラムで開いている等が無いか確認してください。");
 const QString kRefusedCharacter = QStringLiteral("この文字は使用できません。");
@@ -265,11 +273,27 @@ void TMainForm::FormCreate(QObject*) {
 
 void TMainForm::DataRead() {
   CatalogueFile::LoadResult result;
+  bool looksUtf8 = false;
+  bool bareLf = false;
   {
     BusyCursor busy;
-    result = file_.Load(catalogue_);
+    result = file_.Load(catalogue_, [&](std::string_view bytes) {
+      looksUtf8 = LooksLikeUtf8(bytes);
+      bareLf = HasBareLf(bytes);
+    });
   }
-  if (result != CatalogueFile::LoadResult::Loaded) WarningBox(this, kUnreadableCatalogue);
+  const QString path = QFile::decodeName(QByteArray::fromStdString(file_.path().string()));
+  if (result != CatalogueFile::LoadResult::Loaded) {
+    WarningBox(this, kUnreadableCatalogue + QLatin1Char('\r') + path);
+    return;
+  }
+  // A file written by an ordinary editor is read without a word otherwise, into an empty or
+  // garbled window.
+  QStringList concerns;
+  if (catalogue_.size() <= 1) concerns << kNoQuery;
+  if (looksUtf8) concerns << kLooksUtf8;
+  if (bareLf) concerns << kBareLf;
+  if (!concerns.isEmpty()) WarningBox(this, kCatalogueConcerns.arg(path, concerns.join(QLatin1Char('\r'))));
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "app/cp932_cell_editor.h"
 #include "app/cp932_text.h"
+#include "base/full_width.h"
 
 namespace vintrel {
 namespace {
@@ -19,6 +20,20 @@ constexpr int kBytesRole = Qt::UserRole;
 constexpr int kColumnCount = 3;
 constexpr int kColumnWidths[kColumnCount] = {120, 120, 482};
 constexpr int kStartRowHeight = 18;
+
+// Holds `bytes` in `cell` and shows them decoded; a value holding full-width forms of ASCII
+// characters says so in its tooltip (and is tinted when drawn).
+void Fill(QTableWidgetItem& cell, const std::string& bytes) {
+  const QString shown = ShowCp932(bytes);
+  cell.setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  cell.setText(shown);
+  const bool fullWidth = cell.column() == 1 && HasFullWidthForms(shown.toStdString());
+  cell.setToolTip(fullWidth ? QString::fromUtf8(kFullWidthHint.data(), static_cast<qsizetype>(kFullWidthHint.size()))
+                            : QString());
+}
+
+// The background of a value cell holding full-width forms.
+const QColor kFullWidthTint(255, 236, 179);
 
 std::string BytesOf(const QModelIndex& index) {
   const QByteArray bytes = index.data(kBytesRole).toByteArray();
@@ -166,11 +181,7 @@ QTableWidgetItem* ParamGrid::ItemAt(int ACol, int ARow) {
   return cell;
 }
 
-void ParamGrid::SetCell(int ACol, int ARow, const std::string& bytes) {
-  QTableWidgetItem* cell = ItemAt(ACol, ARow);
-  cell->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  cell->setText(ShowCp932(bytes));
-}
+void ParamGrid::SetCell(int ACol, int ARow, const std::string& bytes) { Fill(*ItemAt(ACol, ARow), bytes); }
 
 std::string ParamGrid::Cell(int ACol, int ARow) const {
   const QTableWidgetItem* cell = item(ARow - 1, ACol);
@@ -240,8 +251,7 @@ void ParamGrid::ShowEditorIfFocused() {
 void ParamGrid::EditorChanged(const QModelIndex& index, const std::string& bytes) {
   QTableWidgetItem* cell = itemFromIndex(index);
   if (!cell) return;
-  cell->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  cell->setText(ShowCp932(bytes));
+  Fill(*cell, bytes);
   emit setEditText(index.column(), index.row() + 1, bytes);
 }
 
@@ -257,6 +267,7 @@ void StringGrid1DrawCell(QPainter& painter, int ACol, int, const QRect& Rect, co
                  : highlighted ? palette.color(group, QPalette::Highlight)
                                : palette.color(group, QPalette::Base);
   if (ACol == 2) brush = palette.color(group, QPalette::Button);
+  if (ACol == 1 && !fixed && !highlighted && HasFullWidthForms(text.toStdString())) brush = kFullWidthTint;
   const QColor pen = fixed         ? palette.color(group, QPalette::WindowText)
                      : highlighted ? palette.color(group, QPalette::HighlightedText)
                                    : palette.color(group, QPalette::Text);

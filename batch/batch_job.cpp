@@ -13,6 +13,10 @@
 #include "base/system_error_text.h"
 #include "batch/catalogue_listing.h"
 #include "batch/progress_line.h"
+#include "base/full_width.h"
+#include "catalogue_tools/catalogue_check.h"
+#include "catalogue_tools/catalogue_convert.h"
+#include "catalogue_tools/file_bytes.h"
 #include "catalogue/catalogue_file.h"
 #include "query/connection.h"
 #include "query/run_errors.h"
@@ -97,6 +101,12 @@ std::optional<ExitStatus> SetParameters(const BatchOptions& options, QPRec& quer
     if (!value) return Fail(ExitStatus::Refused, "パラメータ" + Quoted(param.name) + std::string(kRefusedValue));
     SetParamValue(query, *name, std::move(*value));
   }
+  // As the window tints them: "２０" looks like "20" but matches nothing "20" would.
+  for (const QPParam& param : query.Params) {
+    const std::optional<std::string> value = Cp932ToUtf8(param.UpdateValue);
+    if (value && HasFullWidthForms(*value))
+      Say("パラメータ" + Quoted(Cp932ToUtf8(param.Name).value_or(std::string())) + ": " + std::string(kFullWidthHint));
+  }
   return std::nullopt;
 }
 
@@ -132,6 +142,23 @@ ExitStatus ListJob(const BatchOptions& options) {
   if (!Load(options.catalogue, catalogue)) return ExitStatus::NotFound;
   WriteFd(STDOUT_FILENO, ListCatalogue(catalogue));
   return ExitStatus::Written;
+}
+
+ExitStatus CheckJob(const BatchOptions& options) {
+  std::string bytes;
+  if (const Status read = ReadFileBytes(options.catalogue, bytes); !read) return Fail(ExitStatus::NotFound, read.message());
+  const std::vector<Finding> findings = CheckCatalogue(bytes);
+  std::string report;
+  for (const Finding& finding : findings) report += FormatFinding(options.catalogue, finding) + "\n";
+  report += CheckSummary(options.catalogue, findings.size()) + "\n";
+  WriteFd(STDOUT_FILENO, report);
+  return findings.empty() ? ExitStatus::Written : ExitStatus::Refused;
+}
+
+ExitStatus ConvertJob(const BatchOptions& options) {
+  const ConvertResult result = ConvertCatalogueFile(options.catalogue, options.convertedTo);
+  if (result.outcome != ConvertOutcome::Written) Say(result.status.message());
+  return static_cast<ExitStatus>(static_cast<int>(result.outcome));
 }
 
 ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress) {

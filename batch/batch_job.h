@@ -16,6 +16,14 @@ ExitStatus ListJob(const BatchOptions& options);
 // the window's checks and saves the result. Messages go to standard error (UTF-8), and while
 // `showProgress` the progress line (progress_line.h). Once `stop` is set the run or the save is
 // abandoned: no file is written.
+// Reports every finding of the checker on the catalogue (catalogue_tools/catalogue_check.h), one
+// line each on standard output, then a summary: Written when there is none, Refused when there
+// are findings, NotFound when the file cannot be read.
+ExitStatus CheckJob(const BatchOptions& options);
+
+// Converts the catalogue file to CP932 with CR LF line ends (catalogue_tools/catalogue_convert.h).
+ExitStatus ConvertJob(const BatchOptions& options);
+
 ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress);
 
 }  // namespace vintrel

@@ -45,6 +45,22 @@ Status Usage(std::string message) { return Status::Fail(std::move(message)); }
 
 Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& options) {
   options = BatchOptions();
+  // The catalogue tools take their files as plain arguments.
+  if (!args.empty() && args[0] == "--check") {
+    if (args.size() > 2) return Usage("--check に指定できるファイルは一つです。");
+    options.mode = BatchMode::Check;
+    if (args.size() == 2) options.catalogue = args[1];
+    if (options.catalogue.empty()) return Usage("--check のファイル名が空です。");
+    return Status::Ok();
+  }
+  if (!args.empty() && args[0] == "--convert") {
+    if (args.size() != 3 || args[1].empty() || args[2].empty())
+      return Usage("--convert には変換元と変換先のファイルを一つずつ指定してください。");
+    options.mode = BatchMode::Convert;
+    options.catalogue = args[1];
+    options.convertedTo = args[2];
+    return Status::Ok();
+  }
   bool seen[std::size(kOptions)] = {};
   bool output = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -53,7 +69,10 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
     const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
     const std::string_view name = arg.substr(0, equals);
     const OptionName* entry = Find(name);
-    if (!entry) return Usage("不明なオプションです: " + std::string(name));
+    if (!entry) {
+      if (name == "--check" || name == "--convert") return Usage(std::string(name) + " は最初に単独で指定してください。");
+      return Usage("不明なオプションです: " + std::string(name));
+    }
     std::string_view value;
     if (entry->takesValue) {
       if (equals != std::string_view::npos) {
@@ -146,6 +165,8 @@ std::string UsageText() {
          "  vintrel-batch [--catalogue FILE] --category NAME --title NAME [--param NAME=VALUE]...\n"
          "                (--csv FILE | --xls FILE) [--timeout SECONDS] [--allow-blank] [--quiet]\n"
          "  vintrel-batch [--catalogue FILE] --list\n"
+         "  vintrel-batch --check [FILE]\n"
+         "  vintrel-batch --convert IN OUT\n"
          "  vintrel-batch --help | --version\n";
 }
 
@@ -166,6 +187,10 @@ std::string HelpText() {
          "  --allow-blank        空欄のパラメータがあっても実行する\n"
          "  --quiet              端末に進み具合を表示しない\n"
          "  --list               カテゴリ・タイトル・パラメータを一覧する（タブ区切り）\n"
+         "  --check [FILE]       クエリー設定ファイル（既定: VRstartup.txt）を点検し、問題を行番号付きで表示する\n"
+         "                       （問題なし 0、問題あり 3、読めない 2）\n"
+         "  --convert IN OUT     IN を Shift-JIS（CP932）・改行 CR LF に変換して OUT に保存する（同じファイルも可）\n"
+         "                       （保存した 0、コマンドラインの誤り 1、IN が読めない 2、変換できない 3、保存できない 5）\n"
          "  --help               この説明\n"
          "  --version            版\n"
          "\n"

@@ -11,7 +11,7 @@
 
 namespace vintrel {
 
-enum class BatchMode { Run, List, Help, Version };
+enum class BatchMode { Run, List, Check, Convert, Help, Version };
 
 struct ParamArgument {
   std::string name;   // UTF-8
@@ -20,7 +20,8 @@ struct ParamArgument {
 
 struct BatchOptions {
   BatchMode mode = BatchMode::Run;
-  std::string catalogue = "VRstartup.txt";
+  std::string catalogue = "VRstartup.txt";  // also the file --check reads and --convert's IN
+  std::string convertedTo;  // --convert's OUT
   std::string category;  // UTF-8
   std::string title;     // UTF-8
   std::vector<ParamArgument> params;  // in the order given: a later one for the same name wins

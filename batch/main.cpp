@@ -32,6 +32,10 @@ int Main(int argc, char** argv) {
       return Code(ExitStatus::Written);
     case BatchMode::List:
       return Code(ListJob(options));
+    case BatchMode::Check:
+      return Code(CheckJob(options));
+    case BatchMode::Convert:
+      return Code(ConvertJob(options));
     case BatchMode::Run:
       break;
   }

@@ -17,7 +17,8 @@ CatalogueFile CatalogueFile::InCurrentDirectory() {
   return CatalogueFile(ec ? std::filesystem::path(kFileName) : dir / kFileName);
 }
 
-CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue) {
+CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue,
+                                              const std::function<void(std::string_view bytes)>& inspect) {
   partial_ = false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path_.c_str(), "rb"), &std::fclose);
   if (!file) {
@@ -43,6 +44,7 @@ CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue) {
     partial_ = true;
     return LoadResult::Failed;
   }
+  if (inspect) inspect(bytes);
   return LoadResult::Loaded;
 }
 

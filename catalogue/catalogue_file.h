@@ -1,6 +1,8 @@
 #pragma once
 // The catalogue file VRstartup.txt: loading it at start-up and saving it back.
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "base/status.h"
 #include "catalogue/model.h"
@@ -25,8 +27,9 @@ class CatalogueFile {
   const std::filesystem::path& path() const { return path_; }
 
   // Adds the file's queries to `catalogue`. After a failure the queries of the blocks read
-  // whole before it stay.
-  LoadResult Load(QPCatalogue& catalogue);
+  // whole before it stay. `inspect`, when given, sees the bytes of a file read whole, so that
+  // the caller can tell what they look like without reading the file again.
+  LoadResult Load(QPCatalogue& catalogue, const std::function<void(std::string_view bytes)>& inspect = {});
 
   // Writes the catalogue to the file through FileWriter (base/file_writer.h): a failure leaves
   // the old file whole, and the message says the cause in Japanese. Refused when the file

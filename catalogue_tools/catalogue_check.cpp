@@ -225,7 +225,7 @@ class Checker : public ReadObserver {
       Add(block_.connect, FindingKind::BadConnectionString, "接続文字列の書式が正しくありません（" + s.message() + "）。");
       return;
     }
-    Provider provider;
+    const Provider* provider = nullptr;
     if (Status s = ChooseProvider(parsed, provider); !s) Add(block_.connect, FindingKind::UnsupportedProvider, s.message());
   }
 

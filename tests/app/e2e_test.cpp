@@ -47,14 +47,18 @@ std::string Block(const std::string& update1) {
 class Program {
  public:
   Program(const std::string& folder, const std::string& display,
-          const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+          const std::vector<std::pair<std::string, std::string>>& environment = {},
+          const std::vector<std::string>& arguments = {}) {
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(folder.c_str()) != 0) _exit(126);
       setenv("DISPLAY", display.c_str(), 1);
       unsetenv("QT_QPA_PLATFORM");
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      execl(VINTREL_BINARY, VINTREL_BINARY, static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>(VINTREL_BINARY)};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(VINTREL_BINARY, argv.data());
       _exit(127);
     }
   }
@@ -212,6 +216,53 @@ TEST(WindowEndToEnd, ARunExportedAsCsvByAccessKeysAndTheCatalogueSavedWhereItWas
   EXPECT_GT(std::filesystem::last_write_time(dir / "VRstartup.txt"), old);
   EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
   EXPECT_FALSE(std::filesystem::exists(dir / "exports" / "VRstartup.txt"));
+}
+
+// Started from elsewhere with the catalogue's folder: the catalogue, the relative Data Source
+// and the save all go by that folder.
+TEST(WindowEndToEnd, AFolderArgumentActsAsIfStartedThere) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  TempDir dir, elsewhere;
+  WriteAll(dir / "VRstartup.txt", Block("10"));
+  MakeSampleDb(dir.path());
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(dir / "VRstartup.txt", old);
+
+  Program program(elsewhere.path().string(), display, {}, {dir.path().string()});
+  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  ASSERT_FALSE(window.empty());
+  RunAndExport(display, window, (elsewhere / "out.csv").string());
+  Xdotool(display, "key alt+n");
+  ASSERT_EQ(OtherWindow(display, window, false), "");
+  EXPECT_EQ(ReadAll(elsewhere / "out.csv"), ExpectedCsv());
+  Xdotool(display, "windowfocus --sync " + window);
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(program.WaitForExit(20), 0);
+  EXPECT_GT(std::filesystem::last_write_time(dir / "VRstartup.txt"), old);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "VRstartup.txt"));
+}
+
+// The command line needs no display for what it only prints.
+TEST(WindowCommandLine, HelpVersionAndWrongArgumentsNeedNoWindow) {
+  TempDir dir;
+  WriteAll(dir / "notes.txt", "x");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"--nonsense"}, 1},
+      {{(dir / "notes.txt").string()}, 1},
+      {{(dir / "missing").string()}, 1},
+      {{dir.path().string(), dir.path().string()}, 1},
+  };
+  for (const Case& c : cases) {
+    Program program(dir.path().string(), "", {{"DISPLAY", ""}}, c.arguments);
+    EXPECT_EQ(program.WaitForExit(20), c.status) << c.arguments[0];
+  }
 }
 
 TEST(WindowEndToEnd, YesOpensTheSavedFileWithTheDesktopsProgramForItsType) {

@@ -34,6 +34,16 @@ using test::Sj;
 using test::StandardCatalogue;
 
 const QString kUnreadable = QStringLiteral("クエリー設定ファイルが読み込めませんでした。");
+const QString kNoQuery = QStringLiteral("・クエリーが一つもありません。");
+const QString kLooksUtf8 = QStringLiteral("・UTF-8 で保存されているようです。Shift-JIS（CP932）で保存してください。");
+const QString kBareLf = QStringLiteral("・改行が LF だけの行があります。改行は CR LF にしてください。");
+
+// The start-up warning about a catalogue that was read but is likely not what its author meant.
+QString Concerns(const std::filesystem::path& path, const QStringList& concerns) {
+  return QStringLiteral("クエリー設定ファイルが正しく読み込めていない可能性があります。\n") +
+         QString::fromStdString(path.string()) + "\n\n" + concerns.join('\n') +
+         QStringLiteral("\n\n詳しくは「vintrel-batch --check ファイル名」で確認できます。");
+}
 const QString kCannotSave = QStringLiteral("設定ファイルの保存ができません。\n他のプログラムで開いている等が無いか確認してください。");
 
 QStringList Entries(const QComboBox* list) {
@@ -59,7 +69,9 @@ TEST_F(FormTest, PlaceholderAloneShowsOneEmptyQuery) {
   test::WriteAll(CataloguePath(), "");
   ModalAnswerer answer;
   auto form = Open();
-  EXPECT_TRUE(answer.boxes().empty());  // an empty file is no error
+  ASSERT_EQ(answer.boxes().size(), 1u);  // an empty file is read, but says that it holds nothing
+  EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("警告"));
+  EXPECT_EQ(answer.boxes()[0].text, Concerns(CataloguePath(), {kNoQuery}));
   EXPECT_EQ(Entries(form->ComboBox1), QStringList{QString()});
   EXPECT_EQ(Entries(form->ComboBox2), QStringList{QString()});
   EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
@@ -84,7 +96,7 @@ TEST_F(FormTest, MissingCatalogueIsReportedAndTheStartGoesOn) {
   auto form = Open();
   ASSERT_EQ(answer.boxes().size(), 1u);
   EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("警告"));
-  EXPECT_EQ(answer.boxes()[0].text, kUnreadable);
+  EXPECT_EQ(answer.boxes()[0].text, kUnreadable + "\n" + QString::fromStdString(CataloguePath().string()));
   EXPECT_EQ(answer.boxes()[0].buttons, QStringList{QStringLiteral("OK")});
   EXPECT_FALSE(answer.boxes()[0].busyCursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -101,7 +113,7 @@ TEST_F(FormTest, FileThatCannotBeReadWholeIsNeverSavedOver) {
   ModalAnswerer answer;
   auto form = Open();
   ASSERT_EQ(answer.boxes().size(), 1u);
-  EXPECT_EQ(answer.boxes()[0].text, kUnreadable);
+  EXPECT_EQ(answer.boxes()[0].text, kUnreadable + "\n" + QString::fromStdString(CataloguePath().string()));
   form->CloseForm->trigger();
   ASSERT_EQ(answer.boxes().size(), 2u);
   EXPECT_EQ(answer.boxes()[1].title, QStringLiteral("エラー"));
@@ -111,6 +123,31 @@ TEST_F(FormTest, FileThatCannotBeReadWholeIsNeverSavedOver) {
   EXPECT_FALSE(answer.boxes()[1].busyCursor);
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(std::filesystem::is_directory(CataloguePath()));
+}
+
+// A catalogue written with an ordinary Linux editor: one warning names the file and says what
+// looks wrong; a well-formed catalogue (every other test here) shows nothing.
+TEST_F(FormTest, ACatalogueThatLooksWrongIsNamedInOneWarning) {
+  const std::string crlf = FormatCatalogue(StandardCatalogue());
+  std::string lf = crlf;
+  for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  const std::string utf8 = *Cp932ToUtf8(crlf);
+  std::string oneBareLf = crlf;
+  oneBareLf.replace(oneBareLf.find("\r\n[title]"), 2, "\n");
+  const std::pair<std::string, QStringList> cases[] = {
+      {*Cp932ToUtf8(lf), {kNoQuery, kLooksUtf8, kBareLf}},
+      {utf8, {kLooksUtf8}},
+      {oneBareLf, {kBareLf}},
+  };
+  for (const auto& [bytes, concerns] : cases) {
+    test::WriteAll(CataloguePath(), bytes);
+    ModalAnswerer answer;
+    auto form = Open();
+    ASSERT_EQ(answer.boxes().size(), 1u);
+    EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("警告"));
+    EXPECT_EQ(answer.boxes()[0].text, Concerns(CataloguePath(), concerns));
+    EXPECT_EQ(answer.boxes()[0].buttons, QStringList{QStringLiteral("OK")});
+  }
 }
 
 TEST_F(FormTest, FirstShowingSelectsTheFirstLoadedCategoryAndQuery) {

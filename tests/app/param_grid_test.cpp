@@ -42,6 +42,32 @@ TEST(ParamGridPaint, RemarksColumnIsAlwaysButtonFace) {
   for (int r = 1; r < 4; ++r) EXPECT_EQ(Background(grid, image, 2, r), Role(QPalette::Button)) << r;
 }
 
+// "２０" looks like "20" in a proportional font but matches nothing "20" would: such a value is
+// tinted and says why in its tooltip; the value itself stays as typed.
+TEST(ParamGridPaint, AValueWithFullWidthFormsIsTintedAndSaysSo) {
+  ParamGrid grid;
+  grid.setFont(WindowFont());
+  grid.resize(776, 117);
+  grid.SetRowCount(5);
+  const std::pair<std::string, bool> values[] = {
+      {test::Sj("２０"), true}, {test::Sj("山田　太郎"), true}, {"20", false}, {test::Sj("山田"), false}};
+  for (int r = 1; r <= 4; ++r) {
+    grid.SetCell(1, r, values[r - 1].first);
+    grid.SetCell(2, r, test::Sj("２０"));  // only values are looked at
+  }
+  grid.show();
+  grid.selectionModel()->setCurrentIndex(grid.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+  const QImage image = grid.grab().toImage();
+  for (int r = 1; r <= 4; ++r) {
+    const bool tinted = values[r - 1].second;
+    EXPECT_EQ(Background(grid, image, 1, r) != Role(QPalette::Base), tinted) << r;
+    EXPECT_EQ(grid.item(r - 1, 1)->toolTip(), tinted ? QStringLiteral("全角文字が含まれています") : QString()) << r;
+    EXPECT_EQ(grid.Cell(1, r), values[r - 1].first);
+    EXPECT_EQ(Background(grid, image, 2, r), Role(QPalette::Button)) << r;
+    EXPECT_TRUE(grid.item(r - 1, 2)->toolTip().isEmpty()) << r;
+  }
+}
+
 // The ink of `text` drawn by the cell painter on white.
 QImage Draw(const QString& text) {
   QImage image(80, 18, QImage::Format_RGB32);

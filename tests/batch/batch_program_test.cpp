@@ -129,6 +129,52 @@ TEST_F(BatchProgramTest, AllowBlankAnswersTheQuestionAndStoredValuesStay) {
   EXPECT_EQ(test::ReadAll(folders_.cataloguePath()), before);
 }
 
+TEST_F(BatchProgramTest, AFullWidthValueIsPointedOutAndStillUsed) {
+  const std::filesystem::path target = folders_.output() / "wide.csv";
+  const test::BatchResult run =
+      test::RunBatch(Args("値", {"--param", "値=２０", "--csv", target.string()}), folders_.caller());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("パラメータ「値」: 全角文字が含まれています"), std::string::npos) << run.err;
+  EXPECT_EQ(test::ReadAll(target), "\"v\"\r\n\"" + test::Sj("２０") + "\"\r\n");
+}
+
+// The catalogue tools: --check reports and exits 0, 3 or 2; --convert writes CP932 with CR LF.
+TEST_F(BatchProgramTest, CheckAndConvertTellTheirOutcomeInTheExitStatus) {
+  const std::filesystem::path dir = folders_.output();
+  const std::filesystem::path sample = VINTREL_SOURCE_DIR "/samples/VRstartup.txt";
+  const std::string good = test::ReadAll(sample);
+  std::string lfUtf8 = *Cp932ToUtf8(good);
+  for (std::size_t at; (at = lfUtf8.find("\r\n")) != std::string::npos;) lfUtf8.erase(at, 1);
+  test::WriteAll(dir / "utf8.txt", "\xEF\xBB\xBF" + lfUtf8);
+  test::WriteAll(dir / "bad.txt", "\xEF\xBB\xBF" + test::Sj("[mainbegin]") + "\n[category]\xF0\x9F\x98\x80\n");
+
+  test::BatchResult run = test::RunBatch({"--check", sample.string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  run = test::RunBatch({"--check", folders_.cataloguePath().string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 3) << run.out << run.err;  // its forbidden word and blank SQL
+  EXPECT_NE(run.out.find("行目"), std::string::npos) << run.out;
+  run = test::RunBatch({"--check", (dir / "utf8.txt").string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+  EXPECT_NE(run.out.find("行目"), std::string::npos) << run.out;
+  run = test::RunBatch({"--check", (dir / "missing.txt").string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+
+  run = test::RunBatch({"--convert", (dir / "utf8.txt").string(), (dir / "converted.txt").string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(test::ReadAll(dir / "converted.txt"), good);
+  run = test::RunBatch({"--check", (dir / "converted.txt").string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+
+  test::WriteAll(dir / "kept.txt", "old");
+  run = test::RunBatch({"--convert", (dir / "bad.txt").string(), (dir / "kept.txt").string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 3) << run.err;  // an emoji has no CP932 form
+  EXPECT_EQ(test::ReadAll(dir / "kept.txt"), "old");
+  run = test::RunBatch({"--convert", (dir / "missing.txt").string(), (dir / "kept.txt").string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  run = test::RunBatch({"--convert", (dir / "utf8.txt").string()}, folders_.caller());
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+}
+
 TEST_F(BatchProgramTest, UsageErrorsExitOneWithTheUsageOnStandardError) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},
