@@ -187,16 +187,21 @@ TEST(OdbcTarget, ABadTimeOutIsNamedButItsValueIsNotQuoted) {
   }
 }
 
+// What MakeOdbcTarget says of `text`.
+Status Refusal(const std::string& text, bool sqlServer) {
+  ConnectionString cs;
+  EXPECT_TRUE(ConnectionString::Parse(text, cs)) << text;
+  OdbcTarget t;
+  return MakeOdbcTarget(cs, sqlServer, t);
+}
+
 // The driver manager loads the driver of the first DSN or Driver, while the checks follow
 // the one they name: a string must name exactly one.
 TEST(OdbcTarget, AStringMustNameExactlyOneDsnOrDriver) {
   for (const char* text : {"Provider=MSDASQL;UID=x", "DSN=lite;Driver=x;NoTXN=1;LoadExt=/tmp/x.so",
                            "Driver=x;Driver={SQLite3};Database=a.db", "DSN=a;DSN=b",
                            "Provider=MSDASQL;Data Source=lite;Extended Properties=\"DSN=lite;Driver=x\""}) {
-    ConnectionString cs;
-    ASSERT_TRUE(ConnectionString::Parse(text, cs));
-    OdbcTarget t;
-    const Status s = MakeOdbcTarget(cs, false, t);
+    const Status s = Refusal(text, false);
     ASSERT_FALSE(s) << text;
     EXPECT_EQ(s.kind(), StatusKind::BadConnectionString) << text;
     EXPECT_NE(s.message().find("DSN="), std::string::npos) << s.message();
@@ -220,10 +225,7 @@ TEST(OdbcTarget, FileDsnAndSaveFileAreRefused) {
       {"Provider=SQLOLEDB;Data Source=h;savefile=/tmp/saved", true},
   };
   for (const auto& [text, sqlServer] : cases) {
-    ConnectionString cs;
-    ASSERT_TRUE(ConnectionString::Parse(text, cs));
-    OdbcTarget t;
-    const Status s = MakeOdbcTarget(cs, sqlServer, t);
+    const Status s = Refusal(text, sqlServer);
     ASSERT_FALSE(s) << text;
     EXPECT_EQ(s.kind(), StatusKind::BadConnectionString) << text;
     EXPECT_NE(s.message().find("は使えません"), std::string::npos) << s.message();
