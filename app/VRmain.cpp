@@ -48,7 +48,8 @@ constexpr int kSplitterWidth = 6;
 constexpr int kQueryTextHeight = 129;
 constexpr int kStatusBarHeight = 22;
 
-const QString kUnreadableCatalogue = QStringLiteral("クエリー設定ファイルが読み込めませんでした。");
+const QString kUnreadableCatalogue = QString::fromUtf8(CatalogueFile::kUnreadableText.data(),
+                                                       static_cast<qsizetype>(CatalogueFile::kUnreadableText.size()));
 const QString kCatalogueConcerns = QStringLiteral(
     "クエリー設定ファイルが正しく読み込めていない可能性があります。\r%1\r\r%2\r\r"
     "詳しくは「vintrel-batch --check ファイル名」で確認できます。");

@@ -27,7 +27,7 @@
 namespace vintrel {
 namespace {
 
-constexpr std::string_view kUnreadableCatalogue = "クエリー設定ファイルが読み込めませんでした。";
+constexpr std::string_view kUnreadableCatalogue = CatalogueFile::kUnreadableText;
 constexpr std::string_view kRefusedValue =
     "の値に使用できない文字が含まれています（Shift-JIS で表せない文字、改行、0x1A）。";
 

@@ -12,6 +12,9 @@ namespace vintrel {
 class CatalogueFile {
  public:
   static constexpr const char* kFileName = "VRstartup.txt";
+  // What the user is told when the file cannot be read (UTF-8); the path follows on a line of
+  // its own.
+  static constexpr std::string_view kUnreadableText = "クエリー設定ファイルが読み込めませんでした。";
 
   enum class LoadResult {
     Loaded,   // read whole

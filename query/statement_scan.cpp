@@ -1,5 +1,7 @@
 #include "query/statement_scan.h"
 
+#include "query/connection_string.h"
+
 #include <cctype>
 
 namespace vintrel {
@@ -46,7 +48,7 @@ class Scanner {
         while (i_ < s_.size() && IsIdentChar(s_[i_])) ++i_;
         const std::string_view word = s_.substr(start, i_ - start);
         for (std::string_view w : words)
-          if (SameWord(word, w)) return true;
+          if (SameName(word, w)) return true;
       } else {
         SkipToken();
       }
@@ -67,13 +69,6 @@ class Scanner {
 
  private:
   bool At(std::string_view what) const { return s_.substr(i_, what.size()) == what; }
-
-  static bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-      if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
-    return true;
-  }
 
   bool SkipComment() {
     if (At("--")) {
