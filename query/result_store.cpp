@@ -39,6 +39,30 @@ const char* GetVarint(const char* p, std::uint64_t& v) {
   }
 }
 
+constexpr std::uint64_t kTagBits = 3;
+constexpr std::uint64_t kNullTag = 1;
+constexpr std::uint64_t kKindTag = 2;  // + 0 text, 1 integer, 2 float, 3 binary
+
+std::uint64_t TagOf(bool null, ValueKind kind) {
+  if (null) return kNullTag;
+  switch (kind) {
+    case ValueKind::Integer: return kKindTag + 1;
+    case ValueKind::Float: return kKindTag + 2;
+    case ValueKind::Binary: return kKindTag + 3;
+    case ValueKind::Text: return kKindTag;
+    default: return 0;
+  }
+}
+
+ValueKind KindOfTag(std::uint64_t tag) {
+  switch (tag) {
+    case kKindTag + 1: return ValueKind::Integer;
+    case kKindTag + 2: return ValueKind::Float;
+    case kKindTag + 3: return ValueKind::Binary;
+    default: return ValueKind::Text;
+  }
+}
+
 }  // namespace
 
 void ResultStore::SetFields(std::vector<FieldInfo> fields) {
@@ -66,9 +90,10 @@ char* ResultStore::Reserve(std::size_t bytes) {
   return cursor_;
 }
 
-void ResultStore::Append(std::string_view bytes, bool null) {
+void ResultStore::Append(std::string_view bytes, bool null, ValueKind kind) {
   if (fields_.empty()) throw std::logic_error("ResultStore: values before fields");
-  const std::uint64_t head = static_cast<std::uint64_t>(bytes.size()) * 2 + (null ? 1 : 0);
+  const bool ownKind = !null && fields_[cellsInRow_].kind == ValueKind::Dynamic;
+  const std::uint64_t head = (static_cast<std::uint64_t>(bytes.size()) << kTagBits) | TagOf(null, ownKind ? kind : ValueKind::Dynamic);
   if (cellsInRow_ == 0) rowBegin_ = cursor_;
   char* p = Reserve(VarintSize(head) + bytes.size());
   p = PutVarint(p, head);
@@ -82,22 +107,33 @@ void ResultStore::Append(std::string_view bytes, bool null) {
   }
 }
 
-void ResultStore::AppendValue(std::string_view utf8) { Append(utf8, false); }
-void ResultStore::AppendNull() { Append({}, true); }
+void ResultStore::AppendValue(std::string_view utf8) { Append(utf8, false, ValueKind::Text); }
+void ResultStore::AppendValue(std::string_view utf8, ValueKind cellKind) { Append(utf8, false, cellKind); }
+void ResultStore::AppendNull() { Append({}, true, ValueKind::Text); }
 
 ResultStore::Cell ResultStore::CellAt(std::size_t row, std::size_t storedField) const {
   const char* p = rows_[row];
   std::uint64_t head = 0;
   for (std::size_t i = 0;; ++i) {
     p = GetVarint(p, head);
-    if (i == storedField) return {std::string_view(p, head / 2), (head & 1) != 0};
-    p += head / 2;
+    const std::size_t length = static_cast<std::size_t>(head >> kTagBits);
+    if (i == storedField) {
+      const std::uint64_t tag = head & ((1u << kTagBits) - 1);
+      return {std::string_view(p, length), tag == kNullTag, KindOfTag(tag)};
+    }
+    p += length;
   }
 }
 
 std::string_view ResultStore::Value(std::size_t row, std::size_t col) const { return CellAt(row, order_[col]).text; }
 
 bool ResultStore::IsNull(std::size_t row, std::size_t col) const { return CellAt(row, order_[col]).null; }
+
+ValueKind ResultStore::Kind(std::size_t row, std::size_t col) const {
+  const std::size_t stored = order_[col];
+  const ValueKind kind = fields_[stored].kind;
+  return kind == ValueKind::Dynamic ? CellAt(row, stored).kind : kind;
+}
 
 void ResultStore::Row(std::size_t row, std::vector<std::string_view>& values) const {
   const std::size_t n = fields_.size();
@@ -106,8 +142,9 @@ void ResultStore::Row(std::size_t row, std::vector<std::string_view>& values) co
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < n; ++i) {
     p = GetVarint(p, head);
-    values[positionOf_[i]] = std::string_view(p, head / 2);
-    p += head / 2;
+    const std::size_t length = static_cast<std::size_t>(head >> kTagBits);
+    values[positionOf_[i]] = std::string_view(p, length);
+    p += length;
   }
 }
 

@@ -11,9 +11,28 @@
 
 namespace vintrel {
 
+// What kind of value a column or a cell holds, as the database declares it. The text of
+// every value stays the one the store holds; the kind says how a typed format (a spreadsheet
+// cell) may read that text.
+enum class ValueKind : std::uint8_t {
+  Text,
+  Integer,
+  Decimal,      // exact numbers with a scale (NUMERIC, DECIMAL, MONEY-like)
+  Float,        // binary floating point; may be NaN or an infinity
+  Boolean,      // held as "t" or "f"
+  Date,         // "YYYY-MM-DD"
+  Time,         // "HH:MM:SS[.ffffff]"
+  Timestamp,    // "YYYY-MM-DD HH:MM:SS[.ffffff]"
+  TimestampTz,  // a timestamp with its zone, as the database wrote it
+  Binary,       // upper-case hexadecimal
+  Dynamic,      // no declared type (an SQLite expression): each cell carries its own kind
+};
+
 struct FieldInfo {
   std::string name;      // UTF-8
   int declaredSize = -1;  // the width the database declares, in characters; -1 when unknown
+  ValueKind kind = ValueKind::Text;
+  std::string declaredType{};  // the database's own name for the type, when it gives one
 };
 
 class ResultStore {
@@ -26,6 +45,9 @@ class ResultStore {
   void SetFields(std::vector<FieldInfo> fields);
   void AppendValue(std::string_view utf8);
   void AppendNull();
+  // A value of a Dynamic field, with the kind its storage gave it (Text, Integer, Float or
+  // Binary); other fields' values keep the field's kind whatever is given here.
+  void AppendValue(std::string_view utf8, ValueKind cellKind);
 
   // While the store is built on one thread, another may watch the count of complete records
   // through `counter` (relaxed stores, one per record). The counter outlives the building;
@@ -39,6 +61,8 @@ class ResultStore {
   const FieldInfo& Field(std::size_t col) const { return fields_[order_[col]]; }
   std::string_view Value(std::size_t row, std::size_t col) const;
   bool IsNull(std::size_t row, std::size_t col) const;
+  // The kind of one value: the field's, or for a Dynamic field the one the cell was stored with.
+  ValueKind Kind(std::size_t row, std::size_t col) const;
   // All values of one row in field position order (NULL as the empty text).
   void Row(std::size_t row, std::vector<std::string_view>& values) const;
 
@@ -52,15 +76,17 @@ class ResultStore {
   struct Cell {
     std::string_view text;
     bool null;
+    ValueKind kind;  // as stored: Text unless the value came with its own kind
   };
   Cell CellAt(std::size_t row, std::size_t storedField) const;
-  void Append(std::string_view bytes, bool null);
+  void Append(std::string_view bytes, bool null, ValueKind kind);
   char* Reserve(std::size_t bytes);
 
   std::vector<FieldInfo> fields_;    // in the order the database gave them
   std::vector<std::size_t> order_;   // position -> index into fields_
   std::vector<std::size_t> positionOf_;  // index into fields_ -> position
-  // Cells are stored one after another as a varint (length * 2 + null) and the bytes. Chunks
+  // Cells are stored one after another as a varint (length * 8 + tag) and the bytes, where the
+  // tag is 1 for NULL, else 2 + the cell's own kind when it has one (Dynamic fields), else 0. Chunks
   // never move, so a row is addressed by a pointer to its first cell; a row never spans chunks.
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::size_t chunkBytes_ = 0;       // total allocated

@@ -65,5 +65,32 @@ TEST(ResultStore, MovingAFieldMovesItInEveryRow) {
   EXPECT_TRUE(s.IsNull(3, 1));
 }
 
+TEST(ResultStore, KindsComeFromTheFieldOrForDynamicFieldsFromTheCell) {
+  ResultStore s;
+  s.SetFields({{"typed", -1, ValueKind::Decimal, "numeric"}, {"expr", -1, ValueKind::Dynamic, ""}});
+  const std::string longText(200, 'x');  // a length whose varint needs two bytes with the tag
+  s.AppendValue("1.50", ValueKind::Text);  // a typed field keeps its own kind
+  s.AppendValue("42", ValueKind::Integer);
+  s.AppendNull();
+  s.AppendValue("2.5", ValueKind::Float);
+  s.AppendValue("7");
+  s.AppendValue(longText, ValueKind::Binary);
+  s.AppendValue("8");
+  s.AppendValue("", ValueKind::Text);
+  EXPECT_EQ(s.Kind(0, 0), ValueKind::Decimal);
+  EXPECT_EQ(s.Kind(0, 1), ValueKind::Integer);
+  EXPECT_TRUE(s.IsNull(1, 0));
+  EXPECT_EQ(s.Kind(1, 1), ValueKind::Float);
+  EXPECT_EQ(s.Kind(2, 1), ValueKind::Binary);
+  EXPECT_EQ(s.Value(2, 1), longText);
+  EXPECT_EQ(s.Kind(3, 1), ValueKind::Text);
+  EXPECT_EQ(s.Value(3, 1), "");
+  EXPECT_FALSE(s.IsNull(3, 1));
+  s.MoveField(1, 0);
+  EXPECT_EQ(s.Kind(0, 0), ValueKind::Integer);
+  EXPECT_EQ(s.Kind(0, 1), ValueKind::Decimal);
+  EXPECT_EQ(s.Value(0, 1), "1.50");
+}
+
 }  // namespace
 }  // namespace vintrel
