@@ -54,13 +54,13 @@ TEST(PostgresTypeOf, KindsAndNames) {
     const char* name;
   };
   const Case cases[] = {
-      {16, ValueKind::Boolean, "bool"},         {20, ValueKind::Integer, "int8"},
-      {26, ValueKind::Integer, "oid"},          {1700, ValueKind::Decimal, "numeric"},
-      {700, ValueKind::Float, "float4"},        {1082, ValueKind::Date, "date"},
-      {1083, ValueKind::Time, "time"},          {1266, ValueKind::Text, "timetz"},
+      {16, ValueKind::Boolean, "bool"},          {20, ValueKind::Integer, "int8"},
+      {26, ValueKind::Integer, "oid"},           {1700, ValueKind::Decimal, "numeric"},
+      {700, ValueKind::Float, "float4"},         {1082, ValueKind::Date, "date"},
+      {1083, ValueKind::Time, "time"},           {1266, ValueKind::Text, "timetz"},
       {1114, ValueKind::Timestamp, "timestamp"}, {1184, ValueKind::TimestampTz, "timestamptz"},
-      {17, ValueKind::Binary, "bytea"},         {790, ValueKind::Text, "money"},
-      {2950, ValueKind::Text, "uuid"},          {424242, ValueKind::Text, ""},
+      {17, ValueKind::Binary, "bytea"},          {790, ValueKind::Text, "money"},
+      {2950, ValueKind::Text, "uuid"},           {424242, ValueKind::Text, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PostgresTypeOf(c.oid).kind, c.kind) << c.oid;
@@ -156,8 +156,7 @@ TEST(ToStoreText, TimestampTzGetsTheSessionZonesOffsetWhereItHasOne) {
       {"UTC", "garbage", "garbage"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(StoreText(OdbcDriverKind::PsqlOdbc, SQL_TYPE_TIMESTAMP, "timestamptz", c.driverText, c.zone),
-              c.storeText)
+    EXPECT_EQ(StoreText(OdbcDriverKind::PsqlOdbc, SQL_TYPE_TIMESTAMP, "timestamptz", c.driverText, c.zone), c.storeText)
         << c.zone << " " << c.driverText;
 }
 

@@ -18,9 +18,9 @@ namespace vintrel {
 namespace {
 
 struct Value {
-  const char* type;   // SQLite: the column's declaration; PostgreSQL: "" (the expression's own)
-  const char* sql;    // the value in SQL
-  const char* text;   // what every backend gives
+  const char* type;  // SQLite: the column's declaration; PostgreSQL: "" (the expression's own)
+  const char* sql;   // the value in SQL
+  const char* text;  // what every backend gives
   ValueKind kind;
   const char* odbcText = nullptr;  // what the ODBC driver gives where it cannot give `text`
 };
@@ -57,6 +57,7 @@ const Value kPostgresValues[] = {
     {"", "'infinity'::timestamp", "infinity", ValueKind::Timestamp, "9999-12-31 23:59:59"},
     {"", "timestamptz '2024-01-01 18:04:05.123456+00'", "2024-01-02 03:04:05.123456+09", ValueKind::TimestampTz},
     {"", "'-infinity'::timestamptz", "-infinity", ValueKind::TimestampTz},
+    {"", "'infinity'::timestamptz", "infinity", ValueKind::TimestampTz, "9999-12-31 23:59:59+09"},
     // Japan kept summer time from 1948 to 1951: the offset of those years is not known here.
     {"", "timestamptz '1950-07-01 12:00:00+10'", "1950-07-01 12:00:00+10", ValueKind::TimestampTz,
      "1950-07-01 12:00:00"},
@@ -137,8 +138,8 @@ class ValueTexts : public ::testing::TestWithParam<Backend> {
       return e;
     }();
     ASSERT_EQ(made, "");
-    const std::string rest = ";Port=" + server_.port + ";Database=" + kPgDatabase + ";UID=" + server_.user +
-                             ";PWD={" + server_.password + "}";
+    const std::string rest = ";Port=" + server_.port + ";Database=" + kPgDatabase + ";UID=" + server_.user + ";PWD={" +
+                             server_.password + "}";
     cs_ = *backend.odbcPrefix ? backend.odbcPrefix + server_.host + rest
                               : "Provider=PostgreSQL;Data Source=" + server_.host + rest;
     sql_ = "select ";
@@ -186,9 +187,11 @@ TEST_P(ValueTexts, AnSqliteExpressionTakesItsKindFromTheValue) {
   ResultStore out;
   const Status s = connection_.Open(cs_, "select 1 + 1, 0.5 * 3, 'a' || 'b', x'ff', c0 + 0 from v", out);
   ASSERT_TRUE(s) << s.message();
-  const std::vector<std::pair<std::string, ValueKind>> cells = {
-      {"2", ValueKind::Integer}, {"1.5", ValueKind::Float},   {"ab", ValueKind::Text},
-      {"FF", ValueKind::Binary}, {"9007199254740993", ValueKind::Integer}};
+  const std::vector<std::pair<std::string, ValueKind>> cells = {{"2", ValueKind::Integer},
+                                                                {"1.5", ValueKind::Float},
+                                                                {"ab", ValueKind::Text},
+                                                                {"FF", ValueKind::Binary},
+                                                                {"9007199254740993", ValueKind::Integer}};
   ASSERT_EQ(out.FieldCount(), cells.size());
   for (std::size_t c = 0; c < cells.size(); ++c) {
     EXPECT_EQ(out.Value(0, c), cells[c].first) << c;
