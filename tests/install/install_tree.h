@@ -23,7 +23,8 @@ inline std::map<std::string, unsigned> ListTree(const std::filesystem::path& roo
 }
 
 inline void InstallInto(const std::filesystem::path& prefix) {
-  const ProcessResult installed = RunProcess({VINTREL_CMAKE, "--install", VINTREL_BUILD_DIR, "--prefix", prefix.string()});
+  const ProcessResult installed =
+      RunProcess({VINTREL_CMAKE, "--install", VINTREL_BUILD_DIR, "--prefix", prefix.string()});
   ASSERT_EQ(installed.exitCode, 0) << installed.out;
 }
 

@@ -99,8 +99,8 @@ TEST_F(InstallTree, DesktopEntryAndMetainfoPassTheirValidators) {
   EXPECT_EQ(meta.exitCode, 0) << meta.out;
 
   const std::string text = ReadAll(desktop);
-  for (const char* line : {"\nName=Vintrel\n", "\nExec=vintrel %f\n", "\nIcon=vintrel\n",
-                           "\nMimeType=application/x-vintrel-catalogue;\n"})
+  for (const char* line :
+       {"\nName=Vintrel\n", "\nExec=vintrel %f\n", "\nIcon=vintrel\n", "\nMimeType=application/x-vintrel-catalogue;\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   const std::string metainfo = ReadAll(Prefix() / "share/metainfo/io.github.vintrel.vintrel.metainfo.xml");
   EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">vintrel.desktop</launchable>"), std::string::npos);

@@ -29,8 +29,9 @@ class Package : public ::testing::Test {
     ASSERT_EQ(arch.exitCode, 0) << arch.out;
     // The configuration `make package` uses; the package and CPack's scratch folder go to the
     // test's own folder, so a package made by hand stays as it is.
-    const ProcessResult made = RunProcess({VINTREL_CPACK, "--config", std::string(VINTREL_BUILD_DIR) + "/CPackConfig.cmake",
-                                           "-B", (work_->path() / "out").string()});
+    const ProcessResult made =
+        RunProcess({VINTREL_CPACK, "--config", std::string(VINTREL_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                    (work_->path() / "out").string()});
     ASSERT_EQ(made.exitCode, 0) << made.out;
     deb_ = new fs::path(work_->path() / "out" / ("vintrel_" + kDebVersion + "_" + Trimmed(arch.out) + ".deb"));
     ASSERT_TRUE(fs::exists(*deb_)) << made.out;
@@ -93,8 +94,8 @@ TEST_F(Package, DeclaresItsFieldsAndRuntimeDependencies) {
 
   // Qt, the database clients and the spreadsheet library by package name, and the font.
   const std::string depends = Field("Depends");
-  for (const char* package : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins", "libsqlite3-0", "libpq5",
-                              "libodbc2", "unixodbc", "libxlsxwriter4", "fonts-ipafont-gothic"})
+  for (const char* package : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins", "libsqlite3-0",
+                              "libpq5", "libodbc2", "unixodbc", "libxlsxwriter4", "fonts-ipafont-gothic"})
     EXPECT_TRUE(std::regex_search(depends, std::regex(std::string("(^|, )") + package + "( |,|$)")))
         << package << " missing from " << depends;
 }
@@ -110,7 +111,8 @@ TEST_F(Package, BinariesAreStrippedWithoutRunPathAndTheDocsAreDebians) {
     for (const char* absent : {".symtab", ".debug_info", "(RPATH)", "(RUNPATH)"})
       EXPECT_EQ(sections.out.find(absent), std::string::npos) << absent;
   }
-  const ProcessResult changelog = RunProcess({"gzip", "-dc", (root / "usr/share/doc/vintrel/changelog.Debian.gz").string()});
+  const ProcessResult changelog =
+      RunProcess({"gzip", "-dc", (root / "usr/share/doc/vintrel/changelog.Debian.gz").string()});
   ASSERT_EQ(changelog.exitCode, 0);
   EXPECT_TRUE(changelog.out.starts_with("vintrel (" + kDebVersion + ") ")) << changelog.out;
   EXPECT_TRUE(ReadAll(root / "usr/share/doc/vintrel/copyright")

@@ -1,8 +1,8 @@
 #pragma once
 // Tools of the install checks run as real processes (cmake, the validators, dpkg-deb, lintian),
 // their output collected, under a guard against hangs.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
