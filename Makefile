@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build bench fuzz sample screenshot
+.PHONY: run test deps build bench fuzz sample screenshot package package-install-test
 
 deps:
 	@bash tools/install-deps.sh
@@ -25,3 +25,11 @@ bench: build
 
 fuzz: deps
 	@bash tools/run-fuzzers.sh $(FUZZ_SECONDS)
+
+# The Debian package, built in $(BUILD) (vintrel_<version>-1_<arch>.deb).
+package: build
+	@cmake --build $(BUILD) --target package
+
+# Installs that package on this machine with apt-get, checks it and removes it again.
+package-install-test: package
+	@bash tools/package-install-test.sh $(BUILD)

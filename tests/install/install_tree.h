@@ -1,0 +1,31 @@
+#pragma once
+// The build tree installed with `cmake --install` into a prefix, and what the tree holds.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/install/process.h"
+
+namespace vintrel::test {
+
+// Every file and folder under `root`, by its path relative to `root`, with its mode bits.
+inline std::map<std::string, unsigned> ListTree(const std::filesystem::path& root) {
+  std::map<std::string, unsigned> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0) continue;
+    entries[std::filesystem::relative(entry.path(), root).string()] = st.st_mode & 07777;
+  }
+  return entries;
+}
+
+inline void InstallInto(const std::filesystem::path& prefix) {
+  const ProcessResult installed =
+      RunProcess({VINTREL_CMAKE, "--install", VINTREL_BUILD_DIR, "--prefix", prefix.string()});
+  ASSERT_EQ(installed.exitCode, 0) << installed.out;
+}
+
+}  // namespace vintrel::test
