@@ -289,7 +289,9 @@ Status StandIn(const WindowsDriverName& known, const std::string& named, OdbcTar
     list.clear();
     return SqlServerAttributes(given, target, list);
   }
-  const OdbcDriverKind kind = known.family == DriverFamily::MariaDb ? OdbcDriverKind::MariaDb : OdbcDriverKind::PsqlOdbc;
+  const OdbcDriverKind kind = known.family == DriverFamily::MariaDb    ? OdbcDriverKind::MariaDb
+                              : known.family == DriverFamily::PsqlOdbc ? OdbcDriverKind::PsqlOdbc
+                                                                       : OdbcDriverKind::SqliteOdbc;
   const std::string installed = InstalledDriverOf(kind);
   if (installed.empty())
     return Status::Fail("ODBC ドライバ \"" + named + "\" の代わりに使う " + std::string(DriverFamilyPackage(known.family)) +

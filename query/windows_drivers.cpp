@@ -18,6 +18,7 @@ constexpr WindowsDriverName kNames[] = {
     {"PostgreSQL ANSI(x64)", DriverFamily::PsqlOdbc},
     {"PostgreSQL Unicode", DriverFamily::PsqlOdbc},
     {"PostgreSQL ANSI", DriverFamily::PsqlOdbc},
+    {"SQLite3 ODBC Driver", DriverFamily::SqliteOdbc},
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -67,6 +68,8 @@ std::string_view DriverFamilyPackage(DriverFamily family) {
       return "SQL Server の ODBC ドライバ（ODBC Driver for SQL Server または FreeTDS の tdsodbc）";
     case DriverFamily::PsqlOdbc:
       return "PostgreSQL の ODBC ドライバ（odbc-postgresql）";
+    case DriverFamily::SqliteOdbc:
+      return "SQLite3 の ODBC ドライバ（libsqliteodbc）";
   }
   return {};
 }

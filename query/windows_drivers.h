@@ -7,7 +7,7 @@
 
 namespace vintrel {
 
-enum class DriverFamily { MariaDb, SqlServer, PsqlOdbc };
+enum class DriverFamily { MariaDb, SqlServer, PsqlOdbc, SqliteOdbc };
 
 struct WindowsDriverName {
   // Compared without regard to case; '#' stands for a version number ("8.0", "17", "3.1").
