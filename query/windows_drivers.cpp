@@ -54,8 +54,10 @@ const WindowsDriverName* FindWindowsDriver(std::string_view driver) {
 std::string ReadmeDriverPattern(const WindowsDriverName& name) {
   std::string out = "`";
   for (char c : name.pattern) {
-    if (c == '#') out += "<n>";
-    else out += c;
+    if (c == '#')
+      out += "<n>";
+    else
+      out += c;
   }
   return out + "`";
 }

@@ -23,22 +23,25 @@ class MariaDbOdbc : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::FindMariaDbServer(server_)) GTEST_SKIP() << "no MariaDB server: tools/run-tests.sh starts one";
-    ASSERT_EQ(test::MariaDbExec(server_, "DROP TABLE IF EXISTS files_t; CREATE TABLE files_t(id int, s text) ENGINE=MyISAM;"
-                                         "INSERT INTO files_t VALUES (1, 'a'), (2, NULL); SELECT 'made'"),
+    ASSERT_EQ(test::MariaDbExec(server_,
+                                "DROP TABLE IF EXISTS files_t; CREATE TABLE files_t(id int, s text) ENGINE=MyISAM;"
+                                "INSERT INTO files_t VALUES (1, 'a'), (2, NULL); SELECT 'made'"),
               "made");
     files_ = server_.files;
     test::WriteAll(files_ / "secret.txt", "secret\n");
   }
 
   std::string Snapshot() const {
-    return test::MariaDbExec(server_, "select group_concat(concat_ws('|', id, s) order by id separator ';') from files_t");
+    return test::MariaDbExec(server_,
+                             "select group_concat(concat_ws('|', id, s) order by id separator ';') from files_t");
   }
 
   std::filesystem::path Written(const std::string& name) const { return files_ / name; }
 
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(files_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(files_))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -72,7 +75,8 @@ TEST_F(MariaDbOdbc, FileAccessAndSecondStatementsAreRefusedAndNothingIsWritten) 
       {"select 1; insert into files_t values (3, 'x')", kSeveralStatementsText},
       {"SET SESSION TRANSACTION READ WRITE; insert into files_t values (3, 'x')", kSeveralStatementsText},
       {"insert into files_t values (3, 'x')", "Cannot execute statement in a READ ONLY transaction"},
-      {"SET STATEMENT tx_read_only=0 FOR update files_t set s = 'x'", "Cannot execute statement in a READ ONLY transaction"},
+      {"SET STATEMENT tx_read_only=0 FOR update files_t set s = 'x'",
+       "Cannot execute statement in a READ ONLY transaction"},
       {"create table made_t(i int)", "Cannot execute statement in a READ ONLY transaction"},
   };
   const std::string cs = server_.OdbcString(true);
@@ -85,7 +89,8 @@ TEST_F(MariaDbOdbc, FileAccessAndSecondStatementsAreRefusedAndNothingIsWritten) 
   }
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Files(), filesBefore);
-  EXPECT_EQ(test::MariaDbExec(server_, "select count(*) from information_schema.tables where table_name = 'made_t'"), "0");
+  EXPECT_EQ(test::MariaDbExec(server_, "select count(*) from information_schema.tables where table_name = 'made_t'"),
+            "0");
 }
 
 TEST_F(MariaDbOdbc, TheStringCannotTurnOnSeveralStatementsOrRunSqlOnConnecting) {

@@ -21,7 +21,7 @@ struct MariaDbServer {
 };
 
 inline bool FindMariaDbServer(MariaDbServer& out) {
-  const char* names[] = {"VINTREL_MARIADB_HOST", "VINTREL_MARIADB_PORT", "VINTREL_MARIADB_USER",
+  const char* names[] = {"VINTREL_MARIADB_HOST",     "VINTREL_MARIADB_PORT",          "VINTREL_MARIADB_USER",
                          "VINTREL_MARIADB_PASSWORD", "VINTREL_MARIADB_ROOT_PASSWORD", "VINTREL_MARIADB_FILES"};
   std::string values[6];
   for (int i = 0; i < 6; ++i) {
