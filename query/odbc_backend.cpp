@@ -74,6 +74,9 @@ Diagnosis Diagnose(SQLSMALLINT type, SQLHANDLE handle) {
 StatusKind KindOfDiagnosis(const Diagnosis& d) {
   const std::string_view state = d.state;
   if (state == "HYT00" || state == "HYT01" || state == "57014") return StatusKind::TimedOut;
+  // MariaDB's server stopping a statement at the session's max_statement_time (its driver
+  // gives the general HY000).
+  if (d.text.find("(max_statement_time exceeded)") != std::string::npos) return StatusKind::TimedOut;
   if (state == "HY001") return StatusKind::OutOfMemory;
   if (state == "08S01" || (state.substr(0, 2) == "08" && SaysServerUnreachable(d.text))) return StatusKind::Unreachable;
   if (state.substr(0, 2) == "IM") return StatusKind::BadConnectionString;
@@ -124,6 +127,10 @@ class OdbcBackend final : public Backend {
     // Many drivers ignore the access mode: with a transaction that is always rolled back,
     // a statement that writes anyway leaves nothing behind where the database has transactions.
     SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    for (const std::string& sql : SessionStatements(target_, timeouts.commandSeconds)) {
+      if (cancelled_) return Cancelled();
+      if (Status s = RunOwnStatement(sql, RunPhase::Connect); !s) return s;
+    }
     return cancelled_ ? Cancelled() : Status::Ok();
   }
 
@@ -131,6 +138,7 @@ class OdbcBackend final : public Backend {
     if (HasSecondStatement(sql, target_.dialect))
       return Status::Refused(kSeveralStatementsText);
     if (target_.dialect.postgres && IsPostgresCopyOrDo(sql)) return Status::Refused(kCopyAndDoRefused);
+    if (target_.dialect.mysql && IsMysqlFileAccess(sql)) return Status::Refused(kMysqlFileAccessRefused);
     // SQL Server needs no ';' between statements: a COMMIT inside the text would keep what the
     // statements before it wrote, whatever the rollback afterwards.
     if (target_.dialect.brackets && HasWord(sql, target_.dialect, {"commit", "rollback", "save", "begin"}))
@@ -144,6 +152,8 @@ class OdbcBackend final : public Backend {
     }
     std::optional<std::u16string> wide = Utf8ToUtf16(sql);
     if (!wide) return Status::Refused(kQueryNotUtf8Text);
+    if (!target_.beginStatement.empty())
+      if (Status s = RunOwnStatement(target_.beginStatement, RunPhase::Execute); !s) return s;
     if (wide->size() >= INT_MAX) return Status::Refused("クエリーが長すぎます。");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Failure(RunPhase::Execute, SQL_HANDLE_DBC, dbc_);
@@ -176,6 +186,17 @@ class OdbcBackend final : public Backend {
                                                                                : timeouts_.connectionSeconds
                                                    : timeouts_.commandSeconds;
     return DriverFailure(KindOfDiagnosis(d), phase, seconds, d.text);
+  }
+
+  // One of this program's own statements that set up the session or the transaction.
+  Status RunOwnStatement(const std::string& sql, RunPhase phase) {
+    std::u16string wide = *Utf8ToUtf16(sql);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Failure(phase, SQL_HANDLE_DBC, dbc_);
+    const SQLRETURN rc = SQLExecDirectW(stmt, Wide(wide), static_cast<SQLINTEGER>(wide.size()));
+    Status s = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? Status::Ok() : Failure(phase, SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return s;
   }
 
   Status Execute(SQLHSTMT stmt, std::u16string& sql) {

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "query/freetds_config.h"
 #include "query/text_forms.h"
+#include "query/windows_drivers.h"
 
 namespace vintrel {
 namespace {
@@ -52,6 +54,7 @@ OdbcDriverKind KindOfLibrary(const std::string& library) {
   if (file.find("sqlite3odbc") != std::string::npos) return OdbcDriverKind::SqliteOdbc;
   if (file.find("tdsodbc") != std::string::npos) return OdbcDriverKind::FreeTds;
   if (file.find("msodbcsql") != std::string::npos) return OdbcDriverKind::MsSqlServer;
+  if (file.find("libmaodbc") != std::string::npos) return OdbcDriverKind::MariaDb;
   return OdbcDriverKind::Other;
 }
 
@@ -160,6 +163,57 @@ Status SqliteOdbcString(OdbcTarget& target, std::vector<ConnectionAttribute>& li
   return Status::Ok();
 }
 
+// The options of MariaDB Connector/ODBC that are passed on, each with the alias the driver
+// also reads. Left out: INITSTMT (SQL run on connecting), USE_MYCNF (reads option files that
+// may hold more), AUTO_RECONNECT (a new session would not be read-only), PLUGIN_DIR (loads
+// code), TRACE, SAVEFILE, CHARSET and NOLOCALINFILE (set here).
+struct MariaDbOption {
+  std::string_view name, alias;
+};
+constexpr MariaDbOption kMariaDbOptions[] = {
+    {"SERVER", "SERVERNAME"}, {"PORT", ""},          {"DATABASE", "DB"},       {"UID", "USER"},
+    {"PWD", "PASSWORD"},      {"SOCKET", ""},        {"TCPIP", ""},            {"CONN_TIMEOUT", ""},
+    {"READ_TIMEOUT", ""},     {"WRITE_TIMEOUT", ""}, {"SSLKEY", ""},           {"SSLCERT", ""},
+    {"SSLCA", ""},            {"SSLCAPATH", ""},     {"SSLCIPHER", ""},        {"SSLVERIFY", ""},
+    {"SSLCRL", ""},           {"SSLCRLPATH", ""},    {"TLSPEERFP", "SSLFP"},   {"TLSPEERFPLIST", "SSLFPLIST"},
+    {"TLSVERSION", ""},       {"FORCETLS", ""},      {"SERVERKEY", ""},        {"TLSKEYPWD", ""},
+    {"FORWARDONLY", ""},      {"NO_PROMPT", ""},     {"NOBIGINT", ""},         {"STREAMRS", "NO_CACHE"},
+    {"TRUNCDT", ""},          {"NULLISCURRENT", ""}, {"SCHEMANOERROR", ""},
+};
+
+// The bits of the driver's OPTIONS that are cleared: several statements in one text, reading
+// option files, reconnecting on its own.
+constexpr unsigned long kMariaDbMultiStatements = 1ul << 26;
+constexpr unsigned long kMariaDbUseMyCnf = 1ul << 16;
+constexpr unsigned long kMariaDbAutoReconnect = 1ul << 22;
+
+// MariaDB's driver gets a string made here from the options above only, so that nothing in
+// the catalogue's string or a DSN turns on several statements per text or runs SQL of its own
+// on connecting. A DSN is named by its driver instead; the options above are taken over from it.
+void MariaDbString(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
+  const std::string* dsn = Last(list, "DSN");
+  const auto option = [&](std::string_view name, std::string_view alias) {
+    const std::string* given = alias.empty() ? Last(list, name) : Last(list, {name, alias});
+    if (given) return *given;
+    if (!dsn) return std::string();
+    std::string value = Profile(*dsn, name, "ODBC.INI");
+    return value.empty() && !alias.empty() ? Profile(*dsn, alias, "ODBC.INI") : value;
+  };
+  std::vector<ConnectionAttribute> made = {{"Driver", option("Driver", "")}};
+  for (const MariaDbOption& o : kMariaDbOptions)
+    if (std::string value = option(o.name, o.alias); !value.empty()) made.push_back({std::string(o.name), std::move(value)});
+  // The driver reads OPTIONS as strtoul does.
+  const std::string options = option("OPTIONS", "OPTION");
+  const unsigned long bits = std::strtoul(options.c_str(), nullptr, 10) &
+                             ~(kMariaDbMultiStatements | kMariaDbUseMyCnf | kMariaDbAutoReconnect);
+  if (bits != 0) made.push_back({"OPTIONS", std::to_string(bits)});
+  made.push_back({"CHARSET", "utf8mb4"});
+  made.push_back({"NOLOCALINFILE", "1"});
+  list = std::move(made);
+  target.dialect.mysql = true;
+  target.beginStatement = "START TRANSACTION READ ONLY";
+}
+
 Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
   switch (target.driver) {
     case OdbcDriverKind::PsqlOdbc: {
@@ -195,9 +249,56 @@ Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& 
     case OdbcDriverKind::MsSqlServer:
       target.dialect.brackets = true;
       break;
+    case OdbcDriverKind::MariaDb:
+      MariaDbString(target, list);
+      break;
     case OdbcDriverKind::Other:
       break;
   }
+  return Status::Ok();
+}
+
+Status SqlServerAttributes(const std::vector<ConnectionAttribute>& attributes, OdbcTarget& target,
+                           std::vector<ConnectionAttribute>& list);
+
+bool IsInstalled(const std::string& driver) {
+  if (driver.find('/') != std::string::npos) return true;
+  const std::vector<std::string> installed = InstalledOdbcDrivers();
+  return std::any_of(installed.begin(), installed.end(), [&](const std::string& n) { return SameName(n, driver); });
+}
+
+// The installed driver of `kind`; for psqlODBC its Unicode build, as the calls here are wide.
+std::string InstalledDriverOf(OdbcDriverKind kind) {
+  std::string found;
+  for (const std::string& name : InstalledOdbcDrivers()) {
+    const std::string library = DriverLibrary(name);
+    if (KindOfLibrary(library) != kind) continue;
+    if (found.empty()) found = name;
+    if (Lowered(std::filesystem::path(library).filename().string()).find("psqlodbcw") != std::string::npos) return name;
+  }
+  return found;
+}
+
+// A driver named as on Windows, replaced by the installed driver of its family. The SQL
+// Server drivers take the attributes the SQL Server providers do (Server=host,port or
+// host\instance).
+Status StandIn(const WindowsDriverName& known, const std::string& named, OdbcTarget& target,
+               std::vector<ConnectionAttribute>& list) {
+  if (known.family == DriverFamily::SqlServer) {
+    const std::vector<ConnectionAttribute> given = std::move(list);
+    list.clear();
+    return SqlServerAttributes(given, target, list);
+  }
+  const OdbcDriverKind kind = known.family == DriverFamily::MariaDb    ? OdbcDriverKind::MariaDb
+                              : known.family == DriverFamily::PsqlOdbc ? OdbcDriverKind::PsqlOdbc
+                                                                       : OdbcDriverKind::SqliteOdbc;
+  const std::string installed = InstalledDriverOf(kind);
+  if (installed.empty())
+    return Status::Fail("ODBC ドライバ \"" + named + "\" の代わりに使う " + std::string(DriverFamilyPackage(known.family)) +
+                        " がインストールされていません。");
+  for (ConnectionAttribute& a : list)
+    if (Is(a, {"Driver"})) a.value = installed;
+  target.driver = kind;
   return Status::Ok();
 }
 
@@ -242,11 +343,14 @@ Status MsdasqlAttributes(const ConnectionString& cs, OdbcTarget& target, std::ve
   const std::string* dsn = Last(list, "DSN");
   if (!driver && !dsn && !Last(list, "FILEDSN"))
     return Status::Fail(StatusKind::BadConnectionString, "ODBC の接続文字列には DSN=（または Data Source=）か Driver= が必要です。");
+  if (driver && !IsInstalled(*driver))
+    if (const WindowsDriverName* known = FindWindowsDriver(*driver)) return StandIn(*known, std::string(*driver), target, list);
   target.driver = KindOfLibrary(DriverLibrary(driver ? *driver : dsn ? Profile(*dsn, "Driver", "ODBC.INI") : ""));
   return Status::Ok();
 }
 
-Status SqlServerAttributes(const ConnectionString& cs, OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
+Status SqlServerAttributes(const std::vector<ConnectionAttribute>& attributes, OdbcTarget& target,
+                           std::vector<ConnectionAttribute>& list) {
   // The newest Microsoft driver if there is one, else FreeTDS.
   std::vector<std::string> microsoft, freetds;
   for (const std::string& name : InstalledOdbcDrivers()) {
@@ -261,8 +365,8 @@ Status SqlServerAttributes(const ConnectionString& cs, OdbcTarget& target, std::
   target.driver = microsoft.empty() ? OdbcDriverKind::FreeTds : OdbcDriverKind::MsSqlServer;
   list.push_back({"Driver", driver});
   std::string server;
-  for (const ConnectionAttribute& a : cs.attributes()) {
-    if (Is(a, {"Provider", "Persist Security Info", "Auto Translate", "Packet Size", "Use Procedure for Prepare",
+  for (const ConnectionAttribute& a : attributes) {
+    if (Is(a, {"Provider", "Driver", "Persist Security Info", "Auto Translate", "Packet Size", "Use Procedure for Prepare",
                "Tag with column collation when possible", "DataTypeCompatibility", "Mode", "Prompt",
                "OLE DB Services", "Locale Identifier", "General Timeout"})) {
       continue;
@@ -315,6 +419,15 @@ std::string OdbcValue(const std::string& value) {
   return out + "}";
 }
 
+std::vector<std::string> SessionStatements(const OdbcTarget& target, int commandSeconds) {
+  if (target.driver != OdbcDriverKind::MariaDb) return {};
+  // MariaDB's driver ignores the query time-out, and its server knows max_statement_time;
+  // MySQL servers do not and skip the /*M! … */ part.
+  const std::string seconds = std::to_string(commandSeconds);
+  return {"SET SESSION TRANSACTION READ ONLY",
+          "SET @vintrel_command_seconds = " + seconds + " /*M!, SESSION max_statement_time = " + seconds + " */"};
+}
+
 std::vector<std::string> InstalledOdbcDrivers() {
   std::vector<char> buffer(16384);
   WORD used = 0;
@@ -329,7 +442,7 @@ std::vector<std::string> InstalledOdbcDrivers() {
 Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& out) {
   OdbcTarget target;
   std::vector<ConnectionAttribute> list;
-  Status s = sqlServer ? SqlServerAttributes(cs, target, list) : MsdasqlAttributes(cs, target, list);
+  Status s = sqlServer ? SqlServerAttributes(cs.attributes(), target, list) : MsdasqlAttributes(cs, target, list);
   if (!s) return s;
   // The driver manager would take FILEDSN's attributes from a file that none of the checks
   // here see, and write the string to the file SAVEFILE names.

@@ -11,7 +11,7 @@
 
 namespace vintrel {
 
-enum class OdbcDriverKind { Other, PsqlOdbc, SqliteOdbc, FreeTds, MsSqlServer };
+enum class OdbcDriverKind { Other, PsqlOdbc, SqliteOdbc, FreeTds, MsSqlServer, MariaDb };
 
 struct OdbcTarget {
   std::string connectString;  // for SQLDriverConnect
@@ -19,6 +19,7 @@ struct OdbcTarget {
   int loginSeconds = -1;      // the string's own Connect Timeout; -1 = the connection's
   SqlDialect dialect;
   std::string sqliteUri;      // SQLite drivers: the database, read-only, for checking statements
+  std::string beginStatement;  // run before each statement, in the same transaction
 };
 
 // The longest driver string, in UTF-16 units, that SQLDriverConnectW can be given.
@@ -26,10 +27,16 @@ inline constexpr std::size_t kMaxOdbcConnectUnits = 32767;
 
 // MSDASQL strings (or a DSN=/Driver= string without a provider) go to the driver they name,
 // with ADO's names (Data Source, User ID, Password, Initial Catalog, Extended Properties)
-// turned into ODBC's. `sqlServer`: a SQL Server OLE DB provider's string, mapped to an
+// turned into ODBC's. A driver that is not installed under its name but is known from Windows
+// (windows_drivers.h) is replaced by the installed driver of its family. `sqlServer`: a SQL Server OLE DB provider's string, mapped to an
 // installed SQL Server ODBC driver. Refused (BadConnectionString) when the driver's string
 // would be longer than kMaxOdbcConnectUnits.
 Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& out);
+
+// What runs once the connection is open, before any statement: the session's read-only mode
+// and the server's own limit on a statement's time (`commandSeconds`, 0 = none), for the
+// drivers that ignore the query time-out.
+std::vector<std::string> SessionStatements(const OdbcTarget& target, int commandSeconds);
 
 // `value` written so that an ODBC driver reads it back unchanged.
 std::string OdbcValue(const std::string& value);

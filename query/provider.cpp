@@ -21,6 +21,21 @@ constexpr Provider kProviders[] = {
     {"SQL Server", kSqlServerNames, {}, "（SQL Server の ODBC ドライバ経由）", "", &MakeSqlServerBackend},
 };
 
+constexpr std::string_view kOracleInstead =
+    "Oracle の ODBC ドライバ（Oracle Instant Client の ODBC）をインストールして odbcinst.ini に登録し、"
+    "Provider=MSDASQL;Driver={登録したドライバ名};DBQ=ホスト:1521/サービス名;UID=…;PWD=… のように ODBC で接続してください。";
+constexpr std::string_view kAccessInstead =
+    "Access のファイルは MDB Tools の ODBC ドライバ（Debian では odbc-mdbtools）をインストールして "
+    "Provider=MSDASQL;Driver={MDBTools};DBQ=ファイル のように ODBC で読むか、データを SQLite か PostgreSQL に移して"
+    "そのプロバイダで接続してください。";
+
+constexpr UnreachableProvider kUnreachable[] = {
+    {{"MSDAORA"}, "Oracle Database", kOracleInstead},
+    {{"OraOLEDB.Oracle"}, "Oracle Database", kOracleInstead},
+    {{"Microsoft.Jet.OLEDB"}, "Microsoft Access と Excel のファイル", kAccessInstead},
+    {{"Microsoft.ACE.OLEDB"}, "Microsoft Access と Excel のファイル", kAccessInstead},
+};
+
 // "MSDASQL.1" -> "MSDASQL", "SQLNCLI11" stays (its number is part of the name).
 std::string_view WithoutVersion(std::string_view name) {
   while (true) {
@@ -40,6 +55,8 @@ bool Matches(std::string_view value, const ProviderName& rule) {
 }  // namespace
 
 std::span<const Provider> Providers() { return kProviders; }
+
+std::span<const UnreachableProvider> UnreachableProviders() { return kUnreachable; }
 
 std::string SupportedProviders() {
   std::string text = "使用できるプロバイダ: ";
@@ -85,6 +102,11 @@ Status ChooseProvider(const ConnectionString& cs, const Provider*& out) {
         return Status::Ok();
       }
     }
+  }
+  for (const UnreachableProvider& unreachable : kUnreachable) {
+    if (Matches(name, unreachable.name))
+      return Status::Fail("プロバイダ \"" + *value + "\"（" + std::string(unreachable.database) +
+                          "）はこのプログラムでは使えません。" + std::string(unreachable.instead));
   }
   return Status::Fail("プロバイダ \"" + *value + "\" には対応していません。" + SupportedProviders());
 }

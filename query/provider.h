@@ -31,6 +31,16 @@ struct Provider {
   std::unique_ptr<Backend> (*make)();
 };
 
+// A provider of Windows that this system cannot run, and what to install or use instead.
+struct UnreachableProvider {
+  ProviderName name;
+  std::string_view database;  // what the provider reaches, as the message says it
+  std::string_view instead;
+};
+
+// Every such provider that a catalogue written on Windows is known to name.
+std::span<const UnreachableProvider> UnreachableProviders();
+
 // Every provider this system runs, in the order the texts list them.
 std::span<const Provider> Providers();
 

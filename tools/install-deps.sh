@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   unixodbc-dev unixodbc odbc-postgresql libsqliteodbc tdsodbc
+  mariadb-server mariadb-client odbc-mariadb
   libgtest-dev libbenchmark-dev clang libclang-rt-dev
   fonts-ipafont-gothic fontconfig
   xvfb xdotool x11-utils xdg-utils shared-mime-info imagemagick

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vintrel and runs every test: once in a normal build and once under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Starts what the tests need (a PostgreSQL server on
-# loopback, an X server) and stops it again.
+# and UndefinedBehaviorSanitizer. Starts what the tests need (a PostgreSQL and a MariaDB
+# server on loopback, an X server) and stops it again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -14,6 +14,7 @@ chmod 755 "$work"
 xvfb_pid=
 cleanup() {
   bash "$root/tools/pg-test-server.sh" stop "$work/pg" || true
+  bash "$root/tools/mariadb-test-server.sh" stop "$work/mariadb" || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -23,6 +24,13 @@ trap cleanup EXIT
 export VINTREL_PG_PORT
 VINTREL_PG_PORT=$(bash tools/pg-test-server.sh start "$work/pg")
 export VINTREL_PG_HOST=127.0.0.1 VINTREL_PG_USER=postgres VINTREL_PG_PASSWORD=postgres
+
+# MariaDB for the ODBC tests through MariaDB's driver: the reader without the FILE privilege,
+# root for setting up, and the only folder the server may write files into.
+export VINTREL_MARIADB_PORT
+VINTREL_MARIADB_PORT=$(bash tools/mariadb-test-server.sh start "$work/mariadb")
+export VINTREL_MARIADB_HOST=127.0.0.1 VINTREL_MARIADB_USER=reader VINTREL_MARIADB_PASSWORD=reader \
+  VINTREL_MARIADB_ROOT_PASSWORD=root VINTREL_MARIADB_FILES=$work/mariadb/files
 
 # An X server for the end-to-end tests of the window.
 for n in $(seq 90 140); do

@@ -1,12 +1,14 @@
 // What every backend must do alike, run through Connection on each: SQLite (libsqlite3),
-// PostgreSQL (libpq), ODBC with psqlODBC, ODBC with the SQLite3 driver. The PostgreSQL ones
-// need the test run's server and are skipped without it.
+// PostgreSQL (libpq), ODBC with psqlODBC, ODBC with the SQLite3 driver, ODBC with MariaDB's
+// driver. The PostgreSQL and MariaDB ones need the test run's servers and are skipped without
+// them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "query/connection.h"
+#include "tests/query/mariadb_test_db.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
@@ -17,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Valid on SQLite and PostgreSQL alike.
+// Valid on SQLite, PostgreSQL and MariaDB alike.
 const char* const kSchema = R"(
   CREATE TABLE conf(id integer, big bigint, d numeric(10,2), s varchar(20), t text);
   INSERT INTO conf VALUES (1, 9007199254740993, 0.5, '日本語のテキスト', '');
@@ -34,7 +36,8 @@ struct Target {
   const char* writeRefusal;    // in the text of a statement that would write
   const char* severalRefusal;  // in the text of more than one statement
   const char* half;            // 0.5 in the decimal column, as the database writes it
-  const char* timeoutWords;    // what the driver adds after the sentence of a command time-out
+  const char* timeoutWords;    // what the driver adds after the sentence of a command time-out; '*' for its versions
+  bool mariadb = false;        // on the test run's MariaDB server
 };
 
 std::string PrintName(const ::testing::TestParamInfo<Target>& info) { return info.param.name; }
@@ -44,6 +47,15 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
  protected:
   void SetUp() override {
     const Target& target = GetParam();
+    if (target.mariadb) {
+      if (!test::FindMariaDbServer(mariadb_))
+        GTEST_SKIP() << "no MariaDB server: tools/run-tests.sh starts one and sets VINTREL_MARIADB_*";
+      static const std::string made =
+          test::MariaDbExec(mariadb_, std::string("DROP TABLE IF EXISTS conf; ") + kSchema + "; SELECT 'made'");
+      ASSERT_EQ(made, "made");
+      cs_ = mariadb_.OdbcString();
+      return;
+    }
     if (!target.postgres) {
       test::MakeSqliteDb(file_, kSchema);
       cs_ = *target.odbcPrefix ? target.odbcPrefix + file_.string() : test::SqliteConnect(file_);
@@ -72,6 +84,9 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
 
   // The table as the database holds it, read beside the connection under test.
   std::string Snapshot() const {
+    if (GetParam().mariadb)
+      return test::MariaDbExec(mariadb_, "select group_concat(concat_ws('|', id, big, d, s, t) order by id separator ';') "
+                                         "from conf");
     if (GetParam().postgres)
       return test::PgExec(server_, kPgDatabase,
                           "select string_agg(concat_ws('|', id, big, d, s, t), ';' order by id) from conf");
@@ -81,6 +96,7 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
   test::TempDir dir_;
   std::filesystem::path file_ = dir_ / "conformance.db";
   test::PgServer server_;
+  test::MariaDbServer mariadb_;
   std::string cs_;
   Connection connection_;
 };
@@ -111,7 +127,7 @@ TEST_P(BackendConformance, NullIsNotTheEmptyText) {
   EXPECT_FALSE(out.IsNull(1, 1));  // ''
   EXPECT_TRUE(out.IsNull(2, 1));
 
-  s = Run("select '' as e, null as n, count(*) filter (where t = '') as blank from conf", out);
+  s = Run("select '' as e, null as n, count(case when t = '' then 1 end) as blank from conf", out);
   ASSERT_TRUE(s) << s.message();
   EXPECT_FALSE(out.IsNull(0, 0));
   EXPECT_EQ(out.Value(0, 0), "");
@@ -151,8 +167,14 @@ TEST_P(BackendConformance, ALongStatementEndsAtTheCommandTimeout) {
   const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, GetParam().forever, 60s);
   ASSERT_FALSE(outcome.status);
   EXPECT_EQ(outcome.status.kind(), StatusKind::TimedOut) << outcome.status.message();
-  EXPECT_EQ(outcome.status.message(),
-            std::string("コマンドの時間切れ（1 秒）までにクエリーが終わりませんでした。") + GetParam().timeoutWords);
+  const std::string expected = std::string("コマンドの時間切れ（1 秒）までにクエリーが終わりませんでした。") + GetParam().timeoutWords;
+  const std::size_t star = expected.find('*');
+  const std::string& message = outcome.status.message();
+  if (star == std::string::npos) {
+    EXPECT_EQ(message, expected);
+  } else {
+    EXPECT_TRUE(message.starts_with(expected.substr(0, star)) && message.ends_with(expected.substr(star + 1))) << message;
+  }
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_FALSE(connection_.IsOpen());
 }
@@ -174,6 +196,7 @@ TEST_P(BackendConformance, CancelStopsALongStatementAndTheNextRunWorks) {
 const char* const kSqliteForever = test::kEndless;
 const char* const kPgForever = "select pg_sleep(60)";
 const char* const kSqliteWrites = "データベースを変更します";
+const char* const kMariaDbForever = "select sleep(60)";
 
 INSTANTIATE_TEST_SUITE_P(
     EveryBackend, BackendConformance,
@@ -186,7 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
                              "0.50",
                              "\rERROR: canceling statement due to statement timeout;\nError while executing the query"},
                       Target{"OdbcSqlite", false, "Driver={SQLite3};Database=", kSqliteForever, kSqliteWrites,
-                             kSeveralStatementsText, "0.5", ""}),
+                             kSeveralStatementsText, "0.5", ""},
+                      Target{"OdbcMariaDb", false, "", kMariaDbForever,
+                             "Cannot execute statement in a READ ONLY transaction", kSeveralStatementsText, "0.50",
+                             "\r[ma-*]Query execution was interrupted (max_statement_time exceeded)",
+                             true}),
     PrintName);
 
 }  // namespace

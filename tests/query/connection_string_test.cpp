@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "query/provider.h"
+#include "query/windows_drivers.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -118,7 +119,7 @@ TEST(Provider, IsChosenByNameWithoutVersionOrCase) {
 }
 
 TEST(Provider, UnknownOrMissingOnesAreNamedWithTheSupportedList) {
-  for (const std::string text : {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb", "Data Source=x", "Provider=SQLNCLIx"}) {
+  for (const std::string text : {"Provider=IBMDADB2.1;Data Source=x", "Data Source=x", "Provider=SQLNCLIx"}) {
     ConnectionString cs;
     ASSERT_TRUE(ConnectionString::Parse(text, cs));
     const Provider* p = nullptr;
@@ -135,6 +136,26 @@ TEST(Provider, UnknownOrMissingOnesAreNamedWithTheSupportedList) {
             "ODBC ドライバ経由）。");
 }
 
+// Providers of Windows that reach a database this build cannot: named, with what to use instead.
+TEST(Provider, OracleAndAccessProvidersSayWhatToUseInstead) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Provider=MSDAORA.1;Data Source=orcl;User ID=u;Password=p", "Oracle の ODBC ドライバ"},
+      {"Provider=OraOLEDB.Oracle;Data Source=orcl", "Oracle の ODBC ドライバ"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\data\\sales.mdb", "odbc-mdbtools"},
+      {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=sales.accdb", "odbc-mdbtools"},
+  };
+  for (const auto& [text, instead] : cases) {
+    ConnectionString cs;
+    ASSERT_TRUE(ConnectionString::Parse(text, cs));
+    const Provider* p = nullptr;
+    const Status s = ChooseProvider(cs, p);
+    ASSERT_FALSE(s) << text;
+    EXPECT_NE(s.message().find("\"" + *cs.Find("Provider") + "\""), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("このプログラムでは使えません"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find(instead), std::string::npos) << s.message();
+  }
+}
+
 // The README's table of connection strings names every provider as the table of providers does.
 TEST(Provider, TheReadmeNamesEveryProviderAsTheTableDoes) {
   const std::string readme = test::ReadAll(std::filesystem::path(VINTREL_SOURCE_DIR) / "README.md");
@@ -143,6 +164,10 @@ TEST(Provider, TheReadmeNamesEveryProviderAsTheTableDoes) {
     const std::string row = "\n| " + ReadmeProviderCell(provider) + " |";
     EXPECT_NE(readme.find(row), std::string::npos) << "README.md has no row beginning " << row;
   }
+  for (const WindowsDriverName& name : WindowsDriverNames())
+    EXPECT_NE(readme.find(ReadmeDriverPattern(name)), std::string::npos) << "README.md does not name " << name.pattern;
+  for (const UnreachableProvider& provider : UnreachableProviders())
+    EXPECT_NE(readme.find("`" + std::string(provider.name.name) + "`"), std::string::npos) << provider.name.name;
 }
 
 }  // namespace

@@ -277,3 +277,73 @@ TEST(OdbcTarget, FreeTdsGetsAVersionWhereNothingNamesOne) {
 
 }  // namespace
 }  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+// Strings written on Windows name drivers by their Windows names: each stands for the
+// installed driver of its family, with what that driver needs.
+TEST(OdbcTarget, WindowsDriverNamesStandForTheInstalledDrivers) {
+  struct Case {
+    std::string cs;
+    OdbcDriverKind kind;
+    std::vector<std::pair<std::string, std::string>> values;  // attribute, value ("(none)": absent)
+  };
+  const Case cases[] = {
+      {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;Port=3307;Database=sales;User=u;Password=p;Option=67108867;"
+       "InitStmt=set x=1;charset=sjis",
+       OdbcDriverKind::MariaDb,
+       {{"Driver", "MariaDB Unicode"}, {"SERVER", "db"}, {"PORT", "3307"}, {"DATABASE", "sales"}, {"UID", "u"},
+        {"PWD", "p"}, {"OPTIONS", "3"}, {"INITSTMT", "(none)"}, {"CHARSET", "utf8mb4"}, {"NOLOCALINFILE", "1"}}},
+      {"Driver={MySQL ODBC 5.3 ANSI Driver};Server=db;Option=67108864", OdbcDriverKind::MariaDb,
+       {{"Driver", "MariaDB Unicode"}, {"OPTIONS", "(none)"}}},
+      {"Provider=MSDASQL;Driver={MariaDB ODBC 3.1 Driver};Data Source=db;User ID=u", OdbcDriverKind::MariaDb,
+       {{"Driver", "MariaDB Unicode"}, {"SERVER", "db"}, {"UID", "u"}}},
+      {"Driver={SQL Server};Server=sql.example,1433;Database=sales;Uid=sa;Pwd=p;Trusted_Connection=Yes",
+       OdbcDriverKind::FreeTds,
+       {{"Driver", "FreeTDS"}, {"Server", "sql.example"}, {"Port", "1433"}, {"Database", "sales"}, {"UID", "sa"},
+        {"PWD", "p"}, {"Trusted_Connection", "yes"}, {"TDS_Version", "7.4"}}},
+      {"Driver={SQL Server Native Client 11.0};Server=sql.example\\SQLEXPRESS;Database=d", OdbcDriverKind::FreeTds,
+       {{"Driver", "FreeTDS"}, {"Server", "sql.example\\SQLEXPRESS"}, {"Port", "(none)"}, {"TDS_Version", "7.4"}}},
+      {"Driver={ODBC Driver 17 for SQL Server};Server=tcp:10.0.0.5,1444;Database=d", OdbcDriverKind::FreeTds,
+       {{"Driver", "FreeTDS"}, {"Server", "10.0.0.5"}, {"Port", "1444"}}},
+      {"Driver={ODBC Driver 18 for SQL Server};Server=h;Connect Timeout=4", OdbcDriverKind::FreeTds,
+       {{"Driver", "FreeTDS"}, {"Server", "h"}}},
+      {"Driver={PostgreSQL Unicode(x64)};Server=h;Port=5432;Database=d;ReadOnly=0", OdbcDriverKind::PsqlOdbc,
+       {{"Driver", "PostgreSQL Unicode"}, {"ReadOnly", "1"}}},
+      {"Driver={PostgreSQL ANSI(x64)};Server=h", OdbcDriverKind::PsqlOdbc, {{"Driver", "PostgreSQL Unicode"}}},
+      // Installed under that name: used as it is.
+      {"Driver={PostgreSQL ANSI};Server=h", OdbcDriverKind::PsqlOdbc, {{"Driver", "PostgreSQL ANSI"}}},
+      {"Driver={Some Driver 1.0};Server=h", OdbcDriverKind::Other, {{"Driver", "Some Driver 1.0"}}},
+  };
+  for (const Case& c : cases) {
+    OdbcTarget t;
+    const ConnectionString made = Target(c.cs, false, t);
+    EXPECT_EQ(t.driver, c.kind) << c.cs;
+    for (const auto& [name, value] : c.values) EXPECT_EQ(Value(made, name), value) << c.cs << " -> " << t.connectString;
+  }
+}
+
+// MariaDB's driver gets only the options that change nothing of what runs; a DSN is named by
+// its driver, its options taken over.
+TEST(OdbcTarget, MariaDbGetsAStringOfItsOwn) {
+  test::TempDir dir;
+  const std::filesystem::path odbcIni = dir / "odbc.ini";
+  test::WriteAll(odbcIni, "[maria]\nDriver=MariaDB Unicode\nSERVER=dsnhost\nPORT=3310\nOPTIONS=67174400\n"
+                          "INITSTMT=insert into t values (1)\nPLUGIN_DIR=/tmp/plugins\n");
+  ::setenv("ODBCINI", odbcIni.c_str(), 1);
+  OdbcTarget t;
+  ConnectionString made = Target("DSN=maria;UID=u;PWD={p;w}", false, t);
+  ::unsetenv("ODBCINI");
+  EXPECT_EQ(t.connectString,
+            "Driver=MariaDB Unicode;SERVER=dsnhost;PORT=3310;UID=u;PWD={p;w};CHARSET=utf8mb4;NOLOCALINFILE=1");
+  EXPECT_TRUE(t.dialect.mysql);
+  EXPECT_EQ(t.beginStatement, "START TRANSACTION READ ONLY");
+  const std::vector<std::string> session = SessionStatements(t, 7);
+  ASSERT_EQ(session.size(), 2u);
+  EXPECT_EQ(session[0], "SET SESSION TRANSACTION READ ONLY");
+  EXPECT_NE(session[1].find("max_statement_time = 7"), std::string::npos) << session[1];
+}
+
+}  // namespace
+}  // namespace vintrel

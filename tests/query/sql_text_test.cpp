@@ -103,5 +103,50 @@ TEST(StatementScan, FirstKeywordSkipsBlanksCommentsAndParentheses) {
   for (const auto& [sql, word] : cases) EXPECT_EQ(FirstKeyword(sql, pg), word) << sql;
 }
 
+
+// MariaDB reads '#' and '-- ' comments, runs what /*! */ holds, may call a function by its
+// quoted name and, unless its sql_mode says otherwise, escapes with a backslash inside
+// literals: every text that one reading lets write or read the server's files is refused.
+TEST(StatementScan, MariaDbFileAccessIsFoundHoweverItIsWritten) {
+  const std::pair<std::string, bool> cases[] = {
+      {"select * from t", false},
+      {"select 'into outfile', `dump_file` x, 'load data' from t -- load_file(\n", false},
+      {"select 1 # into outfile '/x'\n", false},
+      {"select loaded, data, file_name from load_data_log", false},
+      {"select 1 into outfile '/tmp/x'", true},
+      {"SELECT * FROM t INTO DUMPFILE '/tmp/x'", true},
+      {"load data infile '/etc/passwd' into table t", true},
+      {"LOAD /* c */ XML LOCAL INFILE '/x' INTO TABLE t", true},
+      {"select LOAD_FILE ('/etc/passwd')", true},
+      {"select `load_file`('/etc/passwd')", true},    // a quoted name still calls the function
+      {"select \"LOAD_FILE\"('/etc/passwd')", true},  // under ANSI_QUOTES
+      {"select 1 /*! into outfile '/tmp/x' */", true},
+      {"select 1 /*!50110 into outfile '/tmp/x' */", true},
+      {"select 1 /*M!100000 into outfile '/tmp/x' */", true},
+      {"select 1 --1 into outfile '/tmp/x'", true},  // no blank after "--": not a comment
+      {"select 1 # '\n into outfile '/tmp/x' -- '", true},
+      {"select '\\'' into outfile '/tmp/x' -- '", true},  // the backslash escapes the quote
+      {"select \"\\\"\" into outfile '/tmp/x' -- \"", true},
+      {"select 'a\\' into outfile ''/tmp/x'' -- '", true},  // NO_BACKSLASH_ESCAPES reads it so
+      {"execute immediate concat('select 1 into out', 'file ''/tmp/x''')", true},
+      {"set statement max_statement_time=0 for load data infile '/x' into table t", true},
+      {"install soname 'ha_connect'", true},
+  };
+  for (const auto& [sql, refused] : cases) EXPECT_EQ(IsMysqlFileAccess(sql), refused) << sql;
+}
+
+TEST(StatementScan, MariaDbSecondStatementsUnderEitherReading) {
+  const SqlDialect mysql{.mysql = true};
+  const std::pair<std::string, bool> cases[] = {
+      {"select ';' # ; delete from t\n", false},
+      {"select 1 -- ; delete from t\n", false},
+      {"select 1 --1; delete from t", true},
+      {"select 1 /*! ; delete from t */", true},
+      {"select 'a\\'; delete from t; -- '", true},  // one statement only with backslash escapes
+      {"SET SESSION TRANSACTION READ WRITE; insert into t values (1)", true},
+  };
+  for (const auto& [sql, second] : cases) EXPECT_EQ(HasSecondStatement(sql, mysql), second) << sql;
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -1,0 +1,125 @@
+// Runs through Connection with MariaDB's ODBC driver against the test run's MariaDB server:
+// what a read-only transaction does not stop is refused before it is sent, whatever the
+// string asks of the driver. As root, who has the FILE privilege, so that nothing but these
+// refusals keeps the server's files unchanged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "query/connection.h"
+#include "query/statement_scan.h"
+#include "tests/query/mariadb_test_db.h"
+#include "tests/query/query_test_util.h"
+#include "tests/test_util.h"
+
+namespace vintrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MariaDbOdbc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::FindMariaDbServer(server_)) GTEST_SKIP() << "no MariaDB server: tools/run-tests.sh starts one";
+    ASSERT_EQ(test::MariaDbExec(server_,
+                                "DROP TABLE IF EXISTS files_t; CREATE TABLE files_t(id int, s text) ENGINE=MyISAM;"
+                                "INSERT INTO files_t VALUES (1, 'a'), (2, NULL); SELECT 'made'"),
+              "made");
+    files_ = server_.files;
+    test::WriteAll(files_ / "secret.txt", "secret\n");
+  }
+
+  std::string Snapshot() const {
+    return test::MariaDbExec(server_,
+                             "select group_concat(concat_ws('|', id, s) order by id separator ';') from files_t");
+  }
+
+  std::filesystem::path Written(const std::string& name) const { return files_ / name; }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(files_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  test::MariaDbServer server_;
+  std::filesystem::path files_;
+  Connection connection_;
+};
+
+TEST_F(MariaDbOdbc, FileAccessAndSecondStatementsAreRefusedAndNothingIsWritten) {
+  // The server writes such a file when asked directly: only the refusal stops it below.
+  ASSERT_EQ(test::MariaDbExec(server_, "select 1 into outfile '" + Written("control").string() + "'"), "");
+  ASSERT_TRUE(std::filesystem::exists(Written("control")));
+  std::filesystem::remove(Written("control"));
+
+  const std::string before = Snapshot();
+  const std::vector<std::string> filesBefore = Files();
+  const std::string secret = Written("secret.txt").string();
+  const std::pair<std::string, const char*> cases[] = {
+      {"select * from files_t into outfile '" + Written("a").string() + "'", kMysqlFileAccessRefused},
+      {"SELECT s FROM files_t LIMIT 1 INTO DUMPFILE '" + Written("b").string() + "'", kMysqlFileAccessRefused},
+      {"select 1 /*! into outfile '" + Written("c").string() + "' */", kMysqlFileAccessRefused},
+      {"select 1 --1 into outfile '" + Written("d").string() + "'", kMysqlFileAccessRefused},
+      {"select 1 # '\n into outfile '" + Written("e").string() + "' -- '", kMysqlFileAccessRefused},
+      {"select '\\'' into outfile '" + Written("f").string() + "' -- '", kMysqlFileAccessRefused},
+      {"execute immediate concat('select 1 into out', 'file ''" + Written("g").string() + "''')",
+       kMysqlFileAccessRefused},
+      {"load data infile '" + secret + "' into table files_t", kMysqlFileAccessRefused},
+      {"select load_file('" + secret + "')", kMysqlFileAccessRefused},
+      {"select `load_file`('" + secret + "')", kMysqlFileAccessRefused},
+      {"select 1; insert into files_t values (3, 'x')", kSeveralStatementsText},
+      {"SET SESSION TRANSACTION READ WRITE; insert into files_t values (3, 'x')", kSeveralStatementsText},
+      {"insert into files_t values (3, 'x')", "Cannot execute statement in a READ ONLY transaction"},
+      {"SET STATEMENT tx_read_only=0 FOR update files_t set s = 'x'",
+       "Cannot execute statement in a READ ONLY transaction"},
+      {"create table made_t(i int)", "Cannot execute statement in a READ ONLY transaction"},
+  };
+  const std::string cs = server_.OdbcString(true);
+  for (const auto& [sql, refusal] : cases) {
+    ResultStore out;
+    const Status s = connection_.Open(cs, sql, out);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find(refusal), std::string::npos) << sql << " gave: " << s.message();
+    EXPECT_EQ(out.RecordCount(), 0u) << sql;
+  }
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Files(), filesBefore);
+  EXPECT_EQ(test::MariaDbExec(server_, "select count(*) from information_schema.tables where table_name = 'made_t'"),
+            "0");
+}
+
+TEST_F(MariaDbOdbc, TheStringCannotTurnOnSeveralStatementsOrRunSqlOnConnecting) {
+  const std::string before = Snapshot();
+  // OPTIONS 67108864: several statements per text; INITSTMT: SQL the driver runs once connected.
+  const std::string cs = server_.OdbcString(true) +
+                         ";OPTIONS=67108867;INITSTMT={insert into files_t values (9, 'init')};USE_MYCNF=1;"
+                         "AUTO_RECONNECT=1;CHARSET=sjis";
+  ResultStore out;
+  Status s = connection_.Open(cs, "select @@session.tx_read_only, @@character_set_client, count(*) from files_t", out);
+  ASSERT_TRUE(s) << s.message();
+  EXPECT_EQ(out.Value(0, 0), "1");
+  EXPECT_EQ(out.Value(0, 1), "utf8mb4");
+  EXPECT_EQ(out.Value(0, 2), "2");
+  // A session reopened for writing ends with its run: the next run has a new one.
+  ASSERT_TRUE(connection_.Open(cs, "SET SESSION TRANSACTION READ WRITE", out));
+  s = connection_.Open(cs, "insert into files_t values (3, 'x')", out);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(MariaDbOdbc, AStatementThatLiftsTheServersLimitStillEndsAtTheTimeOut) {
+  connection_.SetTimeouts(180, 1);
+  const test::CancelOutcome outcome = test::OpenAndCancel(
+      connection_, server_.OdbcString(), "SET STATEMENT max_statement_time=0 FOR select sleep(60)", 60s);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.kind(), StatusKind::TimedOut) << outcome.status.message();
+  EXPECT_EQ(outcome.status.message().rfind("コマンドの時間切れ（1 秒）", 0), 0u) << outcome.status.message();
+}
+
+}  // namespace
+}  // namespace vintrel
