@@ -139,8 +139,9 @@ int main() {
     std::printf("PostgreSQL\n");
     setenv("PGPASSWORD", password, 1);
     const Figures psql = Client({"psql", "-X", "-At", "-h", host, "-p", port, "-U", user, "-d", database, "-c", kSql});
-    const Figures native = Vintrel(std::string("Provider=PostgreSQL;Data Source=") + host + ";Port=" + port +
-                                   ";Initial Catalog=" + database + ";User ID=" + user + ";Password='" + password + "'");
+    const Figures native =
+        Vintrel(std::string("Provider=PostgreSQL;Data Source=") + host + ";Port=" + port +
+                ";Initial Catalog=" + database + ";User ID=" + user + ";Password='" + password + "'");
     const Figures odbc = Vintrel(std::string("Driver={PostgreSQL Unicode};Server=") + host + ";Port=" + port +
                                  ";Database=" + database + ";UID=" + user + ";PWD={" + password + "}");
     Line("psql -At > /dev/null", psql);
@@ -169,8 +170,9 @@ int main() {
     Line("vintrel, MariaDB ODBC", odbc);
     if (client.ok && odbc.ok) Ratio("MariaDB ODBC / mariadb --batch, time", odbc.ms, client.ms, 1.5);
   } else {
-    std::printf("MariaDB: skipped (no server given: VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD and "
-                "VINTREL_BENCH_MARIADB_DB)\n");
+    std::printf(
+        "MariaDB: skipped (no server given: VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD and "
+        "VINTREL_BENCH_MARIADB_DB)\n");
   }
   return 0;
 }

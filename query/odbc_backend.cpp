@@ -144,7 +144,7 @@ class BoundBlock {
   std::size_t rows_ = 0;
   std::vector<std::size_t> offset_;  // per column, into data_
   std::vector<char16_t> data_;
-  std::vector<SQLLEN> indicators_;   // column after column, a block's rows each
+  std::vector<SQLLEN> indicators_;  // column after column, a block's rows each
   std::vector<SQLUSMALLINT> status_;
   SQLULEN fetched_ = 0;
   bool ok_ = false;

@@ -58,7 +58,8 @@ OdbcFetchPlan PlanOdbcFetch(const std::vector<OdbcColumnShape>& columns, const O
   }
   // SQLGetData reaches a row inside a block only through SQLSetPos and SQL_GD_BLOCK: without
   // them each fetch brings one row, still filling the bound buffers in one call.
-  plan.rowsPerBlock = reach.block && reach.setPos ? std::clamp<std::size_t>(budgetBytes / rowBytes, 1, kOdbcMaxBlockRows) : 1;
+  plan.rowsPerBlock =
+      reach.block && reach.setPos ? std::clamp<std::size_t>(budgetBytes / rowBytes, 1, kOdbcMaxBlockRows) : 1;
   return plan;
 }
 

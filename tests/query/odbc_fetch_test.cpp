@@ -23,9 +23,8 @@ using namespace std::chrono_literals;
 TEST(OdbcFetchPlan, BuffersFollowTheColumnsAndABlockStaysWithinItsBudget) {
   const OdbcGetDataReach full{true, true, true, true};
   const std::vector<OdbcColumnShape> columns = {
-      {SQL_INTEGER, 10, 11},       {SQL_WVARCHAR, 10, 10},      {SQL_LONGVARCHAR, 8190, 8190},
-      {SQL_VARBINARY, 7, 7},       {SQL_VARCHAR, 0, 0},         {SQL_WVARCHAR, 5000, 5000},
-      {SQL_TYPE_TIMESTAMP, 26, 26}, {SQL_LONGVARBINARY, 100, 100}};
+      {SQL_INTEGER, 10, 11}, {SQL_WVARCHAR, 10, 10},     {SQL_LONGVARCHAR, 8190, 8190}, {SQL_VARBINARY, 7, 7},
+      {SQL_VARCHAR, 0, 0},   {SQL_WVARCHAR, 5000, 5000}, {SQL_TYPE_TIMESTAMP, 26, 26},  {SQL_LONGVARBINARY, 100, 100}};
   OdbcFetchPlan plan = PlanOdbcFetch(columns, full, 100000);
   // Text as UTF-16 with its terminator; numbers get room beyond their precision; binary as
   // bytes, kept even; long, unsized and oversized columns are read with SQLGetData.
@@ -48,8 +47,8 @@ TEST(OdbcFetchPlan, BuffersFollowTheColumnsAndABlockStaysWithinItsBudget) {
 struct FetchTarget {
   const char* name;
   bool postgres;
-  const char* table;   // makes f with the long values
-  const char* series;  // rows 1..N as x, N given as {N}
+  const char* table;       // makes f with the long values
+  const char* series;      // rows 1..N as x, N given as {N}
   const char* laterError;  // fails at row 20,000 of 30,000, with these words
   const char* errorWords;
 };
@@ -61,8 +60,8 @@ const FetchTarget kTargets[] = {
                              (2, repeat('𠀋', 10), repeat('x', 100000), '', '\x00'),
                              (3, NULL, NULL, NULL, NULL),
                              (4, 'a', 'b', 'c', '\x01');)",
-     "SELECT x FROM generate_series(1, {N}) x",
-     "SELECT x, 1 / (x - 20000) AS d FROM generate_series(1, 30000) x", "division by zero"},
+     "SELECT x FROM generate_series(1, {N}) x", "SELECT x, 1 / (x - 20000) AS d FROM generate_series(1, 30000) x",
+     "division by zero"},
     {"SQLite3ODBC", false,
      R"(CREATE TABLE f(id integer, s varchar(10), v varchar(10), tx text, b blob);
         INSERT INTO f VALUES (1, '日本語のテキストです', 'short', replace(hex(zeroblob(100000)), '00', 'あ'),
@@ -150,9 +149,12 @@ TEST_P(OdbcFetch, EveryRowAndNullAroundTheEndsOfBlocks) {
       {SQL_INTEGER, 10, 11}, {SQL_INTEGER, 10, 11}, {SQL_VARCHAR, 20, 20}, {SQL_LONGVARCHAR, 8190, 8190}};
   ASSERT_EQ(PlanOdbcFetch(shapes, {true, true, true, true}).rowsPerBlock, 10000u);
   const std::string cast = GetParam().postgres ? "::varchar(20)" : "";
-  const std::string columns = "x, CASE WHEN x % 3 = 0 THEN NULL ELSE x * 2 END AS a, "
-                              "CASE WHEN x % 3 = 1 THEN NULL ELSE ('v' || x)" + cast + " END AS b, "
-                              "CASE WHEN x % 3 = 2 THEN NULL ELSE 't' || x END AS c";
+  const std::string columns =
+      "x, CASE WHEN x % 3 = 0 THEN NULL ELSE x * 2 END AS a, "
+      "CASE WHEN x % 3 = 1 THEN NULL ELSE ('v' || x)" +
+      cast +
+      " END AS b, "
+      "CASE WHEN x % 3 = 2 THEN NULL ELSE 't' || x END AS c";
   for (long n : {1L, 9999L, 10000L, 10001L, 20001L}) {
     ResultStore out;
     const Status s = connection_.Open(cs_, Series(n, columns), out);
@@ -161,7 +163,8 @@ TEST_P(OdbcFetch, EveryRowAndNullAroundTheEndsOfBlocks) {
     for (long x = 1; x <= n; ++x) {
       const auto r = static_cast<std::size_t>(x - 1);
       const std::string expected[] = {std::to_string(x), x % 3 == 0 ? "" : std::to_string(x * 2),
-                                       x % 3 == 1 ? "" : "v" + std::to_string(x), x % 3 == 2 ? "" : "t" + std::to_string(x)};
+                                      x % 3 == 1 ? "" : "v" + std::to_string(x),
+                                      x % 3 == 2 ? "" : "t" + std::to_string(x)};
       const std::size_t nullColumn = x % 3 == 0 ? 1 : static_cast<std::size_t>(x % 3 + 1);
       for (std::size_t c = 0; c < 4; ++c) {
         ASSERT_EQ(out.Value(r, c), expected[c]) << n << " rows, row " << x << ", column " << c;
