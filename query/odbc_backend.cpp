@@ -17,6 +17,7 @@
 
 #include "query/backend.h"
 #include "query/deadline.h"
+#include "query/odbc_fetch_plan.h"
 #include "query/odbc_target.h"
 #include "query/odbc_value_text.h"
 #include "query/sqlite_statement.h"
@@ -87,9 +88,74 @@ bool IsCharacterType(SQLSMALLINT type) {
   return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_WCHAR || type == SQL_WVARCHAR;
 }
 
-bool IsBinaryType(SQLSMALLINT type) {
-  return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+OdbcGetDataReach GetDataReach(SQLHDBC dbc) {
+  SQLUINTEGER extensions = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) extensions = 0;
+  SQLUSMALLINT setPos = SQL_FALSE;
+  if (!SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos))) setPos = SQL_FALSE;
+  return {(extensions & SQL_GD_ANY_COLUMN) != 0, (extensions & SQL_GD_BOUND) != 0, (extensions & SQL_GD_BLOCK) != 0,
+          setPos == SQL_TRUE};
 }
+
+// The buffers a block of rows is fetched into, column by column, and the statement's
+// attributes that point at them, taken back when the block's reading ends.
+class BoundBlock {
+ public:
+  BoundBlock(SQLHSTMT stmt, const OdbcFetchPlan& plan, const std::vector<bool>& binary) : stmt_(stmt) {
+    const std::size_t columns = plan.cellBytes.size();
+    rows_ = plan.rowsPerBlock;
+    offset_.resize(columns);
+    std::size_t units = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+      offset_[c] = units;
+      units += plan.cellBytes[c] / sizeof(char16_t) * rows_;
+    }
+    data_.resize(units);
+    indicators_.resize(columns * rows_);
+    status_.resize(rows_);
+    ok_ = Set(SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN) && Set(SQL_ATTR_ROW_ARRAY_SIZE, rows_) &&
+          SQL_SUCCEEDED(SQLSetStmtAttrW(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0)) &&
+          SQL_SUCCEEDED(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0));
+    for (std::size_t c = 0; ok_ && c < columns; ++c) {
+      if (plan.cellBytes[c] == 0) continue;
+      ok_ = SQL_SUCCEEDED(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), binary[c] ? SQL_C_BINARY : SQL_C_WCHAR,
+                                     data_.data() + offset_[c], static_cast<SQLLEN>(plan.cellBytes[c]),
+                                     indicators_.data() + c * rows_));
+    }
+  }
+
+  ~BoundBlock() {
+    SQLFreeStmt(stmt_, SQL_UNBIND);
+    SQLSetStmtAttrW(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttrW(stmt_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    Set(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+  }
+
+  BoundBlock(const BoundBlock&) = delete;
+  BoundBlock& operator=(const BoundBlock&) = delete;
+
+  bool ok() const { return ok_; }
+  std::size_t fetched() const { return static_cast<std::size_t>(fetched_); }
+  SQLUSMALLINT status(std::size_t row) const { return status_[row]; }
+  SQLLEN indicator(std::size_t column, std::size_t row) const { return indicators_[column * rows_ + row]; }
+  const char16_t* cell(std::size_t column, std::size_t row, std::size_t cellBytes) const {
+    return data_.data() + offset_[column] + row * (cellBytes / sizeof(char16_t));
+  }
+
+ private:
+  bool Set(SQLINTEGER attribute, SQLULEN value) {
+    return SQL_SUCCEEDED(SQLSetStmtAttrW(stmt_, attribute, reinterpret_cast<SQLPOINTER>(value), 0));
+  }
+
+  SQLHSTMT stmt_;
+  std::size_t rows_ = 0;
+  std::vector<std::size_t> offset_;  // per column, into data_
+  std::vector<char16_t> data_;
+  std::vector<SQLLEN> indicators_;  // column after column, a block's rows each
+  std::vector<SQLUSMALLINT> status_;
+  SQLULEN fetched_ = 0;
+  bool ok_ = false;
+};
 
 class OdbcBackend final : public Backend {
  public:
@@ -242,6 +308,7 @@ class OdbcBackend final : public Backend {
     SQLSMALLINT columns = 0;
     SQLNumResultCols(stmt, &columns);
     std::vector<FieldInfo> fields;
+    std::vector<OdbcColumnShape> shapes;
     binary_.assign(static_cast<std::size_t>(columns), false);
     forms_.clear();
     for (SQLUSMALLINT c = 1; c <= columns; ++c) {
@@ -259,15 +326,28 @@ class OdbcBackend final : public Backend {
       FieldInfo field;
       AppendUtf16AsUtf8(field.name, name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size()));
       if (IsCharacterType(type) && size > 0 && size < INT_MAX) field.declaredSize = static_cast<int>(size);
-      binary_[c - 1u] = IsBinaryType(type);
+      binary_[c - 1u] = IsOdbcBinaryType(type);
       field.declaredType = TypeName(stmt, c);
       forms_.push_back(DescribeOdbcColumn(target_.driver, type, field.declaredType));
       field.kind = forms_.back().kind;
       if (NeedsSessionZone(forms_.back())) SetSessionZone(forms_.back(), SessionTimeZone());
+      SQLLEN display = 0;
+      if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, c, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display))) display = 0;
+      shapes.push_back({type, size, display > 0 ? static_cast<std::size_t>(display) : 0});
       fields.push_back(std::move(field));
     }
     out.SetFields(std::move(fields));
     if (columns == 0) return Status::Ok();
+    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_));
+    if (plan.rowsPerBlock == 0) return FetchValueByValue(stmt, out);
+    BoundBlock block(stmt, plan, binary_);
+    // A driver that takes none of it is read as drivers always could be.
+    if (!block.ok()) return FetchValueByValue(stmt, out);
+    return FetchBlocks(stmt, plan, block, out);
+  }
+
+  Status FetchValueByValue(SQLHSTMT stmt, ResultStore& out) {
+    const auto columns = static_cast<SQLUSMALLINT>(binary_.size());
     SQLRETURN rc;
     while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
       if (cancelled_) return Cancelled();
@@ -279,18 +359,59 @@ class OdbcBackend final : public Backend {
     return Status::Ok();
   }
 
+  // Bound values come from the block's buffers; a column without a buffer, and a value cut
+  // short in its buffer, are read whole with SQLGetData on that row.
+  Status FetchBlocks(SQLHSTMT stmt, const OdbcFetchPlan& plan, const BoundBlock& block, ResultStore& out) {
+    const std::size_t columns = binary_.size();
+    SQLRETURN rc;
+    while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
+      if (cancelled_) return Cancelled();
+      if (deadline_.Passed()) return TimedOut(RunPhase::Execute, deadline_.seconds());
+      if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
+      const std::size_t rows = std::min(block.fetched(), plan.rowsPerBlock);
+      for (std::size_t r = 0; r < rows; ++r) {
+        const SQLUSMALLINT status = block.status(r);
+        if (status == SQL_ROW_NOROW) break;
+        if (status == SQL_ROW_ERROR) return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
+        bool positioned = plan.rowsPerBlock == 1;
+        for (std::size_t c = 0; c < columns; ++c) {
+          const std::size_t bytes = plan.cellBytes[c];
+          if (bytes > 0) {
+            const SQLLEN indicator = block.indicator(c, r);
+            if (indicator == SQL_NULL_DATA) {
+              out.AppendNull();
+              continue;
+            }
+            const std::size_t terminator = binary_[c] ? 0 : sizeof(char16_t);
+            if (indicator >= 0 && static_cast<std::size_t>(indicator) + terminator <= bytes) {
+              AppendDriverValue(c, block.cell(c, r, bytes), static_cast<std::size_t>(indicator), binary_[c], out);
+              continue;
+            }
+          }
+          if (!positioned) {
+            if (!SQL_SUCCEEDED(SQLSetPos(stmt, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+              return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
+            positioned = true;
+          }
+          if (Status s = AppendCell(stmt, static_cast<SQLUSMALLINT>(c + 1), out); !s) return s;
+        }
+      }
+    }
+    return Status::Ok();
+  }
+
   // Reads one value in pieces as long as the driver has more.
   Status AppendCell(SQLHSTMT stmt, SQLUSMALLINT column, ResultStore& out) {
     const bool binary = binary_[column - 1u];
     const SQLSMALLINT target = binary ? SQL_C_BINARY : SQL_C_WCHAR;
     const std::size_t terminator = binary ? 0 : sizeof(char16_t);
     std::size_t have = 0;  // bytes read so far into piece_
-    if (piece_.size() < 1024) piece_.resize(1024);
+    if (piece_.size() < 512) piece_.resize(512);
     while (true) {
       SQLLEN indicator = 0;
-      const std::size_t room = piece_.size() - have;
-      const SQLRETURN rc =
-          SQLGetData(stmt, column, target, piece_.data() + have, static_cast<SQLLEN>(room), &indicator);
+      const std::size_t room = piece_.size() * sizeof(char16_t) - have;
+      const SQLRETURN rc = SQLGetData(stmt, column, target, reinterpret_cast<char*>(piece_.data()) + have,
+                                      static_cast<SQLLEN>(room), &indicator);
       if (rc == SQL_NO_DATA) break;
       if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
       if (indicator == SQL_NULL_DATA) {
@@ -304,20 +425,24 @@ class OdbcBackend final : public Backend {
       }
       // Truncated: keep what came (without its terminator) and make room for the rest.
       have += room - terminator;
-      const std::size_t rest = indicator == SQL_NO_TOTAL ? piece_.size() : static_cast<std::size_t>(indicator);
-      piece_.resize(have + rest + terminator + 2);
+      const std::size_t rest = indicator == SQL_NO_TOTAL ? piece_.size() * sizeof(char16_t) : static_cast<std::size_t>(indicator);
+      piece_.resize((have + rest + terminator) / sizeof(char16_t) + 2);
     }
+    AppendDriverValue(column - 1u, piece_.data(), have, binary, out);
+    return Status::Ok();
+  }
+
+  // The one place where a value as the driver gives it (UTF-16 text, or a binary column's
+  // bytes) becomes the store's text.
+  void AppendDriverValue(std::size_t column, const char16_t* data, std::size_t bytes, bool binary, ResultStore& out) {
     text_.clear();
     if (binary) {
-      AppendHex(text_, reinterpret_cast<const unsigned char*>(piece_.data()), have);
+      AppendHex(text_, reinterpret_cast<const unsigned char*>(data), bytes);
     } else {
-      wide_.resize(have / sizeof(char16_t));
-      std::memcpy(wide_.data(), piece_.data(), wide_.size() * sizeof(char16_t));
-      AppendUtf16AsUtf8(text_, wide_.data(), wide_.size());
-      ToStoreText(forms_[column - 1u], text_);
+      AppendUtf16AsUtf8(text_, data, bytes / sizeof(char16_t));
+      ToStoreText(forms_[column], text_);
     }
     out.AppendValue(text_);
-    return Status::Ok();
   }
 
   // The database's name for a column's type, or "" when the driver gives none.
@@ -376,8 +501,7 @@ class OdbcBackend final : public Backend {
   std::vector<bool> binary_;          // per field
   std::vector<OdbcColumnForm> forms_;  // per field: its kind and how its texts become the store's
   std::optional<std::string> sessionZone_;  // of this run
-  std::vector<char> piece_;           // one value as the driver gives it
-  std::u16string wide_;
+  std::vector<char16_t> piece_;       // one value as SQLGetData gives it
   std::string text_;
 };
 

@@ -213,6 +213,9 @@ void MariaDbString(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
   target.dialect.mysql = true;
   target.beginStatement = "START TRANSACTION READ ONLY";
 }
+// Rows psqlODBC brings from its cursor at a time: few enough to hold little, many enough that
+// the round trips cost little.
+constexpr const char* kPsqlOdbcFetchRows = "10000";
 
 Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
   switch (target.driver) {
@@ -226,8 +229,17 @@ Status AddReadOnlyOptions(OdbcTarget& target, std::vector<ConnectionAttribute>& 
       const std::string* dsn = Last(list, "DSN");
       std::string pqopt = given ? *given : dsn ? Profile(*dsn, "pqopt", "ODBC.INI") : std::string();
       if (!pqopt.empty()) pqopt += ' ';
+      // Without a cursor the driver holds the whole result beside the store; the string or its
+      // DSN may choose otherwise.
+      const auto unset = [&](std::string_view name, std::string_view abbreviation) {
+        return !Last(list, {name, abbreviation}) &&
+               (!dsn || (Profile(*dsn, name, "ODBC.INI").empty() && Profile(*dsn, abbreviation, "ODBC.INI").empty()));
+      };
+      const bool addDeclareFetch = unset("UseDeclareFetch", "B6"), addFetch = unset("Fetch", "A7");
       Erase(list, {"ReadOnly", "A0", "CX", "pqopt", "D5", "ConnSettings", "A6"});
       list.insert(list.begin(), {{"ReadOnly", "1"}, {"pqopt", pqopt + "options='-c default_transaction_read_only=on'"}});
+      if (addDeclareFetch) list.push_back({"UseDeclareFetch", "1"});
+      if (addFetch) list.push_back({"Fetch", kPsqlOdbcFetchRows});
       target.dialect.postgres = true;
       break;
     }

@@ -26,7 +26,9 @@ else
 fi
 
 needs_data=false
-for p in "${programs[@]}"; do [ "$(basename "$p")" = query_bench ] && needs_data=true; done
+for p in "${programs[@]}"; do
+  case "$(basename "$p")" in query_bench | odbc_bench) needs_data=true ;; esac
+done
 if $needs_data; then
   echo "Preparing $rows rows in SQLite and PostgreSQL..."
   sqlite3 "$work/bench.db" >/dev/null <<SQL

@@ -176,20 +176,24 @@ TEST_F(PsqlOdbc, ValuesComeAsUnicodeText) {
 
 TEST_F(PsqlOdbc, StatementsThatWriteAreRefused) {
   struct Case {
-    std::string sql, error;
+    std::string sql, error, options = "";
   };
   // A DO block runs COPY, which writes server files even in a read-only transaction.
   const std::string file = "/tmp/vintrel-odbc-do-" + std::to_string(::getpid());
   const Case cases[] = {
       {"DO $$BEGIN EXECUTE 'COPY (select 1) TO ''" + file + "'''; END$$", "COPY と DO"},
-      {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction"},
+      // Read through a cursor, which takes no data-modifying WITH; without one the read-only
+      // transaction refuses it.
+      {"with x as (delete from t returning i) select * from x", "DECLARE CURSOR must not contain data-modifying"},
+      {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction",
+       ";UseDeclareFetch=0"},
       {"select 1; commit; begin read write; update t set i = 0; commit", "複数の文が含まれています"},
       // The server ends a -- comment at the lone CR, so the rest are statements of their own.
       {"SELECT 1 --\r; COMMIT; BEGIN READ WRITE; INSERT INTO t(i) VALUES (7); COMMIT", "複数の文が含まれています"},
   };
   for (const Case& c : cases) {
     ResultStore out;
-    Status s = Run(c.sql, out);
+    Status s = connection_.Open(cs_ + c.options, c.sql, out);
     ASSERT_FALSE(s) << c.sql;
     EXPECT_NE(s.message().find(c.error), std::string::npos) << c.sql << " gave: " << s.message();
   }

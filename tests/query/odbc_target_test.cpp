@@ -49,7 +49,7 @@ TEST(OdbcTarget, AdoNamesBecomeOdbcNames) {
   // The driver's own read-only switch, which the string cannot turn off, and the server's.
   EXPECT_EQ(Value(made, "ReadOnly"), "1");
   EXPECT_EQ(Value(made, "pqopt"), "options='-c default_transaction_read_only=on'");
-  EXPECT_EQ(std::count(t.connectString.begin(), t.connectString.end(), ';'), 3);
+  EXPECT_EQ(std::count(t.connectString.begin(), t.connectString.end(), ';'), 5);  // and the cursor's two
   EXPECT_TRUE(t.dialect.postgres);
   EXPECT_EQ(t.loginSeconds, -1);
 }
@@ -93,7 +93,39 @@ TEST(OdbcTarget, PsqlOdbcReadOnlyOptionsComeFirstAndNothingOverridesThem) {
             0u)
       << t.connectString;
   for (const char* gone : {"A0", "CX", "ConnSettings", "A6", "D5"}) EXPECT_EQ(made.Find(gone), nullptr) << gone;
-  ASSERT_EQ(made.attributes().size(), 5u) << t.connectString;  // ReadOnly, pqopt, Driver, Server, UID
+  // ReadOnly, pqopt, Driver, Server, UID, UseDeclareFetch, Fetch
+  ASSERT_EQ(made.attributes().size(), 7u) << t.connectString;
+}
+
+// psqlODBC reads through a cursor unless the string or its DSN says how, under either name.
+TEST(OdbcTarget, PsqlOdbcFetchesThroughACursorUnlessTheStringSaysOtherwise) {
+  test::TempDir dir;
+  const std::filesystem::path odbcIni = dir / "odbc.ini";
+  test::WriteAll(odbcIni, "[pg-plain]\nDriver=PostgreSQL Unicode\nServer=h\n"
+                          "[pg-whole]\nDriver=PostgreSQL Unicode\nServer=h\nUseDeclareFetch=0\n"
+                          "[pg-small]\nDriver=PostgreSQL Unicode\nServer=h\nA7=50\n");
+  ::setenv("ODBCINI", odbcIni.c_str(), 1);
+  struct Case {
+    std::string cs, useDeclareFetch, fetch;
+  };
+  const std::string driver = "Driver={PostgreSQL Unicode};Server=h";
+  const Case cases[] = {
+      {driver, "1", "10000"},
+      {driver + ";UseDeclareFetch=0", "0", "10000"},
+      {driver + ";b6=0", "(none)", "10000"},
+      {driver + ";Fetch=500", "1", "500"},
+      {driver + ";A7=500", "1", "(none)"},
+      {"DSN=pg-plain", "1", "10000"},
+      {"DSN=pg-whole", "(none)", "10000"},
+      {"DSN=pg-small", "1", "(none)"},
+  };
+  for (const Case& c : cases) {
+    OdbcTarget t;
+    const ConnectionString made = Target(c.cs, false, t);
+    EXPECT_EQ(Value(made, "UseDeclareFetch"), c.useDeclareFetch) << c.cs;
+    EXPECT_EQ(Value(made, "Fetch"), c.fetch) << c.cs;
+  }
+  ::unsetenv("ODBCINI");
 }
 
 TEST(OdbcTarget, TheSqliteDriverGetsOnlyItsHarmlessOptionsAfterTheDatabase) {

@@ -1,0 +1,47 @@
+#pragma once
+// How the rows of an ODBC result are read: which columns are bound to arrays that the driver
+// fills a block of rows at a time, how many rows a block holds, and when a driver can only be
+// read one value at a time with SQLGetData.
+#include <cstddef>
+#include <vector>
+
+namespace vintrel {
+
+// A column as SQLDescribeCol and SQL_DESC_DISPLAY_SIZE describe it.
+struct OdbcColumnShape {
+  int type = 0;                 // the SQL type (SQL_VARCHAR, SQL_LONGVARBINARY, ...)
+  std::size_t size = 0;         // the column size; 0 when the driver does not know it
+  std::size_t displaySize = 0;  // characters to show any value; 0 when unknown
+};
+
+// What SQLGetData may do besides reading the columns after the last bound one
+// (SQL_GETDATA_EXTENSIONS), and whether SQLSetPos can pick a row of a block.
+struct OdbcGetDataReach {
+  bool anyColumn = false;  // SQL_GD_ANY_COLUMN
+  bool bound = false;      // SQL_GD_BOUND: a value cut short in its bound buffer can be read again whole
+  bool block = false;      // SQL_GD_BLOCK
+  bool setPos = false;     // SQLSetPos is there
+};
+
+struct OdbcFetchPlan {
+  // Per column, the bytes of its bound buffer for one row (even, so that every row's text
+  // starts on a UTF-16 unit); 0 for a column read with SQLGetData.
+  std::vector<std::size_t> cellBytes;
+  // Rows a fetch brings; 0 when nothing is bound and every value is read with SQLGetData.
+  std::size_t rowsPerBlock = 0;
+};
+
+// The largest bound buffer of one cell; longer columns are read with SQLGetData.
+inline constexpr std::size_t kOdbcMaxBoundCell = 4096;
+// What the buffers of one block may take, and the most rows in one, so that a cancel or the
+// time-out is seen after every block without waiting long.
+inline constexpr std::size_t kOdbcBlockBudget = 2u << 20;
+inline constexpr std::size_t kOdbcMaxBlockRows = 10000;
+
+// `binary`: the column is read as bytes (SQL_C_BINARY), else as UTF-16 text (SQL_C_WCHAR).
+bool IsOdbcBinaryType(int type);
+
+OdbcFetchPlan PlanOdbcFetch(const std::vector<OdbcColumnShape>& columns, const OdbcGetDataReach& reach,
+                            std::size_t budgetBytes = kOdbcBlockBudget);
+
+}  // namespace vintrel
