@@ -88,13 +88,15 @@ bool IsCharacterType(SQLSMALLINT type) {
   return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_WCHAR || type == SQL_WVARCHAR;
 }
 
-OdbcGetDataReach GetDataReach(SQLHDBC dbc) {
+OdbcGetDataReach GetDataReach(SQLHDBC dbc, OdbcDriverKind driver) {
   SQLUINTEGER extensions = 0;
   if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) extensions = 0;
   SQLUSMALLINT setPos = SQL_FALSE;
   if (!SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos))) setPos = SQL_FALSE;
-  return {(extensions & SQL_GD_ANY_COLUMN) != 0, (extensions & SQL_GD_BOUND) != 0, (extensions & SQL_GD_BLOCK) != 0,
-          setPos == SQL_TRUE};
+  // MariaDB's driver claims SQL_GD_BLOCK, but its SQLGetData reads the block's first row
+  // whatever row SQLSetPos chose.
+  const bool block = (extensions & SQL_GD_BLOCK) != 0 && driver != OdbcDriverKind::MariaDb;
+  return {(extensions & SQL_GD_ANY_COLUMN) != 0, (extensions & SQL_GD_BOUND) != 0, block, setPos == SQL_TRUE};
 }
 
 // The buffers a block of rows is fetched into, column by column, and the statement's
@@ -338,7 +340,7 @@ class OdbcBackend final : public Backend {
     }
     out.SetFields(std::move(fields));
     if (columns == 0) return Status::Ok();
-    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_));
+    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_, target_.driver));
     if (plan.rowsPerBlock == 0) return FetchValueByValue(stmt, out);
     BoundBlock block(stmt, plan, binary_);
     // A driver that takes none of it is read as drivers always could be.
