@@ -13,6 +13,7 @@ packages=(
   fonts-ipafont-gothic fontconfig
   xvfb xdotool x11-utils xdg-utils shared-mime-info imagemagick
   python3 python3-xlrd
+  libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui
 )
 
 missing=()
