@@ -1,11 +1,13 @@
 #include "export/xlsx_export.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -36,6 +38,43 @@ struct WorkbookFree {
   void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// The sheet's work file in constant-memory mode, which libxlsxwriter closes only when the
+// workbook is written whole: a stopped or failed save closes it here.
+class SheetWorkFile {
+ public:
+  explicit SheetWorkFile(lxw_worksheet* sheet) : sheet_(sheet) {
+    struct stat st {};
+    if (sheet->optimize_tmpfile && ::fstat(fileno(sheet->optimize_tmpfile), &st) == 0) {
+      file_ = sheet->optimize_tmpfile;
+      fd_ = fileno(file_);
+      device_ = st.st_dev;
+      inode_ = st.st_ino;
+    }
+  }
+
+  // Before the workbook is freed unwritten.
+  void CloseBeforeFree() {
+    if (!sheet_->optimize_tmpfile) return;
+    std::fclose(sheet_->optimize_tmpfile);
+    sheet_->optimize_tmpfile = nullptr;
+  }
+
+  // After workbook_close failed, when the workbook is gone: the descriptor still naming the
+  // unnamed work file means the file was never closed (a closed one's descriptor could only
+  // have been reused for another file).
+  void CloseAfterFailedWrite() {
+    struct stat st {};
+    if (file_ && ::fstat(fd_, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) std::fclose(file_);
+  }
+
+ private:
+  lxw_worksheet* sheet_;
+  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
 
 // An unnamed file in `folder` that libxlsxwriter writes the workbook into: no name means
 // nothing is left behind, whatever ends the save. Where the file system cannot make one, a
@@ -178,9 +217,9 @@ XlsxWriteResult WriteXlsx(const ResultStore& store, const std::string& path, std
   if (Status opened = file.Open(path); !opened) return failed(opened, 0);
 
   const std::filesystem::path folder = WorkFolder(path);
-  int error = 0;
-  const UniqueFd output = AnonymousFile(folder, error);
-  if (!output) return failed(Status::Fail(SystemErrorText(error)), 0);
+  int createError = 0;
+  const UniqueFd output = AnonymousFile(folder, createError);
+  if (!output) return failed(Status::Fail(SystemErrorText(createError)), 0);
   // libxlsxwriter opens its output by name: the name of the unnamed file's descriptor.
   const std::string outputName = "/proc/self/fd/" + std::to_string(output.get());
   std::string workFolder = folder.string();
@@ -193,6 +232,7 @@ XlsxWriteResult WriteXlsx(const ResultStore& store, const std::string& path, std
   const std::string sheetName = XlsxSheetName(title);
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetName.c_str());
   if (!sheet) return failed(Status::Fail(SystemErrorText(ENOMEM)), 0);
+  SheetWorkFile workFile(sheet);
   const Formats formats = MakeFormats(workbook.get());
   SheetFiller filler(sheet, formats);
 
@@ -208,7 +248,10 @@ XlsxWriteResult WriteXlsx(const ResultStore& store, const std::string& path, std
       written = filler.Text(0, static_cast<lxw_col_t>(c), store.Field(c).name, formats.header);
   }
   for (std::size_t r = 0; r < records && written == LXW_NO_ERROR; ++r) {
-    if (r % kStopCheckRecords == 0 && stopped()) return {SaveStopped(), filler.cut()};
+    if (r % kStopCheckRecords == 0 && stopped()) {
+      workFile.CloseBeforeFree();
+      return {SaveStopped(), filler.cut()};
+    }
     const auto row = static_cast<lxw_row_t>(r + 1);
     for (std::size_t c = 0; c < fields && written == LXW_NO_ERROR; ++c) {
       const std::string_view text = store.Value(r, c);
@@ -216,12 +259,20 @@ XlsxWriteResult WriteXlsx(const ResultStore& store, const std::string& path, std
                              XlsxCellFor(text, store.IsNull(r, c), store.Kind(r, c)));
     }
   }
-  if (written != LXW_NO_ERROR) return failed(LibraryFailure(written, errno), filler.cut());
-  if (stopped()) return {SaveStopped(), filler.cut()};
+  if (written != LXW_NO_ERROR || stopped()) {
+    const int error = errno;
+    workFile.CloseBeforeFree();
+    if (written != LXW_NO_ERROR) return failed(LibraryFailure(written, error), filler.cut());
+    return {SaveStopped(), filler.cut()};
+  }
   // workbook_close frees the workbook whatever it returns.
   errno = 0;
   const lxw_error closed = workbook_close(workbook.release());
-  if (closed != LXW_NO_ERROR) return failed(LibraryFailure(closed, errno), filler.cut());
+  if (closed != LXW_NO_ERROR) {
+    const int error = errno;
+    workFile.CloseAfterFailedWrite();
+    return failed(LibraryFailure(closed, error), filler.cut());
+  }
   if (stopped()) return {SaveStopped(), filler.cut()};
   if (Status copied = CopyToTarget(output.get(), file); !copied) return failed(copied, filler.cut());
   if (Status committed = file.Commit(); !committed) return failed(committed, filler.cut());
