@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -10,11 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "query/backend.h"
 #include "query/deadline.h"
 #include "query/odbc_target.h"
+#include "query/odbc_value_text.h"
 #include "query/sqlite_statement.h"
 #include "query/statement_scan.h"
 #include "query/text_forms.h"
@@ -149,6 +153,7 @@ class OdbcBackend final : public Backend {
     }
     SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(timeouts_.commandSeconds)), 0);
+    sessionZone_.reset();
     Status s = Execute(stmt, *wide);
     if (s) s = Fetch(stmt, out);
     if (!s) out = ResultStore();
@@ -217,6 +222,7 @@ class OdbcBackend final : public Backend {
     SQLNumResultCols(stmt, &columns);
     std::vector<FieldInfo> fields;
     binary_.assign(static_cast<std::size_t>(columns), false);
+    forms_.clear();
     for (SQLUSMALLINT c = 1; c <= columns; ++c) {
       std::u16string name(256, u'\0');
       SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -233,6 +239,10 @@ class OdbcBackend final : public Backend {
       AppendUtf16AsUtf8(field.name, name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size()));
       if (IsCharacterType(type) && size > 0 && size < INT_MAX) field.declaredSize = static_cast<int>(size);
       binary_[c - 1u] = IsBinaryType(type);
+      field.declaredType = TypeName(stmt, c);
+      forms_.push_back(DescribeOdbcColumn(target_.driver, type, field.declaredType));
+      field.kind = forms_.back().kind;
+      if (NeedsSessionZone(forms_.back())) SetSessionZone(forms_.back(), SessionTimeZone());
       fields.push_back(std::move(field));
     }
     out.SetFields(std::move(fields));
@@ -283,9 +293,41 @@ class OdbcBackend final : public Backend {
       wide_.resize(have / sizeof(char16_t));
       std::memcpy(wide_.data(), piece_.data(), wide_.size() * sizeof(char16_t));
       AppendUtf16AsUtf8(text_, wide_.data(), wide_.size());
+      ToStoreText(forms_[column - 1u], text_);
     }
     out.AppendValue(text_);
     return Status::Ok();
+  }
+
+  // The database's name for a column's type, or "" when the driver gives none.
+  static std::string TypeName(SQLHSTMT stmt, SQLUSMALLINT column) {
+    std::u16string name(128, u'\0');
+    SQLSMALLINT bytes = 0;
+    const SQLRETURN rc = SQLColAttributeW(stmt, column, SQL_DESC_TYPE_NAME, Wide(name),
+                                          static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes, nullptr);
+    std::string utf8;
+    if (SQL_SUCCEEDED(rc) && bytes > 0)
+      AppendUtf16AsUtf8(utf8, name.data(), std::min(static_cast<std::size_t>(bytes) / sizeof(char16_t), name.size() - 1));
+    return utf8;
+  }
+
+  // The PostgreSQL session's TimeZone, asked once a run for a column that needs it; "" when
+  // it cannot be read.
+  std::string SessionTimeZone() {
+    if (sessionZone_) return *sessionZone_;
+    sessionZone_.emplace();
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return *sessionZone_;
+    std::u16string sql = u"SELECT current_setting('TimeZone')";
+    std::u16string zone(64, u'\0');
+    SQLLEN length = 0;
+    if (SQL_SUCCEEDED(SQLExecDirectW(stmt, Wide(sql), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(stmt)) &&
+        SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_WCHAR, zone.data(), static_cast<SQLLEN>(zone.size() * sizeof(char16_t)),
+                                 &length)) &&
+        length > 0 && static_cast<std::size_t>(length) < zone.size() * sizeof(char16_t))
+      AppendUtf16AsUtf8(*sessionZone_, zone.data(), static_cast<std::size_t>(length) / sizeof(char16_t));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return *sessionZone_;
   }
 
   void FreeStatement() {
@@ -311,6 +353,8 @@ class OdbcBackend final : public Backend {
   bool timedOut_ = false;             // guarded by mutex_ while the statement runs
   Deadline deadline_;                 // of the statement
   std::vector<bool> binary_;          // per field
+  std::vector<OdbcColumnForm> forms_;  // per field: its kind and how its texts become the store's
+  std::optional<std::string> sessionZone_;  // of this run
   std::vector<char> piece_;           // one value as the driver gives it
   std::u16string wide_;
   std::string text_;

@@ -10,6 +10,7 @@
 
 #include "query/backend.h"
 #include "query/deadline.h"
+#include "query/postgres_types.h"
 #include "query/statement_scan.h"
 #include "query/text_forms.h"
 
@@ -215,7 +216,8 @@ class PostgresBackend final : public Backend {
       const Oid type = PQftype(result, c);
       const int mod = PQfmod(result, c);
       const int size = (type == kVarcharOid || type == kBpcharOid) && mod >= 4 ? mod - 4 : -1;
-      fields.push_back({PQfname(result, c), size});
+      const PostgresType known = PostgresTypeOf(type);
+      fields.push_back({PQfname(result, c), size, known.kind, std::string(known.name)});
       bytea_[static_cast<std::size_t>(c)] = type == kByteaOid;
     }
     out.SetFields(std::move(fields));

@@ -19,7 +19,7 @@ enum class ValueKind : std::uint8_t {
   Integer,
   Decimal,      // exact numbers with a scale (NUMERIC, DECIMAL, MONEY-like)
   Float,        // binary floating point; may be NaN or an infinity
-  Boolean,      // held as "t" or "f"
+  Boolean,      // "t" or "f" from PostgreSQL; from SQLite as stored, usually "1" or "0"
   Date,         // "YYYY-MM-DD"
   Time,         // "HH:MM:SS[.ffffff]"
   Timestamp,    // "YYYY-MM-DD HH:MM:SS[.ffffff]"

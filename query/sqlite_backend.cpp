@@ -8,6 +8,7 @@
 #include "query/backend.h"
 #include "query/deadline.h"
 #include "query/sqlite_statement.h"
+#include "query/sqlite_type_kind.h"
 #include "query/text_forms.h"
 
 namespace vintrel {
@@ -91,7 +92,11 @@ class SqliteBackend final : public Backend {
       const char* name = sqlite3_column_name(statement.get(), c);
       std::string utf8;
       AppendRepairedUtf8(utf8, name ? name : "");
-      fields.push_back({std::move(utf8), DeclaredSize(sqlite3_column_decltype(statement.get(), c))});
+      const char* declared = sqlite3_column_decltype(statement.get(), c);
+      FieldInfo field{std::move(utf8), DeclaredSize(declared)};
+      field.kind = SqliteDeclaredKind(declared ? declared : "");
+      AppendRepairedUtf8(field.declaredType, declared ? declared : "");
+      fields.push_back(std::move(field));
     }
     out.SetFields(std::move(fields));
     std::string scratch;
@@ -123,18 +128,22 @@ class SqliteBackend final : public Backend {
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
         scratch.clear();
         AppendHex(scratch, bytes, size);
-        out.AppendValue(scratch);
+        out.AppendValue(scratch, ValueKind::Binary);
         return;
       }
       default: {
+        const int storage = sqlite3_column_type(statement, c);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
         const std::string_view value(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
+        const ValueKind kind = storage == SQLITE_INTEGER ? ValueKind::Integer
+                               : storage == SQLITE_FLOAT ? ValueKind::Float
+                                                         : ValueKind::Text;
         if (IsValidUtf8(value)) {
-          out.AppendValue(value);
+          out.AppendValue(value, kind);
         } else {
           scratch.clear();
           AppendRepairedUtf8(scratch, value);
-          out.AppendValue(scratch);
+          out.AppendValue(scratch, kind);
         }
       }
     }

@@ -161,10 +161,10 @@ TEST_F(PsqlOdbc, ValuesComeAsUnicodeText) {
   ResultStore out;
   Status s = Run("SELECT i, big, r, nm, s, c, tx, d, ts, b, bo FROM t ORDER BY d NULLS LAST", out);
   ASSERT_TRUE(s) << s.message();
-  // psqlODBC hands booleans over as characters (its BoolsAsChar default).
-  ExpectRows(out, {{"-42", "", "1e+300", "-0.25", "", "", "", "1999-12-31", "2024-12-31 23:59:59.5", "", "0"},
+  // psqlODBC's 1/0 for booleans are written as libpq writes them.
+  ExpectRows(out, {{"-42", "", "1e+300", "-0.25", "", "", "", "1999-12-31", "2024-12-31 23:59:59.5", "", "f"},
                    {"1", "9007199254740993", "0.1", "1.50", "日本", "ab  ", "", "2024-01-02", "2024-01-02 03:04:05",
-                    "00FF10", "1"},
+                    "00FF10", "t"},
                    {"3", "0", "-2.5", "0.00", "x", "abcd", "テキスト", "", "", "", ""}});
   EXPECT_TRUE(out.IsNull(0, 1));
   EXPECT_FALSE(out.IsNull(0, 4));

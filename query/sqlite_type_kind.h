@@ -1,0 +1,24 @@
+#pragma once
+// The kind of value an SQLite column holds, read from the type it was declared with. SQLite
+// stores any value in any column; the declaration is all a typed format has to go by.
+#include <string_view>
+
+#include "query/result_store.h"
+
+namespace vintrel {
+
+// By SQLite's affinity rules, after the date, time and boolean names people declare:
+//   BOOL…                                   Boolean
+//   DATETIME…, …TIMESTAMP…                  Timestamp (TimestampTz with TIMESTAMPTZ or WITH TIME ZONE)
+//   DATE, TIME                              Date, Time (a time with its zone is Text)
+//   …INT…                                   Integer
+//   …CHAR…, …CLOB…, …TEXT…                  Text
+//   …BLOB…                                  Binary
+//   …REAL…, …FLOA…, …DOUB…                  Float
+//   …NUM…, …DEC…                            Decimal
+// Letter case and a size in parentheses do not count. No declaration (an expression) is
+// Dynamic: each value then has its storage class's kind. Any other name is Text: SQLite would
+// give it numeric affinity, but the name says nothing of numbers (STRING, JSON, UUID).
+ValueKind SqliteDeclaredKind(std::string_view declared);
+
+}  // namespace vintrel
