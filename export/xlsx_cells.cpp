@@ -151,7 +151,8 @@ XlsxCell XlsxCellFor(std::string_view text, bool null, ValueKind kind) {
       return Number(XlsxCellType::Number, value && std::isfinite(*value) ? value : std::nullopt);
     }
     case ValueKind::Boolean:
-      if (text == "t" || text == "f") return {XlsxCellType::Boolean, 0, text == "t"};
+      if (text == "t" || text == "1") return {XlsxCellType::Boolean, 0, true};
+      if (text == "f" || text == "0") return {XlsxCellType::Boolean, 0, false};
       return Text();
     case ValueKind::Date: {
       const std::optional<long> day = DateSerial(text);

@@ -31,7 +31,7 @@ struct XlsxCell {
 // - Integer, Decimal: a number, unless it has more than 15 significant digits (Excel would
 //   round it);
 // - Float: a number when finite; NaN and the infinities stay text;
-// - Boolean "t"/"f": TRUE/FALSE;
+// - Boolean "t"/"f" (PostgreSQL), "1"/"0" (SQLite's usual): TRUE/FALSE;
 // - Date, Timestamp, Time: a serial when the date is within 1900-01-01..9999-12-31;
 // - everything else (TimestampTz, Binary, Text): text.
 XlsxCell XlsxCellFor(std::string_view text, bool null, ValueKind kind);

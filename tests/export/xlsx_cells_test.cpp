@@ -73,7 +73,10 @@ TEST(XlsxCells, BooleansNullAndDynamicCells) {
   EXPECT_EQ(XlsxCellFor("t", false, ValueKind::Boolean).type, T::Boolean);
   EXPECT_TRUE(XlsxCellFor("t", false, ValueKind::Boolean).boolean);
   EXPECT_FALSE(XlsxCellFor("f", false, ValueKind::Boolean).boolean);
-  EXPECT_EQ(XlsxCellFor("1", false, ValueKind::Boolean).type, T::Text);
+  EXPECT_TRUE(XlsxCellFor("1", false, ValueKind::Boolean).boolean);
+  EXPECT_EQ(XlsxCellFor("0", false, ValueKind::Boolean).type, T::Boolean);
+  EXPECT_FALSE(XlsxCellFor("0", false, ValueKind::Boolean).boolean);
+  EXPECT_EQ(XlsxCellFor("yes", false, ValueKind::Boolean).type, T::Text);
   EXPECT_EQ(XlsxCellFor("", true, ValueKind::Integer).type, T::Empty);
   EXPECT_EQ(XlsxCellFor("", true, ValueKind::Text).type, T::Empty);
   // A Dynamic field's cells arrive with their own kind; the field's kind itself reads as text.
