@@ -201,6 +201,8 @@ void TMainForm::BuildMenus() {
   FileOpen->setObjectName(QStringLiteral("FileOpen"));
   CSV = Named(FileOpen->addAction(QStringLiteral("CSV形式で保存(&S)")), "CSV");
   Excel = Named(FileOpen->addAction(QStringLiteral("Excel形式で保存(&E)")), "Excel");
+  Xlsx = Named(FileOpen->addAction(QStringLiteral("Excel(xlsx)形式で保存(&X)")), "Xlsx");
+  CsvUtf8 = Named(FileOpen->addAction(QStringLiteral("CSV(UTF-8)形式で保存(&U)")), "CsvUtf8");
 
   ViewConfig = bar->addMenu(QStringLiteral("表示(&V)"));
   ViewConfig->setObjectName(QStringLiteral("ViewConfig"));
@@ -239,9 +241,13 @@ void TMainForm::BuildMenus() {
   FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
   SaveDialog1 = exports_.SaveDialog1;
   SaveDialog2 = exports_.SaveDialog2;
+  SaveDialog3 = exports_.SaveDialog3;
+  SaveDialog4 = exports_.SaveDialog4;
 
   connect(CSV, &QAction::triggered, this, [this] { CSVClick(CSV); });
   connect(Excel, &QAction::triggered, this, [this] { ExcelClick(Excel); });
+  connect(Xlsx, &QAction::triggered, this, [this] { XlsxClick(Xlsx); });
+  connect(CsvUtf8, &QAction::triggered, this, [this] { CsvUtf8Click(CsvUtf8); });
   for (QAction* item : TimeOutGroup->actions())
     connect(item, &QAction::triggered, this, [this, item] { TimeOutClick(item); });
   connect(DoQuery, &QAction::triggered, this, [this] { DoQueryClick(DoQuery); });
@@ -481,6 +487,10 @@ void TMainForm::CSVClick(QObject*) { ExportClick(ExportFormat::Csv, SaveDialog1)
 
 void TMainForm::ExcelClick(QObject*) { ExportClick(ExportFormat::Xls, SaveDialog2); }
 
+void TMainForm::XlsxClick(QObject*) { ExportClick(ExportFormat::Xlsx, SaveDialog3); }
+
+void TMainForm::CsvUtf8Click(QObject*) { ExportClick(ExportFormat::CsvUtf8, SaveDialog4); }
+
 void TMainForm::ExportClick(ExportFormat format, QFileDialog* dialog) {
   ResultModel& result = *PubGrid->resultModel();
   if (!result.HasResult()) return;
@@ -493,7 +503,8 @@ void TMainForm::ExportClick(ExportFormat format, QFileDialog* dialog) {
   const DetachedGrid detached(*PubGrid);
   const ExportOutcome written = [&] {
     BusyCursor busy;
-    return ExportResult(result.result(), format, QFile::encodeName(*path).toStdString());
+    return ExportResult(result.result(), format, QFile::encodeName(*path).toStdString(), nullptr,
+                        ComboBox2->currentText().toStdString());
   }();
   if (!written.status) {
     PubGrid->Attach();
@@ -501,13 +512,14 @@ void TMainForm::ExportClick(ExportFormat format, QFileDialog* dialog) {
     return;
   }
   // A sheet filled only in part was still saved: it is reported once the closing steps ran.
-  EndExport(*path, written.replaced);
+  EndExport(*path, written.replaced, written.cut);
   if (!written.filled) ErrorReportBox(this, QString::fromUtf8(written.filled.message()));
 }
 
-void TMainForm::EndExport(const QString& path, std::size_t replaced) {
+void TMainForm::EndExport(const QString& path, std::size_t replaced, std::size_t cut) {
   SetStatusText(kSavedTo + path);
   if (replaced > 0) WarningBox(this, QString::fromStdString(ReplacedCharactersText(replaced)));
+  if (cut > 0) WarningBox(this, QString::fromStdString(CutTextsText(cut)));
   if (ConfirmBox(this, kOpenSavedFile)) {
     BusyCursor busy;
     KanrenBoot(path);

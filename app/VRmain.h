@@ -62,6 +62,8 @@ class TMainForm : public QMainWindow {
   QMenu* FileOpen;
   QAction* CSV;
   QAction* Excel;
+  QAction* Xlsx;
+  QAction* CsvUtf8;
   QMenu* ViewConfig;
   QAction* FontSet;
   QAction* ViewQuery;
@@ -81,6 +83,8 @@ class TMainForm : public QMainWindow {
   QFontDialog* FontDialog1;
   QFileDialog* SaveDialog1;  // CSV
   QFileDialog* SaveDialog2;  // Excel
+  QFileDialog* SaveDialog3;  // Excel (xlsx)
+  QFileDialog* SaveDialog4;  // CSV (UTF-8)
 
   // The database connection; its result lives in PubGrid's model.
   Connection ADOConnection1;
@@ -115,6 +119,8 @@ class TMainForm : public QMainWindow {
   void TimeOutClick(QObject* Sender);
   void CSVClick(QObject* Sender);
   void ExcelClick(QObject* Sender);
+  void XlsxClick(QObject* Sender);
+  void CsvUtf8Click(QObject* Sender);
   // Opens a saved file (full path) with the program the desktop associates with its type.
   void KanrenBoot(const QString& FileName);
 
@@ -127,11 +133,11 @@ class TMainForm : public QMainWindow {
   void DataRead();
   void CentreOnScreen();
   QString ProposedName(std::string_view extension) const;
-  // CSVClick and ExcelClick: the format's limits, the save dialog, the file, the closing steps.
+  // The export commands: the format's limits, the save dialog, the file, the closing steps.
   void ExportClick(ExportFormat format, QFileDialog* dialog);
-  // The steps after a file is saved: the status text, the '?' warning, the question, and the
-  // grid attached again on the last record.
-  void EndExport(const QString& path, std::size_t replaced);
+  // The steps after a file is saved: the status text, the '?' and cut-text warnings, the
+  // question, and the grid attached again on the last record.
+  void EndExport(const QString& path, std::size_t replaced, std::size_t cut);
 
   QPCatalogue catalogue_;
   CatalogueFile file_;

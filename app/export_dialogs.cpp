@@ -25,6 +25,8 @@ QFileDialog* SaveDialog(QWidget* parent, const char* name, const QString& filter
 ExportDialogs::ExportDialogs(QWidget* parent)
     : SaveDialog1(SaveDialog(parent, "SaveDialog1", QStringLiteral("CSVファイル (*.CSV)"), QStringLiteral("CSV"))),
       SaveDialog2(SaveDialog(parent, "SaveDialog2", QStringLiteral("Excelデータファイル (*.XLS)"), QStringLiteral("XLS"))),
+      SaveDialog3(SaveDialog(parent, "SaveDialog3", QStringLiteral("Excel ブック (*.xlsx)"), QStringLiteral("xlsx"))),
+      SaveDialog4(SaveDialog(parent, "SaveDialog4", QStringLiteral("CSVファイル (*.CSV)"), QStringLiteral("CSV"))),
       folder_(QDir::currentPath()) {}
 
 std::optional<QString> ExportDialogs::Ask(QFileDialog* dialog, const QString& proposedName) {

@@ -1,6 +1,7 @@
 #pragma once
-// The save dialogs of the two exports, SaveDialog1 (CSV) and SaveDialog2 (Excel), and the
-// folder they open in: that of the last export of either kind, the current directory at first.
+// The save dialogs of the exports, SaveDialog1 (CSV), SaveDialog2 (Excel), SaveDialog3 (xlsx)
+// and SaveDialog4 (UTF-8 CSV), and the folder they open in: that of the last export of any
+// kind, the current directory at first.
 // Nothing here changes the process's current directory.
 #include <QString>
 #include <optional>
@@ -16,6 +17,8 @@ class ExportDialogs {
 
   QFileDialog* SaveDialog1;  // "CSVファイル (*.CSV)", default extension CSV
   QFileDialog* SaveDialog2;  // "Excelデータファイル (*.XLS)", default extension XLS
+  QFileDialog* SaveDialog3;  // "Excel ブック (*.xlsx)", default extension xlsx
+  QFileDialog* SaveDialog4;  // "CSVファイル (*.CSV)", default extension CSV: the UTF-8 CSV
 
   // Shows `dialog` in the remembered folder with `proposedName` in its file-name field. The
   // chosen file's full path, whose folder is remembered from now on; nullopt when the user

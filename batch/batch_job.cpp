@@ -215,11 +215,12 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
 
   progress.StartWriting();
   ExportOutcome saved;
-  WaitOnWorkerThread([&] { saved = ExportResult(run.result, options.format, output.string(), &stop); },
+  WaitOnWorkerThread([&] { saved = ExportResult(run.result, options.format, output.string(), &stop, options.title); },
                      [&] { progress.Draw(); }, [] {});
   progress.Clear();
   if (!saved.status) return SaveFailure(saved.status);
   if (saved.replaced > 0) Say(ReplacedCharactersText(saved.replaced));
+  if (saved.cut > 0) Say(CutTextsText(saved.cut));
   // The file was saved, but with only part of the sheet: not the report that was asked for.
   if (!saved.filled) return Fail(ExitStatus::NotWritten, saved.filled.message());
   return ExitStatus::Written;

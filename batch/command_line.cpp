@@ -5,7 +5,9 @@
 namespace vintrel {
 namespace {
 
-enum class Option { Catalogue, Category, Title, Param, Csv, Xls, Timeout, AllowBlank, Quiet, List, Help, Version };
+enum class Option {
+  Catalogue, Category, Title, Param, Csv, Xls, Xlsx, CsvUtf8, Timeout, AllowBlank, Quiet, List, Help, Version
+};
 
 struct OptionName {
   std::string_view name;
@@ -17,6 +19,7 @@ constexpr OptionName kOptions[] = {
     {"--catalogue", Option::Catalogue, true}, {"--category", Option::Category, true},
     {"--title", Option::Title, true},         {"--param", Option::Param, true},
     {"--csv", Option::Csv, true},             {"--xls", Option::Xls, true},
+    {"--xlsx", Option::Xlsx, true},           {"--csv-utf8", Option::CsvUtf8, true},
     {"--timeout", Option::Timeout, true},     {"--allow-blank", Option::AllowBlank, false},
     {"--quiet", Option::Quiet, false},        {"--list", Option::List, false},
     {"--help", Option::Help, false},          {"--version", Option::Version, false},
@@ -40,6 +43,19 @@ std::optional<int> Seconds(std::string_view text) {
 }
 
 Status Usage(std::string message) { return Status::Fail(std::move(message)); }
+
+ExportFormat FormatOf(Option option) {
+  switch (option) {
+    case Option::Xls:
+      return ExportFormat::Xls;
+    case Option::Xlsx:
+      return ExportFormat::Xlsx;
+    case Option::CsvUtf8:
+      return ExportFormat::CsvUtf8;
+    default:
+      return ExportFormat::Csv;
+  }
+}
 
 }  // namespace
 
@@ -109,10 +125,12 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
       }
       case Option::Csv:
       case Option::Xls:
-        if (output) return Usage("--csv と --xls はどちらか一つだけ指定してください。");
+      case Option::Xlsx:
+      case Option::CsvUtf8:
+        if (output) return Usage("--csv・--xls・--xlsx・--csv-utf8 はどれか一つだけ指定してください。");
         if (value.empty()) return Usage(std::string(name) + " のファイル名が空です。");
         output = true;
-        options.format = entry->option == Option::Csv ? ExportFormat::Csv : ExportFormat::Xls;
+        options.format = FormatOf(entry->option);
         options.output = value;
         break;
       case Option::Timeout: {
@@ -156,14 +174,15 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
   }
   if (!given(Option::Category)) return Usage("--category を指定してください。");
   if (!given(Option::Title)) return Usage("--title を指定してください。");
-  if (!output) return Usage("--csv か --xls で保存先のファイルを指定してください。");
+  if (!output) return Usage("--csv・--xls・--xlsx・--csv-utf8 のどれかで保存先のファイルを指定してください。");
   return Status::Ok();
 }
 
 std::string UsageText() {
   return "使い方:\n"
          "  vintrel-batch [--catalogue FILE] --category NAME --title NAME [--param NAME=VALUE]...\n"
-         "                (--csv FILE | --xls FILE) [--timeout SECONDS] [--allow-blank] [--quiet]\n"
+         "                (--csv FILE | --xls FILE | --xlsx FILE | --csv-utf8 FILE)\n"
+         "                [--timeout SECONDS] [--allow-blank] [--quiet]\n"
          "  vintrel-batch [--catalogue FILE] --list\n"
          "  vintrel-batch --check [FILE]\n"
          "  vintrel-batch --convert IN OUT\n"
@@ -173,7 +192,7 @@ std::string UsageText() {
 std::string HelpText() {
   return UsageText() +
          "\n"
-         "クエリー設定ファイルのクエリーを画面なしで実行し、結果を CSV または Excel (.XLS) に保存します。\n"
+         "クエリー設定ファイルのクエリーを画面なしで実行し、結果を CSV または Excel (.XLS・.xlsx) に保存します。\n"
          "名前と値は UTF-8 で指定します（ロケールによらず）。\n"
          "\n"
          "  --catalogue FILE     クエリー設定ファイル（既定: 現在のフォルダの VRstartup.txt）。\n"
@@ -183,6 +202,8 @@ std::string HelpText() {
          "  --param NAME=VALUE   パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま\n"
          "  --csv FILE           CSV で保存する（現在のフォルダから解決）\n"
          "  --xls FILE           Excel (.XLS) で保存する（現在のフォルダから解決）\n"
+         "  --xlsx FILE          Excel ブック (.xlsx) で保存する（数値・日付・真偽値はその型のセル）\n"
+         "  --csv-utf8 FILE      CSV を UTF-8（BOM 付き）で保存する（文字の置き換えなし）\n"
          "  --timeout SECONDS    接続とコマンドのタイムアウト（既定 180、0 で無制限）\n"
          "  --allow-blank        空欄のパラメータがあっても実行する\n"
          "  --quiet              端末に進み具合を表示しない\n"

@@ -1,6 +1,6 @@
 #pragma once
 // The CSV export: the columns it writes, the quoted lines, and writing a whole result to a
-// file in CP932.
+// file in CP932, or in UTF-8 with a byte-order mark.
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -20,22 +20,29 @@ inline constexpr std::string_view kRemarksColumn = "備考";
 // first one after position 0 named exactly "備考", or all when there is none.
 std::size_t CsvColumnCount(const ResultStore& store);
 
+// The bytes of the file: CP932 (characters it cannot hold become '?'), or UTF-8 as held,
+// after the byte-order mark that tells Excel and LibreOffice the encoding.
+enum class CsvEncoding { Cp932, Utf8 };
+
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Appends one line: every text quoted with inner quotes doubled, joined by ',', ended by CR LF,
-// converted to CP932 by `encoder`.
-void AppendCsvLine(const std::vector<std::string_view>& utf8Texts, std::size_t count, Cp932Encoder& encoder,
+// converted to CP932 by `encoder`, or kept as UTF-8 when `encoder` is null.
+void AppendCsvLine(const std::vector<std::string_view>& utf8Texts, std::size_t count, Cp932Encoder* encoder,
                    std::string& out);
 
 struct CsvWriteResult {
   Status status;
-  // Characters written as '?' because CP932 cannot hold them.
+  // Characters written as '?' because CP932 cannot hold them; always 0 in UTF-8.
   std::size_t replaced = 0;
 };
 
-// Writes the header and every record of `store` (positions as they stand now) to `path`,
-// replacing any file there, through FileWriter (base/file_writer.h) in blocks of whole lines.
-// On a failure the old file stays whole and nothing new is left; the message names the file
-// and the cause. Once `stop` is set (a signal handler may set it), the next block abandons the
-// save the same way, as SaveStopped() (export_failure.h).
-CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop = nullptr);
+// Writes the header and every record of `store` (positions as they stand now) to `path` in
+// `encoding`, replacing any file there, through FileWriter (base/file_writer.h) in blocks of
+// whole lines. On a failure the old file stays whole and nothing new is left; the message
+// names the file and the cause. Once `stop` is set (a signal handler may set it), the next
+// block abandons the save the same way, as SaveStopped() (export_failure.h).
+CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop = nullptr,
+                        CsvEncoding encoding = CsvEncoding::Cp932);
 
 }  // namespace vintrel

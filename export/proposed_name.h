@@ -8,6 +8,7 @@ namespace vintrel {
 
 inline constexpr std::string_view kCsvExtension = ".CSV";
 inline constexpr std::string_view kXlsExtension = ".XLS";
+inline constexpr std::string_view kXlsxExtension = ".xlsx";
 
 // `title` (UTF-8, as the window shows it) + `localTime` as "yyyymmddhhnnss" + `extension`.
 // A '/' in the title becomes '_', so the name has no folder part.

@@ -15,6 +15,7 @@ packages=(
   xvfb xdotool x11-utils xdg-utils shared-mime-info imagemagick
   python3 python3-xlrd
   qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev man-db
+  libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui
 )
 
 missing=()

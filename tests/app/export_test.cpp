@@ -1,7 +1,7 @@
-// The two exports through their menu commands, with the save dialog answered as a user would:
-// the files' bytes (and the sheet read back by python3-xlrd), the status text, the '?' warning,
-// the question, the limits, the failures, the folder the dialogs open in, and opening the saved
-// file through an opener that gives any result.
+// The exports through their menu commands, with the save dialog answered as a user would:
+// the files' bytes (and the sheets read back by python3-xlrd and python3-openpyxl), the status
+// text, the '?' and cut-text warnings, the question, the limits, the failures, the folder the
+// dialogs open in, and opening the saved file through an opener that gives any result.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <tuple>
 
@@ -71,6 +72,8 @@ class ExportTest : public test::FormTest {
       INSERT INTO t VALUES (1, '山田 "太郎"', 'a,b', '2024-01-01'),
                            (2, 'line1' || char(13, 10) || 'line2', NULL, ''),
                            (3, '한글', '', NULL);
+      CREATE TABLE k(金額 NUMERIC(10,2), 日付 DATE, 有効 BOOLEAN, コード TEXT, 名前 TEXT, 長文 TEXT);
+      INSERT INTO k VALUES (1234.5, '2024-02-29', 1, '00123', '山田😀', replace(hex(zeroblob(20000)), '0', 'x'));
     )");
     out_ = dir_ / "出力";
     std::filesystem::create_directory(out_);
@@ -85,6 +88,9 @@ class ExportTest : public test::FormTest {
     for (int i = 1; i <= 256; ++i) wide += ", " + std::to_string(i);
     catalogue.AddQuery(Sj("試験"), MakeQuery("列多数", {}, wide.c_str(), connect.c_str()));
     catalogue.AddQuery(Sj("試験"), MakeQuery("失敗", {}, "SELECT * FROM nowhere", connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("型[月別]", {}, "SELECT * FROM k", connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("xlsx超過", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                             "FROM c WHERE x < 1048576) SELECT x FROM c", connect.c_str()));
     WriteCatalogue(catalogue);
     form_ = Open();
     form_->SetFileOpener(std::make_unique<FakeOpener>(opener_));
@@ -238,6 +244,91 @@ TEST_F(ExportTest, TheBatchProgramWritesTheSameBytesAsTheWindow) {
     EXPECT_FALSE(written.empty()) << window;
     EXPECT_EQ(ReadAll(out_ / batch), written) << option;
   }
+}
+
+std::string ReadXlsx(const std::filesystem::path& path) {
+  const test::ProgramOutput read =
+      test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xlsx.py", path.string()});
+  EXPECT_EQ(read.exitCode, 0) << path;
+  return read.out;
+}
+
+// The typed workbook through its menu command: its own dialog, the sheet named after the
+// title, typed cells, the cut-text warning before the question; vintrel-batch --xlsx gives the
+// same cells.
+TEST_F(ExportTest, TheWorkbookHoldsTypedCellsAndTheBatchProgramTheSame) {
+  QStringList file;
+  for (QAction* a : form_->FileOpen->actions()) file << a->text();
+  EXPECT_EQ(file, (QStringList{QStringLiteral("CSV形式で保存(&S)"), QStringLiteral("Excel形式で保存(&E)"),
+                               QStringLiteral("Excel(xlsx)形式で保存(&X)"), QStringLiteral("CSV(UTF-8)形式で保存(&U)")}));
+  Run(5);
+  const std::vector<test::SeenBox> boxes = Export(form_->Xlsx, Path("型.xlsx"));
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].name, QStringLiteral("SaveDialog3"));
+  EXPECT_EQ(seen_[0].filter, QStringLiteral("Excel ブック (*.xlsx)"));
+  EXPECT_EQ(seen_[0].suffix, QStringLiteral("xlsx"));
+  EXPECT_FALSE(seen_[0].confirmsOverwrite);
+  static const QRegularExpression proposed(QStringLiteral("^型\\[月別\\]\\d{14}\\.xlsx$"));
+  EXPECT_TRUE(proposed.match(seen_[0].proposed).hasMatch()) << seen_[0].proposed.toStdString();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("警告"));
+  EXPECT_EQ(boxes[0].text, QStringLiteral("Excelのセルに入りきらない長い文字列が 1 件あったため、32767 文字までに切り詰めて保存しました。"));
+  EXPECT_EQ(boxes[1].text, kQuestion);
+  EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("型.xlsx"));
+  EXPECT_TRUE(form_->PubGrid->IsAttached());
+
+  const std::string sheet = ReadXlsx(out_ / "型.xlsx");
+  for (const char* line : {"title\t型_月別_\n", "freeze\tA2\n", "filter\tA1:F2\n", "cell\tA1\ts\t1\tGeneral\t金額\n",
+                           "cell\tA2\tn\t0\tGeneral\t1234.5\n", "cell\tB2\td\t0\tyyyy-mm-dd\t2024-02-29 00:00:00\n",
+                           "cell\tC2\tb\t0\tGeneral\tTrue\n", "cell\tD2\ts\t0\tGeneral\t00123\n",
+                           "cell\tE2\ts\t0\tGeneral\t山田😀\n", "cell\tF2\ts\t0\tGeneral\tlen=32767 x…x\n"})
+    EXPECT_NE(sheet.find(line), std::string::npos) << line << "\n" << sheet;
+
+  const test::ProgramOutput run =
+      test::RunProgram({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
+                        "型[月別]", "--xlsx", (out_ / "batch.xlsx").string(), "--quiet"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadXlsx(out_ / "batch.xlsx"), sheet);
+}
+
+// The UTF-8 CSV through its menu command: the CSV dialog's filter, nothing replaced and no
+// warning; vintrel-batch --csv-utf8 writes the same bytes.
+TEST_F(ExportTest, TheUtf8CsvKeepsEveryCharacterAndTheBatchProgramTheSameBytes) {
+  Run(0);
+  const std::vector<test::SeenBox> boxes = Export(form_->CsvUtf8, Path("utf8.csv"));
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].name, QStringLiteral("SaveDialog4"));
+  EXPECT_EQ(seen_[0].filter, QStringLiteral("CSVファイル (*.CSV)"));
+  EXPECT_EQ(seen_[0].suffix, QStringLiteral("CSV"));
+  static const QRegularExpression proposed(QStringLiteral("^一覧\\d{14}\\.CSV$"));
+  EXPECT_TRUE(proposed.match(seen_[0].proposed).hasMatch()) << seen_[0].proposed.toStdString();
+  ASSERT_EQ(boxes.size(), 1u);  // the question alone: nothing was replaced
+  EXPECT_EQ(boxes[0].text, kQuestion);
+  const std::string written = ReadAll(out_ / "utf8.csv");
+  EXPECT_EQ(written, "\xEF\xBB\xBF\"ID\",\"名前\",\"備考\"\r\n"
+                     "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n"
+                     "\"2\",\"line1\r\nline2\",\"\"\r\n"
+                     "\"3\",\"한글\",\"\"\r\n");
+  const test::ProgramOutput run =
+      test::RunProgram({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
+                        "一覧", "--csv-utf8", (out_ / "batch.csv").string(), "--quiet"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadAll(out_ / "batch.csv"), written);
+}
+
+TEST_F(ExportTest, TheWorkbookRefusesMoreRecordsThanItHoldsBeforeTheDialog) {
+  Run(6);
+  const std::vector<test::SeenBox> boxes = Export(form_->Xlsx, Path("多すぎ.xlsx"));
+  EXPECT_TRUE(seen_.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("警告"));
+  EXPECT_EQ(boxes[0].text,
+            QStringLiteral("Excel(xlsx)形式で保存できるのは 1048575 件・16384 列までです。CSV形式で保存してください。"));
+  EXPECT_FALSE(std::filesystem::exists(out_ / "多すぎ.xlsx"));
+  EXPECT_EQ(form_->StatusText(), kStatusBefore);
+  // The CP932 sheet's limit lies far below; the UTF-8 CSV has none.
+  Export(form_->CsvUtf8, std::nullopt);
+  EXPECT_EQ(seen_.size(), 1u);
 }
 
 TEST_F(ExportTest, TheSheetRefusesMoreRecordsOrFieldsThanItHoldsBeforeTheDialog) {

@@ -2,7 +2,8 @@
 // window's own path without its widgets: the catalogue loaded by CatalogueFile, the values set
 // as the parameter grid stores them, the run made by ExecuteRun from MakeRunRequest in the
 // catalogue's folder (where the window is started) and the file written by ExportResult, the
-// calls TMainForm's DoQueryClick, CSVClick and ExcelClick make.
+// calls TMainForm's DoQueryClick and export commands make. An .xlsx holds the time it was
+// written: there the cells are compared, as python3-openpyxl reads them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "report/run_workflow.h"
 #include "tests/batch/batch_catalogue.h"
 #include "tests/batch/batch_process.h"
+#include "tests/export/run_program.h"
 #include "tests/query/query_test_util.h"
 #include "tests/query/pg_test_db.h"
 
@@ -49,7 +51,16 @@ ExportOutcome WindowExport(const std::filesystem::path& cataloguePath, const std
     ADD_FAILURE() << run.status.message();
     return {};
   }
-  return ExportResult(run.result, format, target.string());
+  return ExportResult(run.result, format, target.string(), nullptr, title);
+}
+
+// What the file holds: its bytes, or for an .xlsx its sheet as python3-openpyxl reads it.
+std::string Content(const std::filesystem::path& path, ExportFormat format) {
+  if (format != ExportFormat::Xlsx) return test::ReadAll(path);
+  const test::ProgramOutput read =
+      test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xlsx.py", path.string()});
+  EXPECT_EQ(read.exitCode, 0) << path;
+  return read.out;
 }
 
 struct Compared {
@@ -57,8 +68,8 @@ struct Compared {
   std::vector<Param> params;
 };
 
-// Both ways, both formats (XLS where the sheet holds the result): the same bytes, and the '?'
-// count on standard error.
+// Both ways, every format (XLS where the sheet holds the result): the same content, and the '?'
+// and cut-text counts on standard error.
 void ExpectSameFiles(const test::BatchFolders& folders, const Compared& c) {
   for (const ExportFormatInfo& format : ExportFormats()) {
     SCOPED_TRACE(c.title + " " + std::string(format.name));
@@ -79,8 +90,11 @@ void ExpectSameFiles(const test::BatchFolders& folders, const Compared& c) {
     }
     ASSERT_TRUE(windowSaved.status) << windowSaved.status.message();
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(test::ReadAll(batch), test::ReadAll(window));
-    EXPECT_EQ(run.err, windowSaved.replaced > 0 ? ReplacedCharactersText(windowSaved.replaced) + "\n" : "");
+    const std::string written = Content(window, format.format);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(Content(batch, format.format), written);
+    EXPECT_EQ(run.err, (windowSaved.replaced > 0 ? ReplacedCharactersText(windowSaved.replaced) + "\n" : "") +
+                           (windowSaved.cut > 0 ? CutTextsText(windowSaved.cut) + "\n" : ""));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "export/excel_export.h"
+#include "export/xlsx_export.h"
 #include "query/run_errors.h"
 #include "report/run_workflow.h"
 #include "tests/batch/batch_catalogue.h"
@@ -40,6 +41,8 @@ class BatchProgramTest : public ::testing::Test {
                                                              "FROM c WHERE x < 65533) SELECT x FROM c"));
     catalogue.AddQuery(test::Sj(kind), MakeQuery("長い行", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
                                                                "FROM c WHERE x < 20000) SELECT x, printf('%0100d', x) FROM c"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("xlsx超過", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                                 "FROM c WHERE x < 1048576) SELECT x FROM c"));
     folders_.WriteCatalogue(catalogue);
   }
 
@@ -87,6 +90,8 @@ TEST_F(BatchProgramTest, ExitStatusesLeaveAnExistingTargetWholeAndNoTemporaryFil
       {"time-out", with({"--title", "無限", "--timeout", "1", "--csv", "TARGET"}), 4, "コマンドの時間切れ（1 秒）"},
       {"65,533 records to XLS", with({"--title", "大量", "--xls", "TARGET"}), 3, std::string(kExcelLimitMessage)},
       {"disk full", with({"--title", "長い行", "--csv", "TARGET"}), 5, "を保存できません。", true},
+      {"1,048,576 records to xlsx", with({"--title", "xlsx超過", "--xlsx", "TARGET"}), 3, std::string(kXlsxLimitMessage)},
+      {"disk full for xlsx", with({"--title", "長い行", "--xlsx", "TARGET"}), 5, "を保存できません。", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

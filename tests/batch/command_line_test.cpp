@@ -37,6 +37,26 @@ TEST(CommandLine, RunOptions) {
   EXPECT_FALSE(Parse({"--csv", "x", "--title", "t", "--category", "c", "--timeout", "2147484"}, o));
 }
 
+TEST(CommandLine, OneOfTheFourFormats) {
+  struct Case {
+    const char* option;
+    ExportFormat format;
+  };
+  for (const Case& c : {Case{"--csv", ExportFormat::Csv}, Case{"--xls", ExportFormat::Xls},
+                        Case{"--xlsx", ExportFormat::Xlsx}, Case{"--csv-utf8", ExportFormat::CsvUtf8}}) {
+    BatchOptions o;
+    ASSERT_TRUE(Parse({"--category", "c", "--title", "t", c.option, "out"}, o)) << c.option;
+    EXPECT_EQ(o.format, c.format) << c.option;
+    EXPECT_EQ(o.output, "out");
+  }
+  BatchOptions o;
+  const Status both = Parse({"--category", "c", "--title", "t", "--xlsx", "a", "--csv-utf8", "b"}, o);
+  EXPECT_EQ(both.message(), "--csv・--xls・--xlsx・--csv-utf8 はどれか一つだけ指定してください。");
+  EXPECT_EQ(Parse({"--category", "c", "--title", "t"}, o).message(),
+            "--csv・--xls・--xlsx・--csv-utf8 のどれかで保存先のファイルを指定してください。");
+  EXPECT_EQ(Parse({"--category", "c", "--title", "t", "--xlsx="}, o).message(), "--xlsx のファイル名が空です。");
+}
+
 TEST(CommandLine, OtherModes) {
   BatchOptions o;
   ASSERT_TRUE(Parse({"--list", "--catalogue", "/etc/VR.txt"}, o));

@@ -89,6 +89,26 @@ TEST(CsvExport, WritesCp932AndCountsWhatItCannotHold) {
   EXPECT_EQ(replaced, 2u);
 }
 
+// The same lines in UTF-8 after a byte-order mark: nothing replaced, quotes doubled, the
+// columns ending at 備考, CR LF.
+TEST(CsvExport, WritesUtf8WithAByteOrderMarkAndReplacesNothing) {
+  const ResultStore store = MakeStore({"名前", "値", "備考", "更新日"}, {
+                                                                        {"가😀表", "〜−～", "say \"x\"", "x"},
+                                                                        {std::nullopt, "a,b\r\nc", "", "x"},
+                                                                    });
+  TempDir dir;
+  const auto path = dir / "utf8.CSV";
+  const CsvWriteResult r = WriteCsv(store, path.string(), nullptr, CsvEncoding::Utf8);
+  ASSERT_TRUE(r.status) << r.status.message();
+  EXPECT_EQ(r.replaced, 0u);
+  EXPECT_EQ(ReadAll(path),
+            "\xEF\xBB\xBF"
+            "\"名前\",\"値\",\"備考\"\r\n"
+            "\"가😀表\",\"〜−～\",\"say \"\"x\"\"\"\r\n"
+            "\"\",\"a,b\r\nc\",\"\"\r\n");
+  EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"utf8.CSV"});
+}
+
 TEST(CsvExport, FollowsMovedFields) {
   ResultStore store = MakeStore({"ID", "備考", "名前"}, {{"1", "r", "n"}});
   store.MoveField(2, 1);  // ID, 名前, 備考

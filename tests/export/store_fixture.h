@@ -20,4 +20,29 @@ inline ResultStore MakeStore(const std::vector<std::string>& names, const std::v
   return store;
 }
 
+struct TypedField {
+  std::string name;
+  ValueKind kind;
+};
+
+// A cell of a typed store: its text, and for a Dynamic field the kind it was stored with.
+struct TypedCell {
+  Cell text;
+  ValueKind kind = ValueKind::Text;
+  TypedCell(const char* t) : text(std::string(t)) {}
+  TypedCell(std::string t) : text(std::move(t)) {}
+  TypedCell(std::nullopt_t) : text(std::nullopt) {}
+  TypedCell(std::string t, ValueKind k) : text(std::move(t)), kind(k) {}
+};
+
+inline ResultStore MakeTypedStore(const std::vector<TypedField>& names, const std::vector<std::vector<TypedCell>>& rows) {
+  std::vector<FieldInfo> fields;
+  for (const TypedField& f : names) fields.push_back({f.name, -1, f.kind});
+  ResultStore store;
+  store.SetFields(std::move(fields));
+  for (const auto& row : rows)
+    for (const TypedCell& c : row) c.text ? store.AppendValue(*c.text, c.kind) : store.AppendNull();
+  return store;
+}
+
 }  // namespace vintrel::test

@@ -33,12 +33,14 @@ TEST(ExportResult, EachFormatWritesTheExportWritersBytes) {
   ASSERT_TRUE(csv.status);
   const ExcelWriteResult xls = WriteExcel(store, dir / "direct.xls");
   ASSERT_TRUE(xls.saved);
+  ASSERT_TRUE(WriteCsv(store, dir / "direct-utf8.csv", nullptr, CsvEncoding::Utf8).status);
   struct Case {
     ExportFormat format;
     const char* direct;
     std::size_t replaced;
   };
-  for (const Case& c : {Case{ExportFormat::Csv, "direct.csv", csv.replaced}, Case{ExportFormat::Xls, "direct.xls", xls.replaced}}) {
+  for (const Case& c : {Case{ExportFormat::Csv, "direct.csv", csv.replaced}, Case{ExportFormat::Xls, "direct.xls", xls.replaced},
+                        Case{ExportFormat::CsvUtf8, "direct-utf8.csv", 0}}) {
     const std::filesystem::path target = dir / "entry";
     test::WriteAll(target, "old");
     const ExportOutcome outcome = ExportResult(store, c.format, target);
@@ -48,6 +50,20 @@ TEST(ExportResult, EachFormatWritesTheExportWritersBytes) {
     EXPECT_EQ(test::ReadAll(target), test::ReadAll(dir / c.direct)) << FormatInfo(c.format).name;
   }
   EXPECT_EQ(csv.replaced, 2u);  // the emoji and é; ① is CP932
+}
+
+// The xlsx sheet is named after the title given, and texts cut to what a cell holds are
+// counted for the warning after the save.
+TEST(ExportResult, XlsxCountsCutTexts) {
+  test::TempDir dir;
+  const ResultStore store = MakeStore({"長文"}, {{std::string(40000, 'x')}, {"short"}, {std::string(32768, 'y')}});
+  const ExportOutcome outcome = ExportResult(store, ExportFormat::Xlsx, dir / "out.xlsx", nullptr, "一覧");
+  ASSERT_TRUE(outcome.status) << outcome.status.message();
+  EXPECT_EQ(outcome.cut, 2u);
+  EXPECT_EQ(outcome.replaced, 0u);
+  EXPECT_EQ(CutTextsText(2), "Excelのセルに入りきらない長い文字列が 2 件あったため、32767 文字までに切り詰めて保存しました。");
+  EXPECT_EQ(FormatInfo(ExportFormat::Xlsx).extension, ".xlsx");
+  EXPECT_EQ(FormatInfo(ExportFormat::CsvUtf8).extension, ".CSV");
 }
 
 TEST(ExportResult, FailuresToWriteNameTheFile) {
@@ -76,8 +92,9 @@ TEST(ExportResult, AResultTheSheetCannotHoldIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(outcome.status.message(), kExcelLimitMessage);
     EXPECT_EQ(test::ReadAll(target), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    // CSV holds any size.
+    // CSV holds any size; xlsx these.
     EXPECT_TRUE(CheckExportLimits(*store, ExportFormat::Csv));
+    EXPECT_TRUE(CheckExportLimits(*store, ExportFormat::Xlsx));
   }
   // The largest sheet still fits.
   rows.pop_back();

@@ -1,0 +1,282 @@
+#include "export/xlsx_export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "base/file_writer.h"
+#include "base/system_error_text.h"
+#include "base/temporary_name.h"
+#include "base/unique_fd.h"
+#include "export/export_failure.h"
+#include "export/xlsx_cells.h"
+
+namespace vintrel {
+namespace {
+
+// Column widths come from the header and this many first records.
+constexpr std::size_t kWidthSample = 100;
+// No column is made wider than this, nor narrower than that (in the widths of a digit).
+constexpr std::size_t kMaxColumnWidth = 60;
+constexpr std::size_t kMinColumnWidth = 6;
+// The stop request is looked at after every so many records.
+constexpr std::size_t kStopCheckRecords = 1024;
+// The finished workbook is copied to the target in blocks of this size.
+constexpr std::size_t kCopyBlock = 1 << 20;
+// Beyond about this many bytes of sheet data the zip needs its 64-bit extensions.
+constexpr std::size_t kZip64Bytes = std::size_t{1} << 31;
+
+struct WorkbookFree {
+  void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// The sheet's work file in constant-memory mode, which libxlsxwriter closes only when the
+// workbook is written whole: a stopped or failed save closes it here.
+class SheetWorkFile {
+ public:
+  explicit SheetWorkFile(lxw_worksheet* sheet) : sheet_(sheet) {
+    struct stat st {};
+    if (sheet->optimize_tmpfile && ::fstat(fileno(sheet->optimize_tmpfile), &st) == 0) {
+      file_ = sheet->optimize_tmpfile;
+      fd_ = fileno(file_);
+      device_ = st.st_dev;
+      inode_ = st.st_ino;
+    }
+  }
+
+  // Before the workbook is freed unwritten.
+  void CloseBeforeFree() {
+    if (!sheet_->optimize_tmpfile) return;
+    std::fclose(sheet_->optimize_tmpfile);
+    sheet_->optimize_tmpfile = nullptr;
+  }
+
+  // After workbook_close failed, when the workbook is gone: the descriptor still naming the
+  // unnamed work file means the file was never closed (a closed one's descriptor could only
+  // have been reused for another file).
+  void CloseAfterFailedWrite() {
+    struct stat st {};
+    if (file_ && ::fstat(fd_, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) std::fclose(file_);
+  }
+
+ private:
+  lxw_worksheet* sheet_;
+  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+// An unnamed file in `folder` that libxlsxwriter writes the workbook into: no name means
+// nothing is left behind, whatever ends the save. Where the file system cannot make one, a
+// named file removed at once.
+UniqueFd AnonymousFile(const std::filesystem::path& folder, int& error) {
+  UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (fd) return fd;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::filesystem::path name = folder / TemporaryName("xlsx");
+    fd = UniqueFd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd) {
+      ::unlink(name.c_str());
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = errno;
+  return fd;
+}
+
+// The folder for libxlsxwriter's files: the target's, or the system's when the target's
+// cannot take a new file (a shared file written in place).
+std::filesystem::path WorkFolder(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return folder;
+  std::error_code ec;
+  std::filesystem::path system = std::filesystem::temp_directory_path(ec);
+  return ec ? folder : system;
+}
+
+Status LibraryFailure(lxw_error error, int savedErrno) {
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return Status::Fail(SystemErrorText(ENOMEM));
+    default:
+      return Status::Fail(SystemErrorText(savedErrno != 0 ? savedErrno : EIO));
+  }
+}
+
+Status CopyToTarget(int from, FileWriter& file) {
+  std::string block(kCopyBlock, '\0');
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(from, block.data(), block.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::Fail(SystemErrorText(errno));
+    if (n == 0) return Status::Ok();
+    if (Status written = file.Write(std::string_view(block.data(), static_cast<std::size_t>(n))); !written)
+      return written;
+    offset += n;
+  }
+}
+
+struct Formats {
+  lxw_format* header;
+  lxw_format* date;
+  lxw_format* dateTime;
+  lxw_format* time;
+};
+
+Formats MakeFormats(lxw_workbook* workbook) {
+  Formats formats{workbook_add_format(workbook), workbook_add_format(workbook), workbook_add_format(workbook),
+                  workbook_add_format(workbook)};
+  format_set_bold(formats.header);
+  format_set_num_format(formats.date, "yyyy-mm-dd");
+  format_set_num_format(formats.dateTime, "yyyy-mm-dd hh:mm:ss");
+  format_set_num_format(formats.time, "hh:mm:ss");
+  return formats;
+}
+
+// Writes cells in row order, as constant-memory mode needs them.
+class SheetFiller {
+ public:
+  SheetFiller(lxw_worksheet* sheet, const Formats& formats) : sheet_(sheet), formats_(formats) {}
+
+  lxw_error Text(lxw_row_t row, lxw_col_t col, std::string_view utf8, lxw_format* format) {
+    const CutText fitted = CutToUnits(utf8, kXlsxMaxCellChars);
+    if (fitted.cut) ++cut_;
+    text_.assign(fitted.text);
+    return worksheet_write_string(sheet_, row, col, text_.c_str(), format);
+  }
+
+  lxw_error Value(lxw_row_t row, lxw_col_t col, std::string_view text, const XlsxCell& cell) {
+    switch (cell.type) {
+      case XlsxCellType::Empty:
+        return LXW_NO_ERROR;
+      case XlsxCellType::Number:
+        return worksheet_write_number(sheet_, row, col, cell.number, nullptr);
+      case XlsxCellType::Boolean:
+        return worksheet_write_boolean(sheet_, row, col, cell.boolean ? 1 : 0, nullptr);
+      case XlsxCellType::Date:
+        return worksheet_write_number(sheet_, row, col, cell.number, formats_.date);
+      case XlsxCellType::DateTime:
+        return worksheet_write_number(sheet_, row, col, cell.number, formats_.dateTime);
+      case XlsxCellType::Time:
+        return worksheet_write_number(sheet_, row, col, cell.number, formats_.time);
+      case XlsxCellType::Text:
+        break;
+    }
+    return Text(row, col, text, nullptr);
+  }
+
+  std::size_t cut() const { return cut_; }
+
+ private:
+  lxw_worksheet* sheet_;
+  Formats formats_;
+  std::string text_;
+  std::size_t cut_ = 0;
+};
+
+void SetColumnWidths(lxw_worksheet* sheet, const ResultStore& store) {
+  const std::size_t records = std::min(store.RecordCount(), kWidthSample);
+  for (std::size_t c = 0; c < store.FieldCount(); ++c) {
+    std::size_t width = DisplayWidth(store.Field(c).name);
+    for (std::size_t r = 0; r < records && width < kMaxColumnWidth; ++r)
+      width = std::max(width, DisplayWidth(CutToUnits(store.Value(r, c), kMaxColumnWidth).text));
+    // Room for the autofilter's button beside the name.
+    width = std::clamp(width + 3, kMinColumnWidth, kMaxColumnWidth);
+    worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), static_cast<double>(width),
+                         nullptr);
+  }
+}
+
+}  // namespace
+
+Status CheckXlsxLimits(const ResultStore& store) {
+  if (store.RecordCount() > kXlsxMaxRecords || store.FieldCount() > kXlsxMaxFields)
+    return Status::Refused(std::string(kXlsxLimitMessage));
+  return Status::Ok();
+}
+
+XlsxWriteResult WriteXlsx(const ResultStore& store, const std::string& path, std::string_view title,
+                          const std::atomic<bool>* stop) {
+  if (Status fits = CheckXlsxLimits(store); !fits) return {std::move(fits), 0};
+  const auto failed = [&](const Status& cause, std::size_t cut) { return XlsxWriteResult{ExportFailure(path, cause), cut}; };
+  const auto stopped = [&] { return stop && stop->load(); };
+  FileWriter file;
+  if (Status opened = file.Open(path); !opened) return failed(opened, 0);
+
+  const std::filesystem::path folder = WorkFolder(path);
+  int createError = 0;
+  const UniqueFd output = AnonymousFile(folder, createError);
+  if (!output) return failed(Status::Fail(SystemErrorText(createError)), 0);
+  // libxlsxwriter opens its output by name: the name of the unnamed file's descriptor.
+  const std::string outputName = "/proc/self/fd/" + std::to_string(output.get());
+  std::string workFolder = folder.string();
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = workFolder.data();
+  options.use_zip64 = store.ByteSize() > kZip64Bytes ? LXW_TRUE : LXW_FALSE;
+  Workbook workbook(workbook_new_opt(outputName.c_str(), &options));
+  if (!workbook) return failed(Status::Fail(SystemErrorText(ENOMEM)), 0);
+  const std::string sheetName = XlsxSheetName(title);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetName.c_str());
+  if (!sheet) return failed(Status::Fail(SystemErrorText(ENOMEM)), 0);
+  SheetWorkFile workFile(sheet);
+  const Formats formats = MakeFormats(workbook.get());
+  SheetFiller filler(sheet, formats);
+
+  const std::size_t fields = store.FieldCount();
+  const std::size_t records = store.RecordCount();
+  lxw_error written = LXW_NO_ERROR;
+  errno = 0;
+  if (fields > 0) {
+    SetColumnWidths(sheet, store);
+    worksheet_freeze_panes(sheet, 1, 0);
+    worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(records), static_cast<lxw_col_t>(fields - 1));
+    for (std::size_t c = 0; c < fields && written == LXW_NO_ERROR; ++c)
+      written = filler.Text(0, static_cast<lxw_col_t>(c), store.Field(c).name, formats.header);
+  }
+  for (std::size_t r = 0; r < records && written == LXW_NO_ERROR; ++r) {
+    if (r % kStopCheckRecords == 0 && stopped()) {
+      workFile.CloseBeforeFree();
+      return {SaveStopped(), filler.cut()};
+    }
+    const auto row = static_cast<lxw_row_t>(r + 1);
+    for (std::size_t c = 0; c < fields && written == LXW_NO_ERROR; ++c) {
+      const std::string_view text = store.Value(r, c);
+      written = filler.Value(row, static_cast<lxw_col_t>(c), text,
+                             XlsxCellFor(text, store.IsNull(r, c), store.Kind(r, c)));
+    }
+  }
+  if (written != LXW_NO_ERROR || stopped()) {
+    const int error = errno;
+    workFile.CloseBeforeFree();
+    if (written != LXW_NO_ERROR) return failed(LibraryFailure(written, error), filler.cut());
+    return {SaveStopped(), filler.cut()};
+  }
+  // workbook_close frees the workbook whatever it returns.
+  errno = 0;
+  const lxw_error closed = workbook_close(workbook.release());
+  if (closed != LXW_NO_ERROR) {
+    const int error = errno;
+    workFile.CloseAfterFailedWrite();
+    return failed(LibraryFailure(closed, error), filler.cut());
+  }
+  if (stopped()) return {SaveStopped(), filler.cut()};
+  if (Status copied = CopyToTarget(output.get(), file); !copied) return failed(copied, filler.cut());
+  if (Status committed = file.Commit(); !committed) return failed(committed, filler.cut());
+  return {Status::Ok(), filler.cut()};
+}
+
+}  // namespace vintrel

@@ -1,0 +1,41 @@
+#pragma once
+// The .xlsx export: a whole result as one worksheet of typed cells (numbers, dates, booleans,
+// texts as each value's kind says), written by libxlsxwriter in its constant-memory mode.
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+#include "query/result_store.h"
+
+namespace vintrel {
+
+// A sheet holds 1,048,576 rows (the header among them) and 16,384 columns.
+inline constexpr std::size_t kXlsxMaxRecords = 1048575;
+inline constexpr std::size_t kXlsxMaxFields = 16384;
+inline constexpr std::string_view kXlsxLimitMessage =
+    "Excel(xlsx)形式で保存できるのは 1048575 件・16384 列までです。CSV形式で保存してください。";
+
+// Ok when the sheet can hold the result; otherwise the refusal (StatusKind::Refused) with its text.
+Status CheckXlsxLimits(const ResultStore& store);
+
+struct XlsxWriteResult {
+  // The refusal of a result beyond the limits, or saving the file: on a failure any old file
+  // stays whole and nothing new is left.
+  Status status;
+  // Texts cut to the 32,767 characters a cell holds.
+  std::size_t cut = 0;
+};
+
+// Checks the limits, then writes `store` (fields in the positions they have now) to `path`,
+// replacing any file there: one sheet named after `title` (XlsxSheetName), the field names in
+// bold in a frozen first row with an autofilter over the data, every value typed by its kind
+// (XlsxCellFor), columns as wide as the header and the first records need. libxlsxwriter's
+// work files live in the target's folder and vanish with the save; the finished workbook
+// reaches `path` through FileWriter (base/file_writer.h). Once `stop` is set (a signal handler
+// may set it), the save is abandoned as SaveStopped() (export_failure.h).
+XlsxWriteResult WriteXlsx(const ResultStore& store, const std::string& path, std::string_view title,
+                          const std::atomic<bool>* stop = nullptr);
+
+}  // namespace vintrel
