@@ -181,7 +181,7 @@ TEST_F(InstallTree, FileNamedVRstartupIsACatalogueThatOpensWithVintrel) {
 std::set<std::string> Options(std::string text) {
   text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
   std::set<std::string> names;
-  const std::regex option(R"(--[a-z][a-z-]*)");
+  const std::regex option(R"(--[a-z][a-z0-9-]*)");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
     names.insert(it->str());
   return names;
