@@ -69,6 +69,9 @@ QComboBox* PickOnlyList(QWidget* parent, const QString& sample, int y) {
   auto* list = new QComboBox(parent);
   list->setEditable(false);
   list->setMaxVisibleItems(12);
+  // Styles that drop a pick-only list down as a popup menu show every entry and ignore the
+  // count above; a scrolling list keeps to it.
+  list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
   list->setFont(WindowFont());
   list->addItem(sample);
   list->setGeometry(1, y, 215, 21);
