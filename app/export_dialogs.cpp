@@ -35,6 +35,7 @@ std::optional<QString> ExportDialogs::Ask(QFileDialog* dialog, const QString& pr
   if (chosen.isEmpty()) return std::nullopt;
   const QString path = QFileInfo(chosen.first()).absoluteFilePath();
   folder_ = QFileInfo(path).absolutePath();
+  chosen_ = true;
   return path;
 }
 
