@@ -26,7 +26,6 @@
 
 #include "app/busy_cursor.h"
 #include "app/cp932_text.h"
-#include "app/focus_frame.h"
 #include "app/fonts.h"
 #include "app/message_boxes.h"
 #include "app/param_grid.h"
@@ -101,7 +100,8 @@ TMainForm::TMainForm(CatalogueFile file, QWidget* parent)
       file_(std::move(file)),
       exports_(this),
       opener_(std::make_unique<XdgFileOpener>()),
-      queryTextHeight_(kQueryTextHeight) {
+      queryTextHeight_(kQueryTextHeight),
+      focusFrame_(this) {
   setWindowTitle(QStringLiteral("Vintrel Ver.") + QString::fromLatin1(kVersion));
   setFont(WindowFont());
   BuildPanes();
@@ -274,7 +274,6 @@ void TMainForm::BuildKeys() {
   auto* run = new QShortcut(QKeySequence(Qt::Key_F5), this);
   run->setObjectName(QStringLiteral("RunKey"));
   connect(run, &QShortcut::activated, DoQuery, &QAction::trigger);
-  new FocusFrame(this);
 }
 
 void TMainForm::RestoreSettings() {

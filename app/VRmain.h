@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/export_dialogs.h"
+#include "app/focus_frame.h"
 #include "app/result_grid.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/model.h"
@@ -152,6 +153,8 @@ class TMainForm : public QMainWindow {
   std::optional<QPoint> restoredPosition_;
   std::optional<QFont> chosenFont_;
   int queryTextHeight_;  // the query text pane's height while it is hidden
+  // A member, so that it stops following the focus before the panes are taken down.
+  FocusFrame focusFrame_;
 };
 
 }  // namespace vintrel

@@ -42,8 +42,12 @@ QWidget* ControlOf(QWidget* focused) {
 
 }  // namespace
 
-FocusFrame::FocusFrame(QWidget* window) : QObject(window), window_(window) {
+FocusFrame::FocusFrame(QWidget* window) : window_(window) {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
+}
+
+FocusFrame::~FocusFrame() {
+  if (control_) control_->removeEventFilter(this);
 }
 
 void FocusFrame::Follow(QWidget* focused) {

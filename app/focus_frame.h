@@ -12,8 +12,12 @@ namespace vintrel {
 class FocusFrame : public QObject {
   Q_OBJECT
  public:
-  // Follows the focus among the controls of `window`, for as long as the window lives.
+  // Follows the focus among the controls of `window` until it is destroyed, which must be
+  // before the window's controls are taken down.
   explicit FocusFrame(QWidget* window);
+  ~FocusFrame() override;
+  FocusFrame(const FocusFrame&) = delete;
+  FocusFrame& operator=(const FocusFrame&) = delete;
 
   // The control framed now; null while the focus is outside the window.
   QWidget* control() const { return control_; }
