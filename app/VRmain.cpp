@@ -269,8 +269,8 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::BuildKeys() {
-  // Beside the access keys: the key other programs run things with. The menu item itself keeps
-  // no shortcut.
+  // F5, the key many programs run or refresh with, beside the access keys; the menu item itself
+  // keeps no shortcut.
   auto* run = new QShortcut(QKeySequence(Qt::Key_F5), this);
   run->setObjectName(QStringLiteral("RunKey"));
   connect(run, &QShortcut::activated, DoQuery, &QAction::trigger);

@@ -22,8 +22,8 @@
 #include "report/export_workflow.h"
 
 class QAction;
-class QCloseEvent;
 class QActionGroup;
+class QCloseEvent;
 class QComboBox;
 class QFileDialog;
 class QFontDialog;
