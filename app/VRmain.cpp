@@ -2,20 +2,24 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -28,6 +32,7 @@
 #include "app/query_run.h"
 #include "app/query_text_pane.h"
 #include "app/result_grid.h"
+#include "app/window_settings.h"
 #include "base/version.h"
 #include "catalogue_tools/text_shape.h"
 #include "export/proposed_name.h"
@@ -69,6 +74,9 @@ QComboBox* PickOnlyList(QWidget* parent, const QString& sample, int y) {
   auto* list = new QComboBox(parent);
   list->setEditable(false);
   list->setMaxVisibleItems(12);
+  // Styles that drop a pick-only list down as a popup menu show every entry and ignore the
+  // count above; a scrolling list keeps to it.
+  list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
   list->setFont(WindowFont());
   list->addItem(sample);
   list->setGeometry(1, y, 215, 21);
@@ -88,12 +96,19 @@ void SelectEntry(QComboBox* list, int index) {
 }  // namespace
 
 TMainForm::TMainForm(CatalogueFile file, QWidget* parent)
-    : QMainWindow(parent), file_(std::move(file)), exports_(this), opener_(std::make_unique<XdgFileOpener>()) {
+    : QMainWindow(parent),
+      file_(std::move(file)),
+      exports_(this),
+      opener_(std::make_unique<XdgFileOpener>()),
+      queryTextHeight_(kQueryTextHeight),
+      focusFrame_(this) {
   setWindowTitle(QStringLiteral("Vintrel Ver.") + QString::fromLatin1(kVersion));
   setFont(WindowFont());
   BuildPanes();
   BuildMenus();
+  BuildKeys();
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  RestoreSettings();
   FormCreate(this);
 }
 
@@ -259,6 +274,51 @@ void TMainForm::BuildMenus() {
   connect(CloseForm, &QAction::triggered, this, [this] { CloseFormClick(CloseForm); });
 }
 
+void TMainForm::BuildKeys() {
+  // F5, the key many programs run or refresh with, beside the access keys; the menu item itself
+  // keeps no shortcut.
+  auto* run = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  run->setObjectName(QStringLiteral("RunKey"));
+  connect(run, &QShortcut::activated, DoQuery, &QAction::trigger);
+}
+
+void TMainForm::RestoreSettings() {
+  const WindowSettings saved = ReadWindowSettings(WindowSettingsPath());
+  if (saved.size) resize(*saved.size);
+  if (saved.font) ApplyFont(*saved.font);
+  if (saved.topHeight) Splitter1->splitter()->setSizes({*saved.topHeight, std::max(1, height() - *saved.topHeight)});
+  if (saved.queryTextHeight) {
+    queryTextHeight_ = *saved.queryTextHeight;
+    Panel1->setSizes({queryTextHeight_, std::max(1, Panel1->height() - queryTextHeight_)});
+  }
+  if (saved.queryTextShown) Memo1->setHidden(!*saved.queryTextShown);
+  if (saved.exportFolder) exports_.SetFolder(*saved.exportFolder);
+  // Placed when the window is shown and its frame is known.
+  restoredPosition_ = saved.position;
+}
+
+void TMainForm::SaveSettings() {
+  WindowSettings now;
+  // A maximised or full-screen window leaves the size and place it is restored to as they were.
+  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    now.size = size();
+    now.position = pos();
+  }
+  now.topHeight = Panel7->height();
+  now.queryTextHeight = Memo1->isHidden() ? queryTextHeight_ : Memo1->height();
+  now.queryTextShown = !Memo1->isHidden();
+  now.font = chosenFont_;
+  if (exports_.FolderChosen()) now.exportFolder = exports_.folder();
+  // Not being able to keep them is no reason to trouble the user: the next start is as the
+  // first one.
+  static_cast<void>(WriteWindowSettings(WindowSettingsPath(), now));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (shown_) SaveSettings();
+  QMainWindow::closeEvent(event);
+}
+
 void TMainForm::SetStatusText(const QString& text) { StatusLabel->setText(text); }
 
 QString TMainForm::StatusText() const { return StatusLabel->text(); }
@@ -307,7 +367,12 @@ void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  CentreOnScreen();
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  if (restoredPosition_ && ReachableOnAScreen(QRect(*restoredPosition_, frameGeometry().size()), screens))
+    move(*restoredPosition_);
+  else
+    CentreOnScreen();
   FormShow(this);
 }
 
@@ -408,14 +473,19 @@ void TMainForm::FontSetClick(QObject*) {
   start.setPointSizeF(resolved.pointSizeF());
   FontDialog1->setCurrentFont(start);
   if (FontDialog1->exec() != QDialog::Accepted) return;
-  const QFont chosen = FontDialog1->selectedFont();
-  setFont(chosen);
+  ApplyFont(FontDialog1->selectedFont());
+}
+
+void TMainForm::ApplyFont(const QFont& font) {
+  chosenFont_ = font;
+  setFont(font);
   // Rows as high as the font's size in points, plus 8 pixels.
-  StringGrid1->SetDefaultRowHeight(static_cast<int>(std::lround(QFontInfo(chosen).pointSizeF())) + 8);
+  StringGrid1->SetDefaultRowHeight(static_cast<int>(std::lround(QFontInfo(font).pointSizeF())) + 8);
 }
 
 void TMainForm::ViewQueryClick(QObject*) {
   // Splitter2 is shown and hidden by its splitter together with the pane above it.
+  if (!Memo1->isHidden()) queryTextHeight_ = Memo1->height();
   Memo1->setHidden(!Memo1->isHidden());
 }
 

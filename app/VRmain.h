@@ -2,14 +2,18 @@
 // TMainForm, the one window: the query lists, the usage note, the parameter grid, the query
 // text pane, the result grid and the status text, with the menus. It owns the catalogue and
 // the catalogue file, the database connection and its result, and the save dialogs; its
-// handlers are thin glue over the catalogue, workspace, query and export functions.
+// handlers are thin glue over the catalogue, workspace, query and export functions. Its size,
+// position, splitters, font, export folder and query text pane are kept for the user from one
+// start to the next (app/window_settings.h); F5 runs the query as the run command does.
 #include <QMainWindow>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/export_dialogs.h"
+#include "app/focus_frame.h"
 #include "app/result_grid.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/model.h"
@@ -19,6 +23,7 @@
 
 class QAction;
 class QActionGroup;
+class QCloseEvent;
 class QComboBox;
 class QFileDialog;
 class QFontDialog;
@@ -126,10 +131,17 @@ class TMainForm : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Remembers the window's settings for the next start, whichever way it is closed.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildPanes();
   void BuildMenus();
+  void BuildKeys();
+  void RestoreSettings();
+  void SaveSettings();
+  // The font command's font on the panes, with rows to fit it.
+  void ApplyFont(const QFont& font);
   void DataRead();
   void CentreOnScreen();
   QString ProposedName(std::string_view extension) const;
@@ -144,6 +156,11 @@ class TMainForm : public QMainWindow {
   ExportDialogs exports_;
   std::unique_ptr<FileOpener> opener_;
   bool shown_ = false;
+  std::optional<QPoint> restoredPosition_;
+  std::optional<QFont> chosenFont_;
+  int queryTextHeight_;  // the query text pane's height while it is hidden
+  // A member, so that it stops following the focus before the panes are taken down.
+  FocusFrame focusFrame_;
 };
 
 }  // namespace vintrel

@@ -37,6 +37,7 @@ std::optional<QString> ExportDialogs::Ask(QFileDialog* dialog, const QString& pr
   if (chosen.isEmpty()) return std::nullopt;
   const QString path = QFileInfo(chosen.first()).absoluteFilePath();
   folder_ = QFileInfo(path).absolutePath();
+  chosen_ = true;
   return path;
 }
 

@@ -26,9 +26,17 @@ class ExportDialogs {
   std::optional<QString> Ask(QFileDialog* dialog, const QString& proposedName);
 
   QString folder() const { return folder_; }
+  // Starts the dialogs in `folder` (remembered from an earlier start) until a file is chosen.
+  void SetFolder(const QString& folder) {
+    folder_ = folder;
+    chosen_ = true;
+  }
+  // Whether the folder came from a chosen file or SetFolder, not from the current directory.
+  bool FolderChosen() const { return chosen_; }
 
  private:
   QString folder_;
+  bool chosen_ = false;
 };
 
 }  // namespace vintrel

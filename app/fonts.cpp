@@ -9,6 +9,13 @@ namespace {
 const QString kWindowFamily = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kJapaneseFace = QStringLiteral("IPAPGothic");
 
+// A font that counts every attribute as set: a widget holding it takes nothing from its
+// parent's font, so the font command's bold or underline never reaches it.
+QFont Complete(QFont font) {
+  font.setResolveMask(QFont::AllPropertiesResolved);
+  return font;
+}
+
 }  // namespace
 
 void RegisterFontSubstitutes() {
@@ -23,13 +30,13 @@ QFont WindowFont() {
   font.setPixelSize(13);
   font.setWeight(QFont::Normal);
   font.setStyle(QFont::StyleNormal);
-  return font;
+  return Complete(font);
 }
 
 QFont SystemUiFont() {
   QFont font = QApplication::font();
   font.setFamilies({font.family(), kJapaneseFace});
-  return font;
+  return Complete(font);
 }
 
 }  // namespace vintrel

@@ -10,6 +10,9 @@ namespace vintrel {
 // widget is created.
 void RegisterFontSubstitutes();
 
+// The two fonts below have every attribute set (underline, strike-out, … included), so that the
+// widgets given them keep them whole when the window's font changes.
+
 // "ＭＳ Ｐゴシック", 13 pixels, regular: the window's font and the lists' own font.
 QFont WindowFont();
 

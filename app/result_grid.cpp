@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -112,6 +113,16 @@ void ResultGrid::ApplyDefaultWidths() {
 void ResultGrid::changeEvent(QEvent* event) {
   QTableView::changeEvent(event);
   if (event->type() == QEvent::FontChange) FitRowHeight();
+}
+
+void ResultGrid::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((event->modifiers() & Qt::ControlModifier) && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+    // The item view's own focusNextPrevChild would move the current cell instead.
+    QWidget::focusNextPrevChild(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void ResultGrid::FitRowHeight() { verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4); }

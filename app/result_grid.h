@@ -1,6 +1,8 @@
 #pragma once
 // PubGrid: the read-only grid of the last run's rows, with a title row, an indicator column
-// for the current record, resizable and movable columns, and several rows selectable.
+// for the current record, resizable and movable columns, and several rows selectable. Tab and
+// Shift+Tab move between its cells; Ctrl+Tab and Ctrl+Shift+Tab leave it for the window's next
+// and previous control.
 #include <QTableView>
 #include <exception>
 #include <vector>
@@ -34,6 +36,7 @@ class ResultGrid : public QTableView {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Bind();

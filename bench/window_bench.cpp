@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
   vintrel::VintrelApplication app(argc, argv);
   const fs::path dir = fs::temp_directory_path() / "vintrel-window-bench";
   fs::create_directories(dir);
+  // Windows as on a first start, whatever the user running the benchmark chose in the program.
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
 
   for (int categories : {100, 1}) {
     const fs::path file = dir / ("catalogue-" + std::to_string(categories) + ".txt");

@@ -42,8 +42,9 @@ std::string Block(const std::string& update1) {
          Sj("--▲クエリー本文ここまで--") + eol + "[mainend]" + std::string(123, '=') + eol + eol;
 }
 
-// The program, started in `folder` on `display` with `environment` set as well; killed if the
-// test leaves it running.
+// The program, started in `folder` on `display` with `environment` set as well, and with a
+// configuration folder of its own (config()) unless `environment` names one; killed if the test
+// leaves it running.
 class Program {
  public:
   Program(const std::string& folder, const std::string& display,
@@ -54,6 +55,7 @@ class Program {
       if (chdir(folder.c_str()) != 0) _exit(126);
       setenv("DISPLAY", display.c_str(), 1);
       unsetenv("QT_QPA_PLATFORM");
+      setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(VINTREL_BINARY)};
       for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -84,7 +86,10 @@ class Program {
     return -1;
   }
 
+  const std::filesystem::path& config() const { return config_.path(); }
+
  private:
+  TempDir config_;
   pid_t pid_ = -1;
 };
 
@@ -173,12 +178,10 @@ bool WaitUntilExists(const std::filesystem::path& path, std::chrono::seconds lim
   return false;
 }
 
-// Runs the query with Alt+R and exports it as CSV with Alt+F, S into `path`, typed into the
-// save dialog; leaves the question "open the file?" showing.
-void RunAndExport(const std::string& display, const std::string& window, const std::string& path) {
+// Exports the result as CSV with Alt+F, S into `path`, typed into the save dialog; leaves the
+// question "open the file?" showing.
+void ExportCsv(const std::string& display, const std::string& window, const std::string& path) {
   ASSERT_FALSE(window.empty());
-  Xdotool(display, "key alt+r");
-  std::this_thread::sleep_for(500ms);
   Xdotool(display, "key alt+f");
   std::this_thread::sleep_for(300ms);
   Xdotool(display, "key s");
@@ -189,6 +192,14 @@ void RunAndExport(const std::string& display, const std::string& window, const s
   Xdotool(display, "type --delay 20 '" + path + "'");
   Xdotool(display, "key Return");
   ASSERT_FALSE(FocusWindow(display, "^確認$").empty());
+}
+
+// Runs the query with Alt+R, then ExportCsv.
+void RunAndExport(const std::string& display, const std::string& window, const std::string& path) {
+  ASSERT_FALSE(window.empty());
+  Xdotool(display, "key alt+r");
+  std::this_thread::sleep_for(500ms);
+  ExportCsv(display, window, path);
 }
 
 TEST(WindowEndToEnd, ARunExportedAsCsvByAccessKeysAndTheCatalogueSavedWhereItWasLoaded) {
@@ -216,6 +227,38 @@ TEST(WindowEndToEnd, ARunExportedAsCsvByAccessKeysAndTheCatalogueSavedWhereItWas
   EXPECT_GT(std::filesystem::last_write_time(dir / "VRstartup.txt"), old);
   EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
   EXPECT_FALSE(std::filesystem::exists(dir / "exports" / "VRstartup.txt"));
+}
+
+// The keyboard alone: Shift+Tab from the category list to the result grid, F5 runs the query,
+// Tab moves between the grid's cells and Ctrl+Tab leaves the grid for the category list, from
+// where two Tabs reach the parameter typed into. The window's settings are kept on closing.
+TEST(WindowEndToEnd, F5RunsAndCtrlTabLeavesTheResultGrid) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  TempDir dir;
+  WriteAll(dir / "VRstartup.txt", Block("10"));
+  MakeSampleDb(dir.path());
+
+  Program program(dir.path().string(), display);
+  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  ASSERT_FALSE(window.empty());
+  Xdotool(display, "key shift+Tab");
+  Xdotool(display, "key F5");
+  std::this_thread::sleep_for(500ms);
+  Xdotool(display, "key --delay 50 Tab ctrl+Tab Tab Tab");
+  Xdotool(display, "type --delay 50 4207");
+  Xdotool(display, "key BackSpace");
+  ExportCsv(display, window, (dir / "out.csv").string());
+  Xdotool(display, "key alt+n");
+  ASSERT_EQ(OtherWindow(display, window, false), "");
+  EXPECT_EQ(ReadAll(dir / "out.csv"), ExpectedCsv());
+  Xdotool(display, "windowfocus --sync " + window);
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(program.WaitForExit(20), 0);
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420"));
+  const std::string settings = ReadAll(program.config() / "vintrel" / "vintrel.conf");
+  EXPECT_NE(settings.find("[window]"), std::string::npos);
+  EXPECT_NE(settings.find("size=992 "), std::string::npos) << settings;
 }
 
 // Started from elsewhere with the catalogue's folder: the catalogue, the relative Data Source

@@ -9,12 +9,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <iterator>
 
 #include "app/fonts.h"
 #include "app/query_text_pane.h"
@@ -566,6 +568,66 @@ TEST_F(FormTest, FontCommandChangesThePanesAndTheRowHeight) {
   // New rows take the new height as well.
   Pick(form->ComboBox2, 1);
   EXPECT_EQ(form->StringGrid1->rowHeight(1), 20);
+}
+
+// A bold, underlined font from the font command reaches the panes only: the lists, the status
+// text and the menu bar keep every attribute of their own fonts.
+TEST_F(FormTest, BoldUnderlinedFontLeavesTheListsTheStatusBarAndTheMenuBarAlone) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  QWidget* const untouched[] = {form->ComboBox1, form->ComboBox2, form->StatusBar1, form->StatusLabel, form->menuBar()};
+  std::vector<QFont> before;
+  for (QWidget* w : untouched) before.push_back(w->font());
+  QFont chosen(QStringLiteral("DejaVu Sans"));  // a face with a bold style (fontconfig's default)
+  chosen.setPointSize(14);
+  chosen.setBold(true);
+  chosen.setUnderline(true);
+  ModalAnswerer pick([&](QDialog* dialog) {
+    auto* fonts = qobject_cast<QFontDialog*>(dialog);
+    fonts->setCurrentFont(chosen);
+    // The dialog matches a font's style by its translated name, so bold is picked from the
+    // style list as the user picks it.
+    for (QListView* list : fonts->findChildren<QListView*>()) {
+      const QModelIndexList bold = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                        QStringLiteral("Bold"), 1, Qt::MatchExactly);
+      if (!bold.isEmpty()) list->setCurrentIndex(bold.first());
+    }
+    EXPECT_TRUE(fonts->currentFont().bold());
+    EXPECT_TRUE(fonts->currentFont().underline());
+    fonts->accept();
+  });
+  form->FontSet->trigger();
+  for (QWidget* pane : std::initializer_list<QWidget*>{form->Memo2, form->Memo1, form->PubGrid}) {
+    EXPECT_TRUE(pane->font().underline());
+    EXPECT_TRUE(pane->font().bold());
+  }
+  for (std::size_t i = 0; i < std::size(untouched); ++i) {
+    const QFont now = untouched[i]->font();
+    const char* name = untouched[i]->metaObject()->className();
+    EXPECT_FALSE(now.underline()) << name;
+    EXPECT_FALSE(now.bold()) << name;
+    EXPECT_EQ(now.family(), before[i].family()) << name;
+    EXPECT_EQ(QFontInfo(now).pixelSize(), QFontInfo(before[i]).pixelSize()) << name;
+  }
+}
+
+// The lists drop down 12 entries at a time, however many they hold.
+TEST_F(FormTest, ListsDropDownTwelveEntries) {
+  QPCatalogue catalogue;
+  for (int i = 0; i < 30; ++i) catalogue.AddQuery(Sj("分類") + std::to_string(i), MakeQuery("照会", {}, "SELECT 1"));
+  WriteCatalogue(catalogue);
+  auto form = Open();
+  ASSERT_EQ(form->ComboBox1->count(), 31);
+  for (QComboBox* list : {form->ComboBox1, form->ComboBox2}) {
+    for (int i = list->count(); i < 30; ++i) list->addItem(QString::number(i));
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(view->isVisible());
+    const int row = view->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(view->viewport()->height() / row, 12) << list->objectName().toStdString();
+    list->hidePopup();
+  }
 }
 
 TEST_F(FormTest, JapaneseFaceIsTheProportionalOne) {

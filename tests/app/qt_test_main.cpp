@@ -1,5 +1,5 @@
 // The widget tests' entry: the application object the program uses, on the offscreen platform
-// unless another one is asked for.
+// unless another one is asked for, and a configuration folder of its own for every test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 
 #include "app/application.h"
 #include "app/run_dialog.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -22,11 +24,24 @@ void Quieter(QtMsgType type, const QMessageLogContext& context, const QString& m
   defaultHandler(type, context, message);
 }
 
+// The window keeps its settings in the user's configuration folder: no test may read the
+// developer's own, nor those an earlier test left.
+class FreshConfigFolder : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    folder_ = std::make_unique<vintrel::test::TempDir>();
+    setenv("XDG_CONFIG_HOME", folder_->path().c_str(), 1);
+  }
+  void OnTestEnd(const testing::TestInfo&) override { folder_.reset(); }
+
+  std::unique_ptr<vintrel::test::TempDir> folder_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshConfigFolder);
   defaultHandler = qInstallMessageHandler(Quieter);
   vintrel::VintrelApplication app(argc, argv);
 

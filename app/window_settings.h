@@ -1,0 +1,48 @@
+#pragma once
+// What the window remembers for its user from one start to the next, apart from the catalogue
+// (which is shared, and holds the queries only): its size and position, the two splitters, the
+// font chosen with the font command, the export folder and whether the query text pane is
+// shown. The time-out choice is not among them: every start begins with 3 minutes.
+//
+// They are kept with QSettings as an INI file in the user's configuration folder,
+// $XDG_CONFIG_HOME/vintrel/vintrel.conf (~/.config when the variable is not set), group
+// [window]. Each value is checked as it is read: one that is missing, of the wrong type or out
+// of range is left out, and the window keeps its start-up value for it.
+#include <QFont>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+#include "base/status.h"
+
+namespace vintrel {
+
+struct WindowSettings {
+  std::optional<QSize> size;           // the window without its frame
+  std::optional<QPoint> position;      // the frame's top-left corner
+  std::optional<int> topHeight;        // the panes above Splitter1
+  std::optional<int> queryTextHeight;  // the query text pane above Splitter2
+  std::optional<bool> queryTextShown;
+  std::optional<QFont> font;
+  std::optional<QString> exportFolder;  // an existing folder, as an absolute path
+};
+
+// The settings file of the user running the program, as the environment says now.
+QString WindowSettingsPath();
+
+// The values of the file at `path` that make sense. A file that is missing, cannot be read or
+// is not an INI file gives none.
+WindowSettings ReadWindowSettings(const QString& path);
+
+// Writes the values `settings` holds; the others stay as they are in the file. Fails when the
+// file or its folder cannot be written.
+Status WriteWindowSettings(const QString& path, const WindowSettings& settings);
+
+// Whether a window whose frame is `frame` could be grabbed by its title bar on one of the
+// screens whose available areas are `screens`: enough of its top edge lies on one of them.
+bool ReachableOnAScreen(const QRect& frame, const QList<QRect>& screens);
+
+}  // namespace vintrel
