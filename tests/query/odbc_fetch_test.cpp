@@ -1,7 +1,7 @@
 // Reading ODBC results a block of rows at a time: the plan of bound buffers, and what block
 // fetching could break, read through psqlODBC and MariaDB's driver (against the test run's
-// servers) and the SQLite3 driver — values longer than their buffers, NULLs, block boundaries, an error in a
-// later block, a cancel while rows are still coming.
+// servers) and the SQLite3 driver — values longer than their buffers, NULLs, block
+// boundaries, an error in a later block, a cancel while rows are still coming.
 #include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
