@@ -159,11 +159,27 @@ int main() {
   const char *mHost = Env("VINTREL_MARIADB_HOST"), *mPort = Env("VINTREL_MARIADB_PORT"),
              *mUser = Env("VINTREL_MARIADB_USER"), *mPassword = Env("VINTREL_MARIADB_PASSWORD"),
              *mDatabase = Env("VINTREL_BENCH_MARIADB_DB");
-  if (mHost && mPort && mUser && mPassword && mDatabase) {
+  const auto mariadb = [&](const char* sql) {
+    return std::vector<std::string>{"mariadb",
+                                    "--no-defaults",
+                                    "--protocol=TCP",
+                                    "--batch",
+                                    "-h",
+                                    mHost,
+                                    "-P",
+                                    mPort,
+                                    "-u",
+                                    mUser,
+                                    "-D",
+                                    mDatabase,
+                                    "-e",
+                                    sql};
+  };
+  const bool mGiven = mHost && mPort && mUser && mPassword && mDatabase;
+  if (mGiven) setenv("MYSQL_PWD", mPassword, 1);
+  if (mGiven && RunTo(mariadb("SELECT 1 FROM t LIMIT 1"), "/dev/null")) {
     std::printf("MariaDB\n");
-    setenv("MYSQL_PWD", mPassword, 1);
-    const Figures client =
-        Client({"mariadb", "--batch", "-h", mHost, "-P", mPort, "-u", mUser, "-D", mDatabase, "-e", kSql});
+    const Figures client = Client(mariadb(kSql));
     const Figures odbc = Vintrel(std::string("Driver={MariaDB Unicode};Server=") + mHost + ";Port=" + mPort +
                                  ";Database=" + mDatabase + ";UID=" + mUser + ";PWD={" + mPassword + "}");
     Line("mariadb --batch > /dev/null", client);
@@ -171,8 +187,8 @@ int main() {
     if (client.ok && odbc.ok) Ratio("MariaDB ODBC / mariadb --batch, time", odbc.ms, client.ms, 1.5);
   } else {
     std::printf(
-        "MariaDB: skipped (no server given: VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD and "
-        "VINTREL_BENCH_MARIADB_DB)\n");
+        "MariaDB: skipped (no server or no table t given: VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD and "
+        "VINTREL_BENCH_MARIADB_DB; tools/run-benchmarks.sh loads it)\n");
   }
   return 0;
 }

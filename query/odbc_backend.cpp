@@ -335,7 +335,10 @@ class OdbcBackend final : public Backend {
       if (NeedsSessionZone(forms_.back())) SetSessionZone(forms_.back(), SessionTimeZone());
       SQLLEN display = 0;
       if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, c, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display))) display = 0;
-      shapes.push_back({type, size, display > 0 ? static_cast<std::size_t>(display) : 0});
+      // MariaDB's driver reports the length it wrote, not the value's, when a text is cut short
+      // in its bound buffer: room for every character as a surrogate pair keeps each whole.
+      const std::size_t units = target_.driver == OdbcDriverKind::MariaDb && IsCharacterType(type) ? 2 : 1;
+      shapes.push_back({type, size * units, display > 0 ? static_cast<std::size_t>(display) * units : 0});
       fields.push_back(std::move(field));
     }
     out.SetFields(std::move(fields));

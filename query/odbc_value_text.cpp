@@ -90,6 +90,8 @@ OdbcColumnForm DescribeOdbcColumn(OdbcDriverKind driver, int sqlType, std::strin
       const ValueKind declared = SqliteDeclaredKind(typeName);
       return Form(declared == ValueKind::Dynamic ? KindOfSqlType(sqlType) : declared, OdbcTextFix::None);
     }
+    case OdbcDriverKind::MariaDb:
+      return Form(KindOfSqlType(sqlType), sqlType == SQL_BIT ? OdbcTextFix::MariaDbBit : OdbcTextFix::None);
     default:
       return Form(KindOfSqlType(sqlType), OdbcTextFix::None);
   }
@@ -139,6 +141,13 @@ void ToStoreText(const OdbcColumnForm& form, std::string& text) {
       return;
     case OdbcTextFix::PgTimestamp:
       if (text == kPsqlMinusInfinity) text = "-infinity";
+      return;
+    case OdbcTextFix::MariaDbBit:
+      // The driver passes the bit's byte on as a character, and ends the text at a 0 byte.
+      if (text.empty())
+        text = "0";
+      else if (text == "\x01")
+        text = "1";
       return;
     case OdbcTextFix::PgTimestampTz: {
       if (text == kPsqlMinusInfinity) {

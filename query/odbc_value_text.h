@@ -19,6 +19,7 @@ enum class OdbcTextFix : std::uint8_t {
   PgUuid,         // psqlODBC: upper-case hexadecimal for libpq's lower-case
   PgTimestamp,    // psqlODBC: "9999-01-01 00:00:00 BC" for -infinity
   PgTimestampTz,  // psqlODBC: the session's wall time without its offset
+  MariaDbBit,     // MariaDB Connector/ODBC: BIT(1) as its one raw byte, 0x00 or 0x01
 };
 
 struct OdbcColumnForm {
@@ -37,7 +38,9 @@ struct OdbcColumnForm {
 // Binary; the rest, GUIDs included, Text. The type name refines this where the SQL type
 // says too little: psqlODBC's bool (a character type by default), timestamptz, uuid and
 // money (sent as FLOAT, written with its currency sign); SQLite3 ODBC's name is the
-// column's declaration, read by SQLite's rules as the native path reads it.
+// column's declaration, read by SQLite's rules as the native path reads it. MariaDB's
+// driver describes BIT(1) as SQL_BIT (Boolean, written "1" and "0" as its BOOLEAN, a
+// TINYINT(1), is) and wider BITs as binary.
 OdbcColumnForm DescribeOdbcColumn(OdbcDriverKind driver, int sqlType, std::string_view typeName);
 
 // Whether the column's texts need the session's TimeZone (see SetSessionZone).

@@ -2,8 +2,8 @@
 # Runs the benchmark programs of the build folder ($BUILD, default build) and prints their
 # figures: every one of them, or those named as arguments (e.g. query_bench).
 # Prepares what the data layer's benchmark reads: 1,000,000 rows x 8 columns in a SQLite file
-# made by the sqlite3 shell, and the same rows on a throw-away PostgreSQL server on loopback,
-# stopped again at the end.
+# made by the sqlite3 shell, and the same rows on a throw-away PostgreSQL server and a
+# throw-away MariaDB server on loopback, both stopped again at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -14,6 +14,7 @@ work=$(mktemp -d /tmp/vintrel-bench.XXXXXX)
 chmod 755 "$work"
 cleanup() {
   bash "$root/tools/pg-test-server.sh" stop "$work/pg" || true
+  bash "$root/tools/mariadb-test-server.sh" stop "$work/mariadb" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,7 +31,7 @@ for p in "${programs[@]}"; do
   case "$(basename "$p")" in query_bench | odbc_bench) needs_data=true ;; esac
 done
 if $needs_data; then
-  echo "Preparing $rows rows in SQLite and PostgreSQL..."
+  echo "Preparing $rows rows in SQLite, PostgreSQL and MariaDB..."
   sqlite3 "$work/bench.db" >/dev/null <<SQL
 PRAGMA journal_mode = OFF;
 PRAGMA synchronous = OFF;
@@ -52,6 +53,20 @@ INSERT INTO t SELECT x, x % 1000, x * 1.25, x / 8.0, 'C' || lpad(x::text, 7, '0'
                      date '2024-01-01' + (x % 3650), timestamp '2024-01-01' + x * interval '1 second'
 FROM generate_series(1, $rows) x;
 VACUUM ANALYZE t;
+SQL
+  # Loaded as root; the benchmark reads as the server's "reader", who may only read it.
+  mport=$(bash tools/mariadb-test-server.sh start "$work/mariadb")
+  export VINTREL_MARIADB_HOST=127.0.0.1 VINTREL_MARIADB_PORT=$mport VINTREL_MARIADB_USER=reader
+  export VINTREL_MARIADB_PASSWORD=reader VINTREL_BENCH_MARIADB_DB=bench
+  mariadb --no-defaults --protocol=TCP -h 127.0.0.1 -P "$mport" -uroot -proot <<SQL
+CREATE DATABASE bench CHARACTER SET utf8mb4;
+USE bench;
+CREATE TABLE t(id int, qty int, price double, rate double, code varchar(8), name varchar(20), day date,
+               stamp datetime);
+INSERT INTO t SELECT seq, seq % 1000, seq * 1.25, seq / 8.0, concat('C', lpad(seq, 7, '0')), concat('name ', seq),
+                     date '2024-01-01' + interval (seq % 3650) day, timestamp '2024-01-01 00:00:00' + interval seq second
+FROM seq_1_to_$rows;
+GRANT SELECT ON bench.* TO 'reader'@'127.0.0.1';
 SQL
 fi
 

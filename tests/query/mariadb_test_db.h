@@ -48,8 +48,9 @@ inline bool FindMariaDbServer(MariaDbServer& out) {
 // its line end, or "error" when the client failed.
 inline std::string MariaDbExec(const MariaDbServer& server, const std::string& sql) {
   const ProgramOutput out =
-      RunProgram({"/usr/bin/mariadb", "--no-defaults", "--protocol=TCP", "-h", server.host, "-P", server.port, "-uroot",
-                  "-p" + server.rootPassword, "--batch", "--skip-column-names", "-e", sql, server.database});
+      RunProgram({"/usr/bin/mariadb", "--no-defaults", "--default-character-set=utf8mb4", "--protocol=TCP", "-h",
+                  server.host, "-P", server.port, "-uroot", "-p" + server.rootPassword, "--batch",
+                  "--skip-column-names", "-e", sql, server.database});
   if (out.exitCode != 0) return "error";
   std::string value = out.out.substr(0, out.out.find('\n'));
   return value;

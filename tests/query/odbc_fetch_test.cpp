@@ -1,7 +1,7 @@
 // Reading ODBC results a block of rows at a time: the plan of bound buffers, and what block
-// fetching could break, read through psqlODBC (against the test run's server) and the
-// SQLite3 driver — values longer than their buffers, NULLs, block boundaries, an error in a
-// later block, a cancel while rows are still coming.
+// fetching could break, read through psqlODBC and MariaDB's driver (against the test run's
+// servers) and the SQLite3 driver — values longer than their buffers, NULLs, block
+// boundaries, an error in a later block, a cancel while rows are still coming.
 #include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -10,6 +10,7 @@
 
 #include "query/connection.h"
 #include "query/odbc_fetch_plan.h"
+#include "tests/query/mariadb_test_db.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
@@ -44,9 +45,11 @@ TEST(OdbcFetchPlan, BuffersFollowTheColumnsAndABlockStaysWithinItsBudget) {
   EXPECT_EQ(PlanOdbcFetch({{SQL_LONGVARCHAR, 0, 0}, {SQL_WVARCHAR, 9000, 9000}}, full).rowsPerBlock, 0u);
 }
 
+enum class Server { Sqlite, Postgres, MariaDb };
+
 struct FetchTarget {
   const char* name;
-  bool postgres;
+  Server server;
   const char* table;       // makes f with the long values
   const char* series;      // rows 1..N as x, N given as {N}
   const char* laterError;  // fails at row 20,000 of 30,000, with these words
@@ -54,7 +57,7 @@ struct FetchTarget {
 };
 
 const FetchTarget kTargets[] = {
-    {"psqlODBC", true,
+    {"psqlODBC", Server::Postgres,
      R"(CREATE TABLE f(id integer, s varchar(10), v varchar, tx text, b bytea);
         INSERT INTO f VALUES (1, '日本語のテキストです', 'short', repeat('あ', 100000), convert_to(repeat('ab', 50000), 'UTF8')),
                              (2, repeat('𠀋', 10), repeat('x', 100000), '', '\x00'),
@@ -62,7 +65,7 @@ const FetchTarget kTargets[] = {
                              (4, 'a', 'b', 'c', '\x01');)",
      "SELECT x FROM generate_series(1, {N}) x", "SELECT x, 1 / (x - 20000) AS d FROM generate_series(1, 30000) x",
      "division by zero"},
-    {"SQLite3ODBC", false,
+    {"SQLite3ODBC", Server::Sqlite,
      R"(CREATE TABLE f(id integer, s varchar(10), v varchar(10), tx text, b blob);
         INSERT INTO f VALUES (1, '日本語のテキストです', 'short', replace(hex(zeroblob(100000)), '00', 'あ'),
                               cast(replace(hex(zeroblob(50000)), '00', 'ab') AS blob)),
@@ -73,6 +76,18 @@ const FetchTarget kTargets[] = {
      "WITH RECURSIVE g(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM g WHERE x < 30000) "
      "SELECT x, CASE WHEN x = 20000 THEN abs(-9223372036854775807 - 1) ELSE x END AS d FROM g",
      "integer overflow"},
+    // The server fails at row 20,000, after it has sent the rows before it.
+    {"MariaDB", Server::MariaDb,
+     R"(DROP TABLE IF EXISTS f;
+        CREATE TABLE f(id int, s varchar(10), v mediumtext, tx mediumtext, b mediumblob) CHARACTER SET utf8mb4;
+        INSERT INTO f VALUES (1, '日本語のテキストです', 'short', repeat('あ', 100000), repeat('ab', 50000)),
+                             (2, repeat('𠀋', 10), repeat('x', 100000), '', x'00'),
+                             (3, NULL, NULL, NULL, NULL),
+                             (4, 'a', 'b', 'c', x'01');
+        SELECT 'made')",
+     "SELECT seq AS x FROM seq_1_to_{N}",
+     "SELECT seq AS x, IF(seq = 20000, 9223372036854775807 + CAST(seq AS SIGNED), seq) AS d FROM seq_1_to_30000",
+     "BIGINT value is out of range"},
 };
 
 std::string PrintName(const ::testing::TestParamInfo<FetchTarget>& info) { return info.param.name; }
@@ -88,7 +103,15 @@ class OdbcFetch : public ::testing::TestWithParam<FetchTarget> {
  protected:
   void SetUp() override {
     const FetchTarget& target = GetParam();
-    if (!target.postgres) {
+    if (target.server == Server::MariaDb) {
+      if (!test::FindMariaDbServer(maria_))
+        GTEST_SKIP() << "no MariaDB server: set VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD, _ROOT_PASSWORD and "
+                        "_FILES (tools/run-tests.sh does)";
+      ASSERT_EQ(test::MariaDbExec(maria_, target.table), "made");
+      cs_ = maria_.OdbcString();
+      return;
+    }
+    if (target.server == Server::Sqlite) {
       test::MakeSqliteDb(file_, target.table);
       cs_ = "Driver={SQLite3};Database=" + file_.string();
       return;
@@ -116,6 +139,7 @@ class OdbcFetch : public ::testing::TestWithParam<FetchTarget> {
   test::TempDir dir_;
   std::filesystem::path file_ = dir_ / "fetch.db";
   test::PgServer server_;
+  test::MariaDbServer maria_;
   std::string cs_;
   Connection connection_;
 };
@@ -148,13 +172,15 @@ TEST_P(OdbcFetch, EveryRowAndNullAroundTheEndsOfBlocks) {
   const std::vector<OdbcColumnShape> shapes = {
       {SQL_INTEGER, 10, 11}, {SQL_INTEGER, 10, 11}, {SQL_VARCHAR, 20, 20}, {SQL_LONGVARCHAR, 8190, 8190}};
   ASSERT_EQ(PlanOdbcFetch(shapes, {true, true, true, true}).rowsPerBlock, 10000u);
-  const std::string cast = GetParam().postgres ? "::varchar(20)" : "";
+  const Server server = GetParam().server;
+  const auto joined = [server](const char* prefix) {
+    return server == Server::MariaDb ? "concat('" + std::string(prefix) + "', x)"
+                                     : "'" + std::string(prefix) + "' || x";
+  };
+  const std::string cast = server == Server::Postgres ? "::varchar(20)" : "";
   const std::string columns =
-      "x, CASE WHEN x % 3 = 0 THEN NULL ELSE x * 2 END AS a, "
-      "CASE WHEN x % 3 = 1 THEN NULL ELSE ('v' || x)" +
-      cast +
-      " END AS b, "
-      "CASE WHEN x % 3 = 2 THEN NULL ELSE 't' || x END AS c";
+      "x, CASE WHEN x % 3 = 0 THEN NULL ELSE x * 2 END AS a, CASE WHEN x % 3 = 1 THEN NULL ELSE (" + joined("v") + ")" +
+      cast + " END AS b, CASE WHEN x % 3 = 2 THEN NULL ELSE " + joined("t") + " END AS c";
   for (long n : {1L, 9999L, 10000L, 10001L, 20001L}) {
     ResultStore out;
     const Status s = connection_.Open(cs_, Series(n, columns), out);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "query/connection.h"
+#include "tests/query/mariadb_test_db.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
@@ -96,9 +97,52 @@ const Value kSqliteValues[] = {
     {"INTEGER", "NULL", "", ValueKind::Integer},
 };
 
+// MariaDB's own client (`mariadb --batch`) is the reference. It has no zone type: TIMESTAMP is
+// written in the session's time zone, which the test's server keeps at UTC.
+const Value kMariaDbValues[] = {
+    {"BOOLEAN", "true", "1", ValueKind::Integer},
+    {"BOOL", "false", "0", ValueKind::Integer},
+    {"BIT(1)", "b'1'", "1", ValueKind::Boolean},
+    {"BIT(1)", "b'0'", "0", ValueKind::Boolean},
+    {"BIT(8)", "b'10101010'", "AA", ValueKind::Binary},
+    {"TINYINT", "-128", "-128", ValueKind::Integer},
+    {"INT", "-2147483648", "-2147483648", ValueKind::Integer},
+    {"BIGINT", "9007199254740993", "9007199254740993", ValueKind::Integer},
+    {"BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615", ValueKind::Integer},
+    {"DECIMAL(10,2)", "12.5", "12.50", ValueKind::Decimal},
+    {"DECIMAL(30,1)", "-12345678901234567890123456.5", "-12345678901234567890123456.5", ValueKind::Decimal},
+    {"DECIMAL(5,0)", "3", "3", ValueKind::Decimal},
+    {"DOUBLE", "0.1", "0.1", ValueKind::Float},
+    {"DOUBLE", "1e0/3", "0.3333333333333333", ValueKind::Float},
+    {"DOUBLE", "1e300", "1e300", ValueKind::Float},
+    {"DOUBLE", "1e-7", "0.0000001", ValueKind::Float},
+    {"DOUBLE", "-1.7976931348623157e308", "-1.7976931348623157e308", ValueKind::Float},
+    {"FLOAT", "1.1", "1.1", ValueKind::Float},
+    {"DATE", "'2024-01-02'", "2024-01-02", ValueKind::Date},
+    {"DATE", "'0001-01-01'", "0001-01-01", ValueKind::Date},
+    {"TIME(2)", "'03:04:05.25'", "03:04:05.25", ValueKind::Time},
+    {"TIME", "'-838:59:59'", "-838:59:59", ValueKind::Time},
+    {"DATETIME", "'2024-01-02 03:04:05'", "2024-01-02 03:04:05", ValueKind::Timestamp},
+    {"DATETIME(6)", "'2024-01-02 03:04:05.000001'", "2024-01-02 03:04:05.000001", ValueKind::Timestamp},
+    {"DATETIME(1)", "'2024-01-02 03:04:05.5'", "2024-01-02 03:04:05.5", ValueKind::Timestamp},
+    {"TIMESTAMP(6) NULL", "'2024-01-02 03:04:05.123456'", "2024-01-02 03:04:05.123456", ValueKind::Timestamp},
+    {"YEAR", "2024", "2024", ValueKind::Integer},
+    {"VARBINARY(10)", "x'00ff10'", "00FF10", ValueKind::Binary},
+    {"BLOB", "x''", "", ValueKind::Binary},
+    {"VARCHAR(20)", "'日本語\\nの行'", "日本語\nの行", ValueKind::Text},
+    {"VARCHAR(10)", "'00123'", "00123", ValueKind::Text},
+    {"CHAR(4)", "'ab'", "ab", ValueKind::Text},
+    {"TEXT", "'𠀋'", "𠀋", ValueKind::Text},
+    {"JSON", "'{\"a\": 1}'", "{\"a\": 1}", ValueKind::Text},
+    {"ENUM('a','b')", "'b'", "b", ValueKind::Text},
+    {"INT", "NULL", "", ValueKind::Integer},
+};
+
+enum class Database { Sqlite, Postgres, MariaDb };
+
 struct Backend {
   const char* name;
-  bool postgres;           // on the test run's server, else on a SQLite file
+  Database database;       // PostgreSQL and MariaDB: on the test run's server
   const char* odbcPrefix;  // the connection string up to the server or file; "" for the native library
 };
 
@@ -111,7 +155,11 @@ class ValueTexts : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     const Backend& backend = GetParam();
-    if (!backend.postgres) {
+    if (backend.database == Database::MariaDb) {
+      SetUpMariaDb();
+      return;
+    }
+    if (backend.database == Database::Sqlite) {
       std::string create = "CREATE TABLE v(", insert = "INSERT INTO v VALUES (";
       for (std::size_t i = 0; i < std::size(kSqliteValues); ++i) {
         const std::string sep = i ? ", " : "";
@@ -147,19 +195,47 @@ class ValueTexts : public ::testing::TestWithParam<Backend> {
       sql_ += (i ? ", " : "") + std::string(kPostgresValues[i].sql) + " as c" + std::to_string(i);
   }
 
+  // Through the mariadb client as root, read as the test's user through the driver.
+  void SetUpMariaDb() {
+    if (!test::FindMariaDbServer(maria_))
+      GTEST_SKIP() << "no MariaDB server: set VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD, _ROOT_PASSWORD and "
+                      "_FILES (tools/run-tests.sh does)";
+    std::string create = "DROP TABLE IF EXISTS value_texts_t; CREATE TABLE value_texts_t(",
+                insert = "INSERT INTO value_texts_t VALUES (";
+    for (std::size_t i = 0; i < std::size(kMariaDbValues); ++i) {
+      const std::string sep = i ? ", " : "";
+      create += sep + "c" + std::to_string(i) + " " + kMariaDbValues[i].type;
+      insert += sep + kMariaDbValues[i].sql;
+    }
+    ASSERT_EQ(test::MariaDbExec(maria_, create + ") CHARACTER SET utf8mb4; " + insert + "); SELECT 'made'"), "made");
+    cs_ = maria_.OdbcString();
+    sql_ = "select * from value_texts_t";
+  }
+
   bool Odbc() const { return *GetParam().odbcPrefix != '\0'; }
+
+  std::vector<Value> Values() const {
+    switch (GetParam().database) {
+      case Database::Sqlite:
+        return {std::begin(kSqliteValues), std::end(kSqliteValues)};
+      case Database::Postgres:
+        return {std::begin(kPostgresValues), std::end(kPostgresValues)};
+      case Database::MariaDb:
+        break;
+    }
+    return {std::begin(kMariaDbValues), std::end(kMariaDbValues)};
+  }
 
   test::TempDir dir_;
   std::filesystem::path file_ = dir_ / "values.db";
   test::PgServer server_;
+  test::MariaDbServer maria_;
   std::string cs_, sql_;
   Connection connection_;
 };
 
 TEST_P(ValueTexts, EveryValueComesWithTheNativeTextAndItsKind) {
-  const std::vector<Value> values = GetParam().postgres
-                                        ? std::vector<Value>(std::begin(kPostgresValues), std::end(kPostgresValues))
-                                        : std::vector<Value>(std::begin(kSqliteValues), std::end(kSqliteValues));
+  const std::vector<Value> values = Values();
   ResultStore out;
   const Status s = connection_.Open(cs_, sql_, out);
   ASSERT_TRUE(s) << s.message();
@@ -172,18 +248,48 @@ TEST_P(ValueTexts, EveryValueComesWithTheNativeTextAndItsKind) {
     EXPECT_EQ(out.Field(c).kind, v.kind) << v.type << " " << v.sql;
     EXPECT_EQ(out.IsNull(0, c), std::string_view(v.sql) == "NULL") << v.sql;
   }
-  if (!GetParam().postgres) {
-    EXPECT_EQ(out.Field(2).declaredType, Odbc() ? "NUMERIC" : "NUMERIC(10,2)");
-  } else {
-    EXPECT_EQ(out.Field(0).declaredType, "bool");
-    EXPECT_EQ(out.Field(28).declaredType, "timestamptz");
+  switch (GetParam().database) {
+    case Database::Sqlite:
+      EXPECT_EQ(out.Field(2).declaredType, Odbc() ? "NUMERIC" : "NUMERIC(10,2)");
+      break;
+    case Database::Postgres:
+      EXPECT_EQ(out.Field(0).declaredType, "bool");
+      EXPECT_EQ(out.Field(28).declaredType, "timestamptz");
+      break;
+    case Database::MariaDb:
+      EXPECT_EQ(out.Field(9).declaredType, "decimal");
+      EXPECT_EQ(out.Field(25).declaredType, "timestamp");
+      break;
+  }
+}
+
+// MariaDB's table holds what the mariadb client prints (--batch writes a line end as "\n" and
+// NULL as "NULL"), but for bits and binary values, which it prints as raw bytes.
+TEST_P(ValueTexts, MariaDbsTableIsWhatItsClientPrints) {
+  if (GetParam().database != Database::MariaDb) GTEST_SKIP() << "MariaDB only";
+  const std::string line = test::MariaDbExec(maria_, sql_);
+  std::vector<std::string> printed(1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') {
+      printed.emplace_back();
+    } else if (line[i] == '\\' && i + 1 < line.size()) {
+      printed.back() += line[++i] == 'n' ? '\n' : line[i];
+    } else {
+      printed.back() += line[i];
+    }
+  }
+  ASSERT_EQ(printed.size(), std::size(kMariaDbValues)) << line;
+  for (std::size_t c = 0; c < printed.size(); ++c) {
+    const Value& v = kMariaDbValues[c];
+    if (v.kind == ValueKind::Binary || v.kind == ValueKind::Boolean) continue;
+    EXPECT_EQ(printed[c], std::string_view(v.sql) == "NULL" ? "NULL" : v.text) << v.type << " " << v.sql;
   }
 }
 
 // An SQLite expression has no declared type: each value has its storage class's kind. The
 // native path keeps the kind per value; the driver names the column after the first value.
 TEST_P(ValueTexts, AnSqliteExpressionTakesItsKindFromTheValue) {
-  if (GetParam().postgres) GTEST_SKIP() << "SQLite only";
+  if (GetParam().database != Database::Sqlite) GTEST_SKIP() << "SQLite only";
   ResultStore out;
   const Status s = connection_.Open(cs_, "select 1 + 1, 0.5 * 3, 'a' || 'b', x'ff', c0 + 0 from v", out);
   ASSERT_TRUE(s) << s.message();
@@ -202,10 +308,12 @@ TEST_P(ValueTexts, AnSqliteExpressionTakesItsKindFromTheValue) {
 
 // Adding a backend that reaches one of these databases is one row here.
 INSTANTIATE_TEST_SUITE_P(EveryPair, ValueTexts,
-                         ::testing::Values(Backend{"SQLite", false, ""},
-                                           Backend{"OdbcSqlite", false, "Driver={SQLite3};Database="},
-                                           Backend{"PostgreSQL", true, ""},
-                                           Backend{"OdbcPsql", true, "Driver={PostgreSQL Unicode};Server="}),
+                         ::testing::Values(Backend{"SQLite", Database::Sqlite, ""},
+                                           Backend{"OdbcSqlite", Database::Sqlite, "Driver={SQLite3};Database="},
+                                           Backend{"PostgreSQL", Database::Postgres, ""},
+                                           Backend{"OdbcPsql", Database::Postgres,
+                                                   "Driver={PostgreSQL Unicode};Server="},
+                                           Backend{"OdbcMariaDb", Database::MariaDb, "Driver={MariaDB Unicode}"}),
                          PrintName);
 
 }  // namespace
