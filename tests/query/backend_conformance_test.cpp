@@ -65,14 +65,7 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
       GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
                       "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
     // Made once for both PostgreSQL targets: no case may change it.
-    static const std::string made = [&] {
-      std::string e =
-          test::PgExec(server_, "postgres", std::string("DROP DATABASE IF EXISTS ") + kPgDatabase + " WITH (FORCE)");
-      if (e.empty())
-        e = test::PgExec(server_, "postgres",
-                         std::string("CREATE DATABASE ") + kPgDatabase + " ENCODING 'UTF8' TEMPLATE template0");
-      return e.empty() ? test::PgExec(server_, kPgDatabase, kSchema) : e;
-    }();
+    static const std::string made = test::MakePgDatabase(server_, kPgDatabase, kSchema);
     ASSERT_EQ(made, "");
     const std::string rest = ";Port=" + server_.port + ";Database=" + kPgDatabase + ";UID=" + server_.user + ";PWD={" +
                              server_.password + "}";

@@ -119,12 +119,7 @@ class OdbcFetch : public ::testing::TestWithParam<FetchTarget> {
     if (!test::FindPgServer(server_))
       GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
                       "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
-    static const std::string made = [&] {
-      std::string e = test::PgExec(server_, "postgres", "DROP DATABASE IF EXISTS vintrel_fetch_test WITH (FORCE)");
-      if (e.empty())
-        e = test::PgExec(server_, "postgres", "CREATE DATABASE vintrel_fetch_test ENCODING 'UTF8' TEMPLATE template0");
-      return e.empty() ? test::PgExec(server_, "vintrel_fetch_test", GetParam().table) : e;
-    }();
+    static const std::string made = test::MakePgDatabase(server_, "vintrel_fetch_test", GetParam().table);
     ASSERT_EQ(made, "");
     cs_ = "Driver={PostgreSQL Unicode};Server=" + server_.host + ";Port=" + server_.port +
           ";Database=vintrel_fetch_test;UID=" + server_.user + ";PWD={" + server_.password + "}";

@@ -30,13 +30,17 @@ inline std::string PgExec(const PgServer& server, const std::string& database, c
   return out;
 }
 
+// Makes `database` anew (UTF-8) and runs `setup` in it; "" when all went well, else the error.
+inline std::string MakePgDatabase(const PgServer& server, const std::string& database, const std::string& setup) {
+  for (const std::string& sql : {"DROP DATABASE IF EXISTS " + database + " WITH (FORCE)",
+                                 "CREATE DATABASE " + database + " ENCODING 'UTF8' TEMPLATE template0"})
+    if (std::string e = PgExec(server, "postgres", sql); e.rfind("error", 0) == 0) return e;
+  return setup.empty() ? "" : PgExec(server, database, setup);
+}
+
 // Makes `database` anew with the table t that the tests read.
 inline std::string MakePgTestDatabase(const PgServer& server, const std::string& database) {
-  std::string e = PgExec(server, "postgres", "DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
-  if (e.rfind("error", 0) == 0) return e;
-  e = PgExec(server, "postgres", "CREATE DATABASE " + database + " ENCODING 'UTF8' TEMPLATE template0");
-  if (e.rfind("error", 0) == 0) return e;
-  return PgExec(server, database, R"(
+  return MakePgDatabase(server, database, R"(
     CREATE TABLE t(i integer, big bigint, r double precision, nm numeric(10,2), s varchar(10), c char(4),
                    tx text, d date, ts timestamp, b bytea, bo boolean);
     INSERT INTO t VALUES (1, 9007199254740993, 0.1, 1.5, '日本', 'ab', NULL, '2024-01-02',

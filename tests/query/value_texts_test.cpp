@@ -174,17 +174,8 @@ class ValueTexts : public ::testing::TestWithParam<Backend> {
     if (!test::FindPgServer(server_))
       GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
                       "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
-    static const std::string made = [&] {
-      std::string e =
-          test::PgExec(server_, "postgres", std::string("DROP DATABASE IF EXISTS ") + kPgDatabase + " WITH (FORCE)");
-      if (e.empty())
-        e = test::PgExec(server_, "postgres",
-                         std::string("CREATE DATABASE ") + kPgDatabase + " ENCODING 'UTF8' TEMPLATE template0");
-      if (e.empty())
-        e = test::PgExec(server_, "postgres",
-                         std::string("ALTER DATABASE ") + kPgDatabase + " SET TimeZone = 'Asia/Tokyo'");
-      return e;
-    }();
+    static const std::string made = test::MakePgDatabase(
+        server_, kPgDatabase, std::string("ALTER DATABASE ") + kPgDatabase + " SET TimeZone = 'Asia/Tokyo'");
     ASSERT_EQ(made, "");
     const std::string rest = ";Port=" + server_.port + ";Database=" + kPgDatabase + ";UID=" + server_.user + ";PWD={" +
                              server_.password + "}";
