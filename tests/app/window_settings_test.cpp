@@ -172,6 +172,23 @@ TEST_F(SettingsTest, APositionOffEveryScreenIsNotRestored) {
   }
 }
 
+// A size remembered from a larger screen (a second monitor since unplugged): whether the
+// position is restored or the window centred, its title bar stays where the user can grab it.
+TEST_F(SettingsTest, ASizeLargerThanTheScreenKeepsTheTitleBarReachable) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize big = screen.size() + QSize(1000, 800);
+  const std::string size = std::to_string(big.width()) + " " + std::to_string(big.height());
+  const std::string positions[] = {"", "position=20000 20000\n"};
+  for (const std::string& position : positions) {
+    std::filesystem::create_directories(SettingsFile().parent_path());
+    test::WriteAll(SettingsFile(), "[window]\nsize=" + size + "\n" + position);
+    auto form = Open();
+    EXPECT_TRUE(ReachableOnAScreen(form->frameGeometry(), {screen}))
+        << position << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+        << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+  }
+}
+
 TEST(WindowSettings, ATitleBarMustBeReachableOnOneScreen) {
   const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 200, 1280, 1024)};
   const std::pair<QRect, bool> cases[] = {

@@ -119,6 +119,17 @@ TEST_F(BatchProgramTest, ExitStatusesLeaveAnExistingTargetWholeAndNoTemporaryFil
   }
 }
 
+// Standard error holds the program's Japanese sentences only, also when the spreadsheet library
+// fails underneath: a scheduler's mail shows one line that names the file and the cause.
+TEST_F(BatchProgramTest, AFullDiskForXlsxSaysOnlyTheJapaneseSentence) {
+  test::TmpfsMount tmpfs(256 * 1024);
+  if (!tmpfs.mounted()) GTEST_SKIP() << tmpfs.why();
+  const std::filesystem::path target = tmpfs.path() / "full.xlsx";
+  const test::BatchResult run = test::RunBatch(Args("長い行", {"--xlsx", target.string()}), folders_.caller());
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.err, "ファイル " + target.string() + " を保存できません。ディスクの空き容量が足りません。\n");
+}
+
 TEST_F(BatchProgramTest, AllowBlankAnswersTheQuestionAndStoredValuesStay) {
   const std::filesystem::path target = folders_.output() / "blank.csv";
   test::BatchResult run = test::RunBatch(Args("値", {"--allow-blank", "--csv", target.string()}), folders_.caller());

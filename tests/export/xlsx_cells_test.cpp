@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace vintrel {
 namespace {
@@ -66,6 +67,17 @@ TEST(XlsxCells, KindDecidesAndTextsThatDoNotReadStayText) {
     if (c.type != T::Text) {
       EXPECT_DOUBLE_EQ(cell.number, c.number) << c.text;
     }
+  }
+}
+
+// libsqlite3 writes a REAL value held in a NUMERIC or DECIMAL column with an exponent once it
+// is below 1e-4 or from 1e15 on: the value is still a number the sheet must sum.
+TEST(XlsxCells, SqliteRealTextsInADecimalColumnAreNumbers) {
+  const std::pair<const char*, double> cases[] = {{"1.0e-05", 1e-5}, {"-2.5e-07", -2.5e-7}, {"1.0e+20", 1e20}};
+  for (const auto& [text, number] : cases) {
+    const XlsxCell cell = XlsxCellFor(text, false, ValueKind::Decimal);
+    EXPECT_EQ(cell.type, T::Number) << text;
+    EXPECT_DOUBLE_EQ(cell.number, number) << text;
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/export/run_program.h"
 #include "tests/export/store_fixture.h"
@@ -156,6 +159,77 @@ TEST(XlsxExport, ConvertedByLibreOffice) {
             "-7,-0.5,,\"0\",\"1899-12-31\",1900-03-01 06:00:00,,FALSE,1.5,,\"短い\",\"\xF0\xA0\x80\x8B\",\"x\",\n"
             ",,,,,,,,,,,,2.5,\n")
       << csv.substr(0, 400);
+}
+
+// U+FFFE and U+FFFF are valid UTF-8 but no character an XML file may hold: a text holding one
+// must not make the sheet unreadable (openpyxl stops at it; LibreOffice drops it and every
+// record after it without a word).
+TEST(XlsxExport, NoncharactersInATextKeepTheSheetReadable) {
+  if (!HaveOpenpyxl()) GTEST_SKIP() << "no python3-openpyxl";
+  TempDir dir;
+  const auto path = dir / "nonchar.xlsx";
+  const ResultStore store = MakeTypedStore({{"名前", K::Text}, {"番号", K::Integer}},
+                                           {{"a", "1"}, {"b\xEF\xBF\xBE", "2"}, {"c\xEF\xBF\xBF", "3"}, {"d", "4"}});
+  ASSERT_TRUE(WriteXlsx(store, path.string(), "t").status);
+  const std::string back = ReadXlsx(path);
+  EXPECT_NE(back.find("cell\tA5\ts\t0\tGeneral\td\n"), std::string::npos) << back;
+  EXPECT_NE(back.find("cell\tB5\tn\t0\tGeneral\t4\n"), std::string::npos) << back;
+}
+
+// Excel reads "_xHHHH_" in a cell's text as the character U+HHHH (the way the file format
+// writes characters XML cannot hold), so a text that holds those seven characters itself must
+// have its first '_' written as "_x005F_". Each inline text is decoded here as Excel decodes it.
+TEST(XlsxExport, TextsReadBackAsExcelDecodesThem) {
+  TempDir dir;
+  const auto path = dir / "escapes.xlsx";
+  const ResultStore store =
+      MakeTypedStore({{"v", K::Text}}, {{"_x0041_"}, {"Order_x0020_Date"}, {"a\x01" "b"}, {"x\r\ny"}, {"_x00_"}});
+  ASSERT_TRUE(WriteXlsx(store, path.string(), "t").status);
+  const auto r = test::RunProgram({"/usr/bin/python3", "-c", R"(
+import re, sys, zipfile, xml.etree.ElementTree as ET
+ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+sheet = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))
+for cell in sheet.iter(ns + 'c'):
+    t = cell.find(ns + 'is/' + ns + 't')
+    if t is not None:
+        text = re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), t.text or '')
+        print(cell.get('r'), text.encode('unicode_escape').decode('ascii'))
+)", path.string()});
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "A1 v\n"
+            "A2 _x0041_\n"
+            "A3 Order_x0020_Date\n"
+            "A4 a\\x01b\n"
+            "A5 x\\r\\ny\n"
+            "A6 _x00_\n");
+}
+
+// A sheet shows a date-time to the second: a value a fraction of a second before midnight must
+// not show as the next day (nor 9999-12-31's last moment as a year Excel cannot hold).
+TEST(XlsxExport, FractionsOfASecondDoNotShowTheNextSecond) {
+  if (!std::filesystem::exists("/usr/bin/soffice")) GTEST_SKIP() << "no LibreOffice";
+  TempDir dir;
+  const auto path = dir / "late.xlsx";
+  const ResultStore store = MakeTypedStore({{"日時", K::Timestamp}, {"時刻", K::Time}},
+                                           {{"2024-12-31 23:59:59.999999", "23:59:59.9999"},
+                                            {"2024-03-01 12:00:00.7", "12:00:00.7"},
+                                            {"9999-12-31 23:59:59.999999", std::nullopt}});
+  ASSERT_TRUE(WriteXlsx(store, path.string(), "t").status);
+  const auto r = test::RunProgram({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
+                                   "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1",
+                                   "--outdir", (dir / "csv").string(), path.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::istringstream lines(ReadAll(dir / "csv" / "late.csv"));
+  std::vector<std::string> shown;
+  for (std::string line; std::getline(lines, line);) shown.push_back(line);
+  ASSERT_EQ(shown.size(), 4u);
+  const std::pair<std::string, std::string> expected[] = {
+      {"2024-12-31 23:59:59", "23:59:59"}, {"2024-03-01 12:00:00", "12:00:00"}, {"9999-12-31 23:59:59", ""}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(shown[i + 1].starts_with(expected[i].first)) << shown[i + 1];
+    EXPECT_NE(shown[i + 1].find("," + expected[i].second), std::string::npos) << shown[i + 1];
+  }
 }
 
 TEST(XlsxExport, LimitsRefuseBeforeAnythingIsWritten) {
