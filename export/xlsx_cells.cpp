@@ -1,5 +1,6 @@
 #include "export/xlsx_cells.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -57,18 +58,25 @@ std::optional<double> ParseDouble(std::string_view s) {
   return value;
 }
 
-// An exact number written as [-+]digits[.digits], when it has at most 15 significant digits.
-std::optional<double> ExactNumber(std::string_view s, bool fraction) {
+// A number written as [-+]digits[.digits][e[-+]digits] (libsqlite3 writes a REAL with an
+// exponent below 1e-4 and from 1e15 on), when its digits before the exponent hold at most 15
+// significant ones.
+std::optional<double> PlainNumber(std::string_view s) {
   std::string_view body = s;
   if (!body.empty() && (body[0] == '-' || body[0] == '+')) body.remove_prefix(1);
-  const std::size_t point = fraction ? body.find('.') : std::string_view::npos;
+  const std::size_t exponent = body.find_first_of("eE");
+  if (exponent != std::string_view::npos) {
+    std::string_view power = body.substr(exponent + 1);
+    if (!power.empty() && (power[0] == '-' || power[0] == '+')) power.remove_prefix(1);
+    if (power.empty() || !std::all_of(power.begin(), power.end(), IsDigit)) return std::nullopt;
+    body = body.substr(0, exponent);
+  }
+  const std::size_t point = body.find('.');
   std::string_view whole = body.substr(0, point);
   std::string_view part = point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
   if (whole.empty() || (point != std::string_view::npos && part.empty())) return std::nullopt;
-  for (char c : whole)
-    if (!IsDigit(c)) return std::nullopt;
-  for (char c : part)
-    if (!IsDigit(c)) return std::nullopt;
+  if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(part.begin(), part.end(), IsDigit))
+    return std::nullopt;
   // Zeros ending the fraction and zeros leading the number carry no digit of the value.
   while (!part.empty() && part.back() == '0') part.remove_suffix(1);
   while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
@@ -79,25 +87,20 @@ std::optional<double> ExactNumber(std::string_view s, bool fraction) {
   return ParseDouble(s[0] == '+' ? s.substr(1) : s);
 }
 
-// "HH:MM:SS[.f…]" as a fraction of a day.
+// "HH:MM:SS[.f…]" as a fraction of a day, to the whole second: the sheet shows seconds, and a
+// fraction rounded up there would show the next second (or the next day, or a year past 9999).
 std::optional<double> DayFraction(std::string_view s) {
   if (s.size() < 8 || s[2] != ':' || s[5] != ':') return std::nullopt;
   const int h = Digits(s, 2);
   const int m = Digits(s.substr(3), 2);
   const int sec = Digits(s.substr(6), 2);
   if (h < 0 || m < 0 || sec < 0 || h > 23 || m > 59 || sec > 59) return std::nullopt;
-  double micro = 0;
   if (s.size() > 8) {
     const std::string_view digits = s.substr(9);
-    if (s[8] != '.' || digits.empty() || digits.size() > 9) return std::nullopt;
-    double scale = 1e5;
-    for (char c : digits) {
-      if (!IsDigit(c)) return std::nullopt;
-      micro += (c - '0') * scale;
-      scale /= 10;
-    }
+    if (s[8] != '.' || digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), IsDigit))
+      return std::nullopt;
   }
-  return ((h * 60.0 + m) * 60.0 + sec + micro / 1e6) / 86400.0;
+  return ((h * 60.0 + m) * 60.0 + sec) / 86400.0;
 }
 
 // "YYYY-MM-DD" as an Excel serial.
@@ -142,10 +145,10 @@ long ExcelDaySerial(int year, int month, int day) {
 XlsxCell XlsxCellFor(std::string_view text, bool null, ValueKind kind) {
   if (null) return {};
   switch (kind) {
+    // SQLite keeps whatever a value is in any column: a REAL in an INTEGER column is still a number.
     case ValueKind::Integer:
-      return Number(XlsxCellType::Number, ExactNumber(text, false));
     case ValueKind::Decimal:
-      return Number(XlsxCellType::Number, ExactNumber(text, true));
+      return Number(XlsxCellType::Number, PlainNumber(text));
     case ValueKind::Float: {
       const std::optional<double> value = ParseDouble(text);
       return Number(XlsxCellType::Number, value && std::isfinite(*value) ? value : std::nullopt);
@@ -190,6 +193,25 @@ CutText CutToUnits(std::string_view utf8, std::size_t maxUnits) {
     at += c.length;
   }
   return {utf8, false};
+}
+
+std::string XlsxEscapedText(std::string_view utf8) {
+  const auto isHex = [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+  std::string escaped;
+  escaped.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const std::string_view rest = utf8.substr(at);
+    if (rest.size() >= 7 && rest[0] == '_' && rest[1] == 'x' && std::all_of(rest.begin() + 2, rest.begin() + 6, isHex) &&
+        rest[6] == '_') {
+      escaped += "_x005F_";
+    } else if (rest.starts_with("\xEF\xBF\xBE") || rest.starts_with("\xEF\xBF\xBF")) {
+      escaped += rest[2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+      at += 2;
+    } else {
+      escaped += rest[0];
+    }
+  }
+  return escaped;
 }
 
 std::string XlsxSheetName(std::string_view title) {

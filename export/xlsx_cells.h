@@ -28,11 +28,12 @@ struct XlsxCell {
 
 // The cell for a value of `kind` whose text is `text`. The kind decides; the text is only
 // read as that kind promises it, and a text that does not read so stays text:
-// - Integer, Decimal: a number, unless it has more than 15 significant digits (Excel would
-//   round it);
+// - Integer, Decimal: a number written with digits, a point and an exponent as need be,
+//   unless it has more than 15 significant digits (Excel would round it);
 // - Float: a number when finite; NaN and the infinities stay text;
 // - Boolean "t"/"f" (PostgreSQL), "1"/"0" (SQLite's usual): TRUE/FALSE;
-// - Date, Timestamp, Time: a serial when the date is within 1900-01-01..9999-12-31;
+// - Date, Timestamp, Time: a serial when the date is within 1900-01-01..9999-12-31, cut to
+//   the whole second the sheet shows;
 // - everything else (TimestampTz, Binary, Text): text.
 XlsxCell XlsxCellFor(std::string_view text, bool null, ValueKind kind);
 
@@ -47,6 +48,11 @@ struct CutText {
 
 // `utf8` up to its first NUL, cut to at most `maxUnits` UTF-16 units on a character boundary.
 CutText CutToUnits(std::string_view utf8, std::size_t maxUnits);
+
+// `utf8` as a cell's text is written in the file, where "_xHHHH_" stands for the character
+// U+HHHH: such seven characters of the text itself get their '_' written as "_x005F_", and
+// U+FFFE and U+FFFF, which no XML file may hold, are written as "_xFFFE_" and "_xFFFF_".
+std::string XlsxEscapedText(std::string_view utf8);
 
 // The sheet's name for a result titled `title`: the characters Excel refuses in a name
 // ([]:*?/\) become '_', an apostrophe that would begin or end it too, cut to 31 characters;

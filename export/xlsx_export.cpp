@@ -154,7 +154,7 @@ class SheetFiller {
   lxw_error Text(lxw_row_t row, lxw_col_t col, std::string_view utf8, lxw_format* format) {
     const CutText fitted = CutToUnits(utf8, kXlsxMaxCellChars);
     if (fitted.cut) ++cut_;
-    text_.assign(fitted.text);
+    text_ = XlsxEscapedText(fitted.text);
     return worksheet_write_string(sheet_, row, col, text_.c_str(), format);
   }
 

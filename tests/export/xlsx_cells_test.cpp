@@ -24,7 +24,7 @@ TEST(XlsxCells, KindDecidesAndTextsThatDoNotReadStayText) {
       {"123456789012345", ValueKind::Integer, T::Number, 123456789012345.0},
       {"1234567890123456", ValueKind::Integer, T::Text, 0},
       {"-1234567890123456789", ValueKind::Integer, T::Text, 0},
-      {"1.5", ValueKind::Integer, T::Text, 0},
+      {"1.5", ValueKind::Integer, T::Number, 1.5},
       {"", ValueKind::Integer, T::Text, 0},
       {"1234.50", ValueKind::Decimal, T::Number, 1234.5},
       {"-0.000123", ValueKind::Decimal, T::Number, -0.000123},
@@ -35,6 +35,11 @@ TEST(XlsxCells, KindDecidesAndTextsThatDoNotReadStayText) {
       {"NaN", ValueKind::Decimal, T::Text, 0},
       {"1.", ValueKind::Decimal, T::Text, 0},
       {"$1,000.00", ValueKind::Decimal, T::Text, 0},
+      // An exponent leaves the 15 digits before it to count, and a number a double cannot hold text.
+      {"1.234567890123456e+20", ValueKind::Decimal, T::Text, 0},
+      {"1e999", ValueKind::Decimal, T::Text, 0},
+      {"1.5e", ValueKind::Decimal, T::Text, 0},
+      {"2.5E3", ValueKind::Integer, T::Number, 2500},
       {"1.5", ValueKind::Float, T::Number, 1.5},
       {"-2.5e+20", ValueKind::Float, T::Number, -2.5e20},
       {"NaN", ValueKind::Float, T::Text, 0},
@@ -52,7 +57,7 @@ TEST(XlsxCells, KindDecidesAndTextsThatDoNotReadStayText) {
       {"infinity", ValueKind::Date, T::Text, 0},
       {"2024-01-01 BC", ValueKind::Date, T::Text, 0},
       {"2024-03-01 12:00:00", ValueKind::Timestamp, T::DateTime, 45352.5},
-      {"2024-03-01 06:00:00.25", ValueKind::Timestamp, T::DateTime, 45352.25 + 0.25 / 86400},
+      {"2024-03-01 06:00:00.25", ValueKind::Timestamp, T::DateTime, 45352.25},
       {"2024-03-01T12:00:00", ValueKind::Timestamp, T::Text, 0},
       {"2024-03-01 24:00:00", ValueKind::Timestamp, T::Text, 0},
       {"1899-12-31 23:59:59", ValueKind::Timestamp, T::Text, 0},
@@ -79,6 +84,18 @@ TEST(XlsxCells, SqliteRealTextsInADecimalColumnAreNumbers) {
     EXPECT_EQ(cell.type, T::Number) << text;
     EXPECT_DOUBLE_EQ(cell.number, number) << text;
   }
+}
+
+TEST(XlsxCells, TextsAreEscapedAsTheFileFormatReadsThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"_x0041_", "_x005F_x0041_"},
+      {"Order_x0020_Date_x00ff_", "Order_x005F_x0020_Date_x005F_x00ff_"},
+      {"_xFFFE_", "_x005F_xFFFE_"},
+      {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a_xFFFE_b_xFFFF_"},
+      {"_x00_ _x00G1_ _x0041", "_x00_ _x00G1_ _x0041"},
+      {"\xEF\xBF\xBD\xEF\xBF", "\xEF\xBF\xBD\xEF\xBF"},
+  };
+  for (const auto& [text, written] : cases) EXPECT_EQ(XlsxEscapedText(text), written) << text;
 }
 
 TEST(XlsxCells, BooleansNullAndDynamicCells) {
