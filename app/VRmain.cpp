@@ -295,6 +295,7 @@ void TMainForm::RestoreSettings() {
   if (saved.exportFolder) exports_.SetFolder(*saved.exportFolder);
   // Placed when the window is shown and its frame is known.
   restoredPosition_ = saved.position;
+  sizeRestored_ = saved.size.has_value();
 }
 
 void TMainForm::SaveSettings() {
@@ -369,6 +370,11 @@ void TMainForm::showEvent(QShowEvent* event) {
   shown_ = true;
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  if (sizeRestored_) {
+    const QScreen* target = restoredPosition_ ? QGuiApplication::screenAt(*restoredPosition_) : nullptr;
+    if (!target) target = screen();
+    if (target) resize(FittedToScreen(size(), frameGeometry().size() - size(), target->availableGeometry()));
+  }
   if (restoredPosition_ && ReachableOnAScreen(QRect(*restoredPosition_, frameGeometry().size()), screens))
     move(*restoredPosition_);
   else
@@ -379,9 +385,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::CentreOnScreen() {
   const QScreen* screen = this->screen();
   if (!screen) return;
-  QRect frame = frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  move(frame.topLeft());
+  move(CentredTopLeft(frameGeometry().size(), screen->availableGeometry()));
 }
 
 void TMainForm::FormShow(QObject*) {

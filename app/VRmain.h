@@ -157,6 +157,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<FileOpener> opener_;
   bool shown_ = false;
   std::optional<QPoint> restoredPosition_;
+  bool sizeRestored_ = false;  // the size came from the settings, perhaps from a larger screen
   std::optional<QFont> chosenFont_;
   int queryTextHeight_;  // the query text pane's height while it is hidden
   // A member, so that it stops following the focus before the panes are taken down.

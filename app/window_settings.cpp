@@ -129,4 +129,14 @@ bool ReachableOnAScreen(const QRect& frame, const QList<QRect>& screens) {
   });
 }
 
+QSize FittedToScreen(const QSize& size, const QSize& frameExtra, const QRect& screen) {
+  return size.boundedTo((screen.size() - frameExtra).expandedTo(QSize(1, 1)));
+}
+
+QPoint CentredTopLeft(const QSize& frame, const QRect& screen) {
+  QRect centred(QPoint(), frame);
+  centred.moveCenter(screen.center());
+  return QPoint(std::max(centred.left(), screen.left()), std::max(centred.top(), screen.top()));
+}
+
 }  // namespace vintrel

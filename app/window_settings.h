@@ -45,4 +45,12 @@ Status WriteWindowSettings(const QString& path, const WindowSettings& settings);
 // screens whose available areas are `screens`: enough of its top edge lies on one of them.
 bool ReachableOnAScreen(const QRect& frame, const QList<QRect>& screens);
 
+// The window size, without a frame `frameExtra` larger than the window, whose frame fits in
+// the available area `screen`: a size remembered from a larger screen is shrunk.
+QSize FittedToScreen(const QSize& size, const QSize& frameExtra, const QRect& screen);
+
+// Where the top-left corner of a frame of `frame` size goes to centre it on the available area
+// `screen`, kept on that area so that the title bar can be reached.
+QPoint CentredTopLeft(const QSize& frame, const QRect& screen);
+
 }  // namespace vintrel

@@ -69,7 +69,7 @@ TEST_F(SettingsTest, ASecondStartRestoresSizePositionSplittersFontFolderAndPane)
   {
     auto form = Open();
     ExpectFirstStart(*form);
-    form->resize(900, 560);
+    form->resize(760, 560);
     form->move(30, 40);
     form->ViewQuery->trigger();
     form->Splitter1->splitter()->setSizes({150, 400});
@@ -101,7 +101,7 @@ TEST_F(SettingsTest, ASecondStartRestoresSizePositionSplittersFontFolderAndPane)
   ASSERT_TRUE(std::filesystem::exists(SettingsFile()));
   {
     auto form = Open();
-    EXPECT_EQ(form->size(), QSize(900, 560));
+    EXPECT_EQ(form->size(), QSize(760, 560));
     EXPECT_EQ(form->pos(), QPoint(30, 40));
     EXPECT_EQ(form->Panel7->height(), 150);
     EXPECT_TRUE(form->Memo1->isVisible());
@@ -206,6 +206,17 @@ TEST(WindowSettings, ATitleBarMustBeReachableOnOneScreen) {
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
   }
   EXPECT_FALSE(ReachableOnAScreen(QRect(0, 0, 100, 100), {}));
+}
+
+// A second screen to the right, 200 pixels lower: a frame larger than it is shrunk to it and
+// centred from its top-left corner; a smaller one is left as it is and centred.
+TEST(WindowSettings, ALargeFrameIsShrunkAndCentredOnItsScreen) {
+  const QRect screen(1920, 200, 1280, 1024);
+  EXPECT_EQ(FittedToScreen(QSize(3000, 2000), QSize(10, 40), screen), QSize(1270, 984));
+  EXPECT_EQ(FittedToScreen(QSize(800, 600), QSize(10, 40), screen), QSize(800, 600));
+  EXPECT_EQ(CentredTopLeft(QSize(1280, 1024), screen), QPoint(1920, 200));
+  EXPECT_EQ(CentredTopLeft(QSize(3000, 2000), screen), QPoint(1920, 200));
+  EXPECT_EQ(CentredTopLeft(QSize(680, 624), screen), QPoint(2220, 400));
 }
 
 // A configuration folder that cannot be created: the window closes as usual and nothing is
