@@ -112,6 +112,41 @@ TEST_F(MariaDbOdbc, TheStringCannotTurnOnSeveralStatementsOrRunSqlOnConnecting) 
   EXPECT_EQ(Snapshot(), before);
 }
 
+// What gets past the checks above and writes: a version the server does not reach skips a
+// comment whole, quotes in it included; "--" before DEL is a comment on the server; a stored
+// procedure may end the read-only transaction and start one that writes; MariaDB's library
+// named by its file name is loaded as its driver without the string made for it.
+TEST_F(MariaDbOdbc, NoRunWritesWhateverTheServerReadsOtherwiseOrAProcedureDoes) {
+  ASSERT_EQ(test::MariaDbExec(server_,
+                              "DROP PROCEDURE IF EXISTS commits_p;\ndelimiter //\n"
+                              "CREATE PROCEDURE commits_p() BEGIN COMMIT; SET SESSION TRANSACTION READ WRITE; "
+                              "START TRANSACTION; INSERT INTO files_t VALUES (3, 'p'); COMMIT; END//\n"
+                              "delimiter ;\nSELECT 'made'"),
+            "made");
+  std::filesystem::remove(Written("v"));
+  std::filesystem::remove(Written("d"));
+  const std::string cs = server_.OdbcString(true);
+  const std::pair<std::string, std::string> runs[] = {
+      {cs, "select 1 /*M!999999 ' */ into outfile '" + Written("v").string() + "' /*M!999999 ' */"},
+      {cs, "select 1 --\x7f '\n into outfile '" + Written("d").string() + "' -- '"},
+      {cs, "call commits_p()"},
+      {cs, "{call commits_p()}"},
+      {"Driver=libmaodbc.so;Server=" + server_.host + ";Port=" + server_.port + ";Database=" + server_.database +
+           ";UID=root;PWD={" + server_.rootPassword + "};INITSTMT={insert into files_t values (4, 'init')}",
+       "select 1"},
+  };
+  for (const auto& [connection, sql] : runs) {
+    const std::string before = Snapshot();
+    const std::vector<std::string> filesBefore = Files();
+    ResultStore out;
+    const Status s = connection_.Open(connection, sql, out);
+    EXPECT_EQ(Snapshot(), before) << sql << " gave: " << s.message();
+    EXPECT_EQ(Files(), filesBefore) << sql;
+  }
+  std::filesystem::remove(Written("v"));
+  std::filesystem::remove(Written("d"));
+}
+
 TEST_F(MariaDbOdbc, AStatementThatLiftsTheServersLimitStillEndsAtTheTimeOut) {
   connection_.SetTimeouts(180, 1);
   const test::CancelOutcome outcome = test::OpenAndCancel(

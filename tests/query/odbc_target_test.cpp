@@ -377,5 +377,25 @@ TEST(OdbcTarget, MariaDbGetsAStringOfItsOwn) {
   EXPECT_NE(session[1].find("max_statement_time = 7"), std::string::npos) << session[1];
 }
 
+// The driver manager loads a Driver= that names no installed driver as a library from its own
+// search path: MariaDB's library named so is still MariaDB's driver and gets its string, or
+// the string is refused. OPTIONS bit 4 makes the driver write every statement to
+// ~/maodbc.log, as TRACE would.
+TEST(OdbcTarget, MariaDbLibraryNamedBareOrTracingBitGetsNoWayPastItsString) {
+  ConnectionString cs;
+  ASSERT_TRUE(ConnectionString::Parse("Driver=libmaodbc.so;Server=db;UID=u;INITSTMT={insert into t values (1)};"
+                                      "OPTIONS=67108864",
+                                      cs));
+  OdbcTarget bare;
+  if (MakeOdbcTarget(cs, false, bare)) {
+    EXPECT_EQ(bare.driver, OdbcDriverKind::MariaDb) << bare.connectString;
+    EXPECT_EQ(bare.connectString.find("INITSTMT"), std::string::npos) << bare.connectString;
+    EXPECT_EQ(bare.connectString.find("OPTIONS=67108864"), std::string::npos) << bare.connectString;
+  }
+  OdbcTarget tracing;
+  Target("Driver={MariaDB Unicode};Server=db;OPTION=5", false, tracing);
+  EXPECT_NE(tracing.connectString.find("OPTIONS=1;"), std::string::npos) << tracing.connectString;
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -135,6 +135,21 @@ TEST(StatementScan, MariaDbFileAccessIsFoundHoweverItIsWritten) {
   for (const auto& [sql, refused] : cases) EXPECT_EQ(IsMysqlFileAccess(sql), refused) << sql;
 }
 
+// Texts that the server reads otherwise than both readings above: a /*!…*/ or /*M!…*/ comment
+// whose version the server does not reach is skipped whole (a quote inside it opens nothing), a
+// "--" before DEL is a comment, and under ANSI_QUOTES a "…" name takes no backslash while '…'
+// literals still do.
+TEST(StatementScan, MariaDbFileAccessHiddenWhereTheServerReadsOtherwise) {
+  const std::string cases[] = {
+      "select 1 /*M!999999 ' */ into outfile '/tmp/x' /*M!999999 ' */",
+      "select 1 /*!999999 ' */ into outfile '/tmp/x' /*!999999 ' */",
+      "select 1 /*M!999999 ' */, load_file('/etc/passwd') /*M!999999 ' */",
+      "select 1 --\x7f '\n into outfile '/tmp/x' -- '",
+      "select 1 as \"\\\", 'x\\'' into outfile '/tmp/x' -- \"",
+  };
+  for (const std::string& sql : cases) EXPECT_TRUE(IsMysqlFileAccess(sql)) << sql;
+}
+
 TEST(StatementScan, MariaDbSecondStatementsUnderEitherReading) {
   const SqlDialect mysql{.mysql = true};
   const std::pair<std::string, bool> cases[] = {
