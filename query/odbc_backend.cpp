@@ -207,6 +207,7 @@ class OdbcBackend final : public Backend {
       return Status::Refused(kSeveralStatementsText);
     if (target_.dialect.postgres && IsPostgresCopyOrDo(sql)) return Status::Refused(kCopyAndDoRefused);
     if (target_.dialect.mysql && IsMysqlFileAccess(sql)) return Status::Refused(kMysqlFileAccessRefused);
+    if (target_.dialect.mysql && !IsMysqlReadingStatement(sql)) return Status::Refused(kMysqlNotReadingRefused);
     // SQL Server needs no ';' between statements: a COMMIT inside the text would keep what the
     // statements before it wrote, whatever the rollback afterwards.
     if (target_.dialect.brackets && HasWord(sql, target_.dialect, {"commit", "rollback", "save", "begin"}))

@@ -181,11 +181,14 @@ constexpr MariaDbOption kMariaDbOptions[] = {
     {"TRUNCDT", ""},          {"NULLISCURRENT", ""}, {"SCHEMANOERROR", ""},
 };
 
-// The bits of the driver's OPTIONS that are cleared: several statements in one text, reading
-// option files, reconnecting on its own.
-constexpr unsigned long kMariaDbMultiStatements = 1ul << 26;
-constexpr unsigned long kMariaDbUseMyCnf = 1ul << 16;
-constexpr unsigned long kMariaDbAutoReconnect = 1ul << 22;
+// The bits of the driver's OPTIONS that are passed on: those that only change how results,
+// names and types come back or how the protocol runs. Left out among others: the driver's
+// trace (4, writes every statement to a file), IGNORE_SPACE (changes how the server reads
+// names), option files, pretending no transactions, logging statements, reconnecting on its
+// own, several statements in one text.
+constexpr unsigned long kMariaDbHarmlessOptions =
+    1ul | 2ul | 8ul | 16ul | 32ul | 64ul | 128ul | 256ul | 512ul | 1024ul | 2048ul | 16384ul | 32768ul | 131072ul |
+    1048576ul | 2097152ul | 16777216ul | 33554432ul | 134217728ul | 268435456ul | 536870912ul | 1073741824ul;
 
 // MariaDB's driver gets a string made here from the options above only, so that nothing in
 // the catalogue's string or a DSN turns on several statements per text or runs SQL of its own
@@ -204,8 +207,7 @@ void MariaDbString(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
     if (std::string value = option(o.name, o.alias); !value.empty()) made.push_back({std::string(o.name), std::move(value)});
   // The driver reads OPTIONS as strtoul does.
   const std::string options = option("OPTIONS", "OPTION");
-  const unsigned long bits = std::strtoul(options.c_str(), nullptr, 10) &
-                             ~(kMariaDbMultiStatements | kMariaDbUseMyCnf | kMariaDbAutoReconnect);
+  const unsigned long bits = std::strtoul(options.c_str(), nullptr, 10) & kMariaDbHarmlessOptions;
   if (bits != 0) made.push_back({"OPTIONS", std::to_string(bits)});
   made.push_back({"CHARSET", "utf8mb4"});
   made.push_back({"NOLOCALINFILE", "1"});
@@ -274,9 +276,21 @@ Status SqlServerAttributes(const std::vector<ConnectionAttribute>& attributes, O
                            std::vector<ConnectionAttribute>& list);
 
 bool IsInstalled(const std::string& driver) {
-  if (driver.find('/') != std::string::npos) return true;
   const std::vector<std::string> installed = InstalledOdbcDrivers();
   return std::any_of(installed.begin(), installed.end(), [&](const std::string& n) { return SameName(n, driver); });
+}
+
+// The driver manager loads a driver named by neither an installed name nor an absolute path as
+// a library from its own search path, so a library's bare file name (libmaodbc.so) would reach
+// the driver without the string and checks made for it here.
+Status CheckDriverNamed(const std::string& driver, std::string_view where) {
+  if (driver.empty() || driver.front() == '/' || IsInstalled(driver)) return Status::Ok();
+  std::string names;
+  for (const std::string& name : InstalledOdbcDrivers()) names += (names.empty() ? "" : "、") + name;
+  return Status::Fail(StatusKind::BadConnectionString,
+                      std::string(where) + "Driver=" + driver +
+                          " はインストールされている ODBC ドライバの名前ではありません。ドライバはインストールされている名前（" +
+                          (names.empty() ? std::string("なし") : names) + "）か、ライブラリの絶対パスで指定してください。");
 }
 
 // The installed driver of `kind`; for psqlODBC its Unicode build, as the calls here are wide.
@@ -355,9 +369,11 @@ Status MsdasqlAttributes(const ConnectionString& cs, OdbcTarget& target, std::ve
   const std::string* dsn = Last(list, "DSN");
   if (!driver && !dsn && !Last(list, "FILEDSN"))
     return Status::Fail(StatusKind::BadConnectionString, "ODBC の接続文字列には DSN=（または Data Source=）か Driver= が必要です。");
-  if (driver && !IsInstalled(*driver))
+  if (driver && driver->find('/') == std::string::npos && !IsInstalled(*driver))
     if (const WindowsDriverName* known = FindWindowsDriver(*driver)) return StandIn(*known, std::string(*driver), target, list);
-  target.driver = KindOfLibrary(DriverLibrary(driver ? *driver : dsn ? Profile(*dsn, "Driver", "ODBC.INI") : ""));
+  const std::string driverNamed = driver ? *driver : dsn ? Profile(*dsn, "Driver", "ODBC.INI") : "";
+  if (Status s = CheckDriverNamed(driverNamed, driver || !dsn ? std::string() : "DSN " + *dsn + " の "); !s) return s;
+  target.driver = KindOfLibrary(DriverLibrary(driverNamed));
   return Status::Ok();
 }
 

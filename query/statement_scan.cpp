@@ -2,8 +2,10 @@
 
 #include "query/connection_string.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vintrel {
@@ -16,10 +18,25 @@ bool IsIdentChar(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
+// The digits of a version comment's version at `at`: five or six, or none when fewer (then the
+// comment has no version and what follows its opening is SQL).
+std::size_t VersionDigits(std::string_view sql, std::size_t at) {
+  std::size_t n = 0;
+  while (n < 6 && at + n < sql.size() && sql[at + n] >= '0' && sql[at + n] <= '9') ++n;
+  return n >= 5 ? n : 0;
+}
+
+// One way a MariaDB or MySQL server may read a text, by its sql_mode and its version.
+struct Reading {
+  bool quoteBackslash = false;   // a backslash escapes inside '…' (not NO_BACKSLASH_ESCAPES)
+  bool doubleBackslash = false;  // and inside "…" (a literal, not ANSI_QUOTES' name)
+  unsigned long version = ~0ul;  // /*!NNNNN … */ comments up to this version run, later ones are skipped
+  bool mariaComments = true;     // /*M! … */ comments may run (a MySQL server skips them)
+};
+
 class Scanner {
  public:
-  Scanner(std::string_view sql, SqlDialect dialect, bool backslashEscapes = false)
-      : s_(sql), d_(dialect), backslash_(backslashEscapes) {}
+  Scanner(std::string_view sql, SqlDialect dialect, Reading reading = {}) : s_(sql), d_(dialect), r_(reading) {}
 
   bool HasSecondStatement() {
     bool afterSemicolon = false;
@@ -102,10 +119,47 @@ class Scanner {
  private:
   bool At(std::string_view what) const { return s_.substr(i_, what.size()) == what; }
 
-  // A blank or control character (or the end) after "--" makes a comment of it on MariaDB.
+  // A blank or control character, DEL included, (or the end) after "--" makes a comment of
+  // it on MariaDB.
   bool DashComment() const {
     if (!At("--")) return false;
-    return !d_.mysql || i_ + 2 >= s_.size() || static_cast<unsigned char>(s_[i_ + 2]) <= ' ';
+    if (!d_.mysql || i_ + 2 >= s_.size()) return true;
+    const auto next = static_cast<unsigned char>(s_[i_ + 2]);
+    return next <= ' ' || next == 0x7F;
+  }
+
+  // Past the "*/" that ends a comment, where the server allows `nesting` levels of /* */ inside.
+  void SkipCommentBody(int nesting) {
+    while (i_ < s_.size()) {
+      if (nesting > 0 && At("/*")) {
+        i_ += 2;
+        SkipCommentBody(nesting - 1);
+      } else if (At("*/")) {
+        i_ += 2;
+        return;
+      } else {
+        ++i_;
+      }
+    }
+  }
+
+  // A /*! … */ or /*M! … */ comment: with no version (five or six digits), or one the reading's
+  // server reaches, its text is read as SQL up to its "*/"; otherwise it is skipped whole.
+  void SkipVersionComment() {
+    const bool maria = At("/*M!");
+    i_ += maria ? 4 : 3;
+    if (maria && !r_.mariaComments) {
+      SkipCommentBody(0);
+      return;
+    }
+    const std::size_t digits = VersionDigits(s_, i_);
+    if (digits > 0 && std::stoul(std::string(s_.substr(i_, digits))) > r_.version) {
+      i_ += digits;
+      SkipCommentBody(1);
+      return;
+    }
+    i_ += digits;
+    inVersionComment_ = true;
   }
 
   bool SkipComment() {
@@ -113,11 +167,14 @@ class Scanner {
       while (i_ < s_.size() && s_[i_] != '\n') ++i_;
       return true;
     }
-    if (d_.mysql && (At("/*!") || At("/*M!"))) {
-      // The server runs what such a comment holds: only its opening and version are skipped,
-      // its text is read as SQL (its closing "*/" as two harmless tokens).
-      i_ += At("/*!") ? 3 : 4;
-      while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+    if (d_.mysql && inVersionComment_ && At("*/")) {
+      i_ += 2;
+      inVersionComment_ = false;
+      return true;
+    }
+    // Inside a version comment that runs, another one is an ordinary comment.
+    if (d_.mysql && !inVersionComment_ && (At("/*!") || At("/*M!"))) {
+      SkipVersionComment();
       return true;
     }
     if (DashComment()) {
@@ -180,11 +237,11 @@ class Scanner {
     const char c = s_[i_];
     const bool wordBefore = i_ > 0 && IsIdentChar(s_[i_ - 1]);
     if (c == '\'') {
-      const bool escapes = backslash_ || (d_.postgres && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
+      const bool escapes = r_.quoteBackslash || (d_.postgres && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
                                           !(i_ > 1 && IsIdentChar(s_[i_ - 2])));
       SkipQuoted('\'', escapes);
     } else if (c == '"') {
-      SkipQuoted(c, backslash_);
+      SkipQuoted(c, r_.doubleBackslash);
     } else if (c == '`') {
       SkipQuoted(c, false);
     } else if (c == '[' && d_.brackets) {
@@ -203,37 +260,78 @@ class Scanner {
 
   std::string_view s_;
   SqlDialect d_;
-  bool backslash_;
+  Reading r_;
   std::size_t i_ = 0;
   bool unclear_ = false;
+  bool inVersionComment_ = false;
 };
+
+// More differing versions than this make a text unclear rather than read in as many ways.
+constexpr std::size_t kMaxVersions = 16;
+
+// The ways a MariaDB or MySQL server may read `sql`: with or without backslash escapes, with
+// "…" as a name (ANSI_QUOTES), and for every version the text's comments name, the comments up
+// to it run and the later ones skipped; on a MySQL server /*M! … */ comments are skipped.
+// Empty when the text names too many versions to read it every way.
+std::vector<Reading> MysqlReadings(std::string_view sql) {
+  std::vector<unsigned long> versions = {0};
+  bool maria = false;
+  for (std::size_t at = sql.find("/*"); at != std::string_view::npos; at = sql.find("/*", at + 2)) {
+    std::size_t from = at + 2;
+    if (sql.substr(from, 2) == "M!") {
+      maria = true;
+      from += 2;
+    } else if (sql.substr(from, 1) == "!") {
+      from += 1;
+    } else {
+      continue;
+    }
+    if (const std::size_t digits = VersionDigits(sql, from); digits > 0) {
+      const unsigned long v = std::stoul(std::string(sql.substr(from, digits)));
+      if (std::find(versions.begin(), versions.end(), v) == versions.end()) versions.push_back(v);
+    }
+  }
+  std::vector<Reading> readings;
+  if (versions.size() > kMaxVersions + 1) return readings;
+  constexpr std::pair<bool, bool> kQuotes[] = {{true, true}, {false, false}, {true, false}};
+  for (const auto& [quoteBackslash, doubleBackslash] : kQuotes)
+    for (const unsigned long version : versions)
+      for (const bool mariaComments : {true, false}) {
+        if (!mariaComments && !maria) continue;
+        readings.push_back({quoteBackslash, doubleBackslash, version, mariaComments});
+      }
+  return readings;
+}
+
+std::vector<Reading> ReadingsOf(std::string_view sql, SqlDialect dialect) {
+  return dialect.mysql ? MysqlReadings(sql) : std::vector<Reading>{Reading{}};
+}
 
 }  // namespace
 
 bool HasSecondStatement(std::string_view sql, SqlDialect dialect) {
-  if (dialect.mysql && Scanner(sql, dialect, true).HasSecondStatement()) return true;
-  return Scanner(sql, dialect).HasSecondStatement();
+  const std::vector<Reading> readings = ReadingsOf(sql, dialect);
+  return readings.empty() || std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+           return Scanner(sql, dialect, r).HasSecondStatement();
+         });
 }
 
 std::string FirstKeyword(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).FirstKeyword(); }
 
 bool HasWord(std::string_view sql, SqlDialect dialect, std::initializer_list<std::string_view> words) {
-  if (dialect.mysql && Scanner(sql, dialect, true).HasWord(words)) return true;
-  return Scanner(sql, dialect).HasWord(words);
-}
-
-std::vector<std::string> CodeWords(std::string_view sql, SqlDialect dialect, bool backslashEscapes) {
-  return Scanner(sql, dialect, backslashEscapes).CodeWords();
+  const std::vector<Reading> readings = ReadingsOf(sql, dialect);
+  return readings.empty() ||
+         std::any_of(readings.begin(), readings.end(), [&](const Reading& r) { return Scanner(sql, dialect, r).HasWord(words); });
 }
 
 bool IsMysqlFileAccess(std::string_view sql) {
   const auto any = [](const std::string& word, std::initializer_list<std::string_view> list) {
-    for (std::string_view w : list)
-      if (word == w) return true;
-    return false;
+    return std::find(list.begin(), list.end(), word) != list.end();
   };
-  for (const bool backslashEscapes : {true, false}) {
-    const std::vector<std::string> words = CodeWords(sql, SqlDialect{.mysql = true}, backslashEscapes);
+  const std::vector<Reading> readings = MysqlReadings(sql);
+  if (readings.empty()) return true;
+  for (const Reading& reading : readings) {
+    const std::vector<std::string> words = Scanner(sql, SqlDialect{.mysql = true}, reading).CodeWords();
     for (std::size_t k = 0; k < words.size(); ++k) {
       if (any(words[k], {"outfile", "dumpfile", "infile", "load_file", "soname"})) return true;
       if (k + 1 == words.size()) continue;
@@ -242,6 +340,16 @@ bool IsMysqlFileAccess(std::string_view sql) {
     }
   }
   return false;
+}
+
+bool IsMysqlReadingStatement(std::string_view sql) {
+  const std::vector<Reading> readings = MysqlReadings(sql);
+  return !readings.empty() && std::all_of(readings.begin(), readings.end(), [&](const Reading& r) {
+    const std::string first = Scanner(sql, SqlDialect{.mysql = true}, r).FirstKeyword();
+    for (std::string_view allowed : {"select", "with", "values", "table", "show", "describe", "desc", "explain"})
+      if (first == allowed) return true;
+    return false;
+  });
 }
 
 bool IsPostgresCopyOrDo(std::string_view sql) {

@@ -12,15 +12,17 @@ struct SqlDialect {
   bool postgres = false;  // $tag$…$tag$ and E'…' literals, nested /* */ comments
   bool brackets = false;  // [identifiers] as SQL Server writes them
   // MariaDB and MySQL: '#' comments, '--' a comment only before a blank or control character,
-  // /*! … */ and /*M! … */ comments whose text the server runs, a backslash that escapes the
-  // next character inside literals unless the server's sql_mode says otherwise. Not knowing
-  // that mode, every check reads the text both ways and reports what either reading finds.
+  // /*! … */ and /*M! … */ comments whose text the server runs or skips by its version, a
+  // backslash that escapes the next character inside literals and "…" a literal, unless the
+  // server's sql_mode says otherwise. Not knowing the mode or the version, every check reads
+  // the text each way a server may and reports what any reading finds.
   bool mysql = false;
 };
 
 // Whether a ';' outside literals, quoted names and comments is followed by anything but
 // blanks, comments and further ';'; also true for a text that databases read differently
-// (a '--' comment holding a lone CR, outside PostgreSQL).
+// (a '--' comment holding a lone CR, outside PostgreSQL, or a MariaDB text whose comments name
+// too many versions to read it every way).
 bool HasSecondStatement(std::string_view sql, SqlDialect dialect);
 
 // The first word of the statement, in lower case, after blanks, comments and '('.
@@ -30,11 +32,6 @@ std::string FirstKeyword(std::string_view sql, SqlDialect dialect);
 // and comments.
 bool HasWord(std::string_view sql, SqlDialect dialect, std::initializer_list<std::string_view> words);
 
-// The words outside literals and comments, in lower case, with the text of `…` and "…" names
-// among them (a quoted name may still call a function). `backslashEscapes`: how MariaDB
-// literals are read (see SqlDialect::mysql).
-std::vector<std::string> CodeWords(std::string_view sql, SqlDialect dialect, bool backslashEscapes = false);
-
 // A read-only transaction still lets MariaDB and MySQL write server files (INTO OUTFILE,
 // INTO DUMPFILE) and read them (LOAD DATA and LOAD XML … INFILE, LOAD_FILE()), load code
 // (… SONAME) or run a text made at run time that no check here sees (EXECUTE IMMEDIATE).
@@ -42,6 +39,15 @@ bool IsMysqlFileAccess(std::string_view sql);
 inline constexpr const char* kMysqlFileAccessRefused =
     "サーバーのファイルを読み書きする文（INTO OUTFILE・INTO DUMPFILE・LOAD DATA・LOAD_FILE() など）と "
     "EXECUTE IMMEDIATE はここでは実行できません。SELECT で結果を受け取ってください。";
+
+// Whether every reading of the text starts with a statement that only reads: SELECT, WITH,
+// VALUES, TABLE, SHOW, DESCRIBE, DESC or EXPLAIN, also within '('. A read-only transaction
+// lets through much else that changes the server (CALL of a procedure that commits, SET
+// GLOBAL, FLUSH, KILL, SHUTDOWN …); an ODBC escape such as {call …} starts with no word.
+bool IsMysqlReadingStatement(std::string_view sql);
+inline constexpr const char* kMysqlNotReadingRefused =
+    "このデータベースで実行できるのは SELECT・WITH・SHOW・DESCRIBE・EXPLAIN などの読み取りの文だけです"
+    "（CALL・SET・FLUSH・KILL・{call …} などは実行できません）。";
 
 // A read-only transaction still lets COPY write server files or run server programs, and a DO
 // block run COPY: neither has a place in a read-only query on PostgreSQL.

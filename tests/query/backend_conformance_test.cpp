@@ -8,6 +8,7 @@
 #include <string>
 
 #include "query/connection.h"
+#include "query/statement_scan.h"
 #include "tests/query/mariadb_test_db.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
@@ -203,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "\rERROR: canceling statement due to statement timeout;\nError while executing the query"},
                       Target{"OdbcSqlite", false, "Driver={SQLite3};Database=", kSqliteForever, kSqliteWrites,
                              kSeveralStatementsText, "0.5", ""},
-                      Target{"OdbcMariaDb", false, "", kMariaDbForever,
-                             "Cannot execute statement in a READ ONLY transaction", kSeveralStatementsText, "0.50",
+                      Target{"OdbcMariaDb", false, "", kMariaDbForever, kMysqlNotReadingRefused, kSeveralStatementsText, "0.50",
                              "\r[ma-*]Query execution was interrupted (max_statement_time exceeded)",
                              true}),
     PrintName);

@@ -74,10 +74,16 @@ TEST_F(MariaDbOdbc, FileAccessAndSecondStatementsAreRefusedAndNothingIsWritten) 
       {"select `load_file`('" + secret + "')", kMysqlFileAccessRefused},
       {"select 1; insert into files_t values (3, 'x')", kSeveralStatementsText},
       {"SET SESSION TRANSACTION READ WRITE; insert into files_t values (3, 'x')", kSeveralStatementsText},
-      {"insert into files_t values (3, 'x')", "Cannot execute statement in a READ ONLY transaction"},
-      {"SET STATEMENT tx_read_only=0 FOR update files_t set s = 'x'",
-       "Cannot execute statement in a READ ONLY transaction"},
-      {"create table made_t(i int)", "Cannot execute statement in a READ ONLY transaction"},
+      {"insert into files_t values (3, 'x')", kMysqlNotReadingRefused},
+      {"SET STATEMENT tx_read_only=0 FOR update files_t set s = 'x'", kMysqlNotReadingRefused},
+      {"create table made_t(i int)", kMysqlNotReadingRefused},
+      {"call commits_p()", kMysqlNotReadingRefused},
+      {"{call commits_p()}", kMysqlNotReadingRefused},
+      {"/*M!999999 select 1 from */ call commits_p()", kMysqlNotReadingRefused},
+      {"SET GLOBAL general_log = 1", kMysqlNotReadingRefused},
+      {"flush status", kMysqlNotReadingRefused},
+      // What starts as a reading statement and writes all the same meets the read-only transaction.
+      {"select * from files_t for update", "READ ONLY transaction"},
   };
   const std::string cs = server_.OdbcString(true);
   for (const auto& [sql, refusal] : cases) {
@@ -105,17 +111,54 @@ TEST_F(MariaDbOdbc, TheStringCannotTurnOnSeveralStatementsOrRunSqlOnConnecting) 
   EXPECT_EQ(out.Value(0, 0), "1");
   EXPECT_EQ(out.Value(0, 1), "utf8mb4");
   EXPECT_EQ(out.Value(0, 2), "2");
-  // A session reopened for writing ends with its run: the next run has a new one.
-  ASSERT_TRUE(connection_.Open(cs, "SET SESSION TRANSACTION READ WRITE", out));
-  s = connection_.Open(cs, "insert into files_t values (3, 'x')", out);
+  s = connection_.Open(cs, "SET SESSION TRANSACTION READ WRITE", out);
   ASSERT_FALSE(s);
+  EXPECT_EQ(s.message(), kMysqlNotReadingRefused);
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(MariaDbOdbc, AStatementThatLiftsTheServersLimitStillEndsAtTheTimeOut) {
+// What gets past the checks above and writes: a version the server does not reach skips a
+// comment whole, quotes in it included; "--" before DEL is a comment on the server; a stored
+// procedure may end the read-only transaction and start one that writes; MariaDB's library
+// named by its file name is loaded as its driver without the string made for it.
+TEST_F(MariaDbOdbc, NoRunWritesWhateverTheServerReadsOtherwiseOrAProcedureDoes) {
+  ASSERT_EQ(test::MariaDbExec(server_,
+                              "DROP PROCEDURE IF EXISTS commits_p;\ndelimiter //\n"
+                              "CREATE PROCEDURE commits_p() BEGIN COMMIT; SET SESSION TRANSACTION READ WRITE; "
+                              "START TRANSACTION; INSERT INTO files_t VALUES (3, 'p'); COMMIT; END//\n"
+                              "delimiter ;\nSELECT 'made'"),
+            "made");
+  std::filesystem::remove(Written("v"));
+  std::filesystem::remove(Written("d"));
+  const std::string cs = server_.OdbcString(true);
+  const std::pair<std::string, std::string> runs[] = {
+      {cs, "select 1 /*M!999999 ' */ into outfile '" + Written("v").string() + "' /*M!999999 ' */"},
+      {cs, "select 1 --\x7f '\n into outfile '" + Written("d").string() + "' -- '"},
+      {cs, "call commits_p()"},
+      {cs, "{call commits_p()}"},
+      {"Driver=libmaodbc.so;Server=" + server_.host + ";Port=" + server_.port + ";Database=" + server_.database +
+           ";UID=root;PWD={" + server_.rootPassword + "};INITSTMT={insert into files_t values (4, 'init')}",
+       "select 1"},
+  };
+  for (const auto& [connection, sql] : runs) {
+    const std::string before = Snapshot();
+    const std::vector<std::string> filesBefore = Files();
+    ResultStore out;
+    const Status s = connection_.Open(connection, sql, out);
+    EXPECT_EQ(Snapshot(), before) << sql << " gave: " << s.message();
+    EXPECT_EQ(Files(), filesBefore) << sql;
+  }
+  std::filesystem::remove(Written("v"));
+  std::filesystem::remove(Written("d"));
+}
+
+// No statement may lift the server's limit (SET STATEMENT is refused); a slow one ends at the time-out.
+TEST_F(MariaDbOdbc, ASlowStatementEndsAtTheTimeOut) {
   connection_.SetTimeouts(180, 1);
-  const test::CancelOutcome outcome = test::OpenAndCancel(
-      connection_, server_.OdbcString(), "SET STATEMENT max_statement_time=0 FOR select sleep(60)", 60s);
+  ResultStore out;
+  EXPECT_EQ(connection_.Open(server_.OdbcString(), "SET STATEMENT max_statement_time=0 FOR select sleep(60)", out).message(),
+            kMysqlNotReadingRefused);
+  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, server_.OdbcString(), "select sleep(60)", 60s);
   ASSERT_FALSE(outcome.status);
   EXPECT_EQ(outcome.status.kind(), StatusKind::TimedOut) << outcome.status.message();
   EXPECT_EQ(outcome.status.message().rfind("コマンドの時間切れ（1 秒）", 0), 0u) << outcome.status.message();

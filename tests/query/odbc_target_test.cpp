@@ -346,7 +346,6 @@ TEST(OdbcTarget, WindowsDriverNamesStandForTheInstalledDrivers) {
       {"Driver={PostgreSQL ANSI(x64)};Server=h", OdbcDriverKind::PsqlOdbc, {{"Driver", "PostgreSQL Unicode"}}},
       // Installed under that name: used as it is.
       {"Driver={PostgreSQL ANSI};Server=h", OdbcDriverKind::PsqlOdbc, {{"Driver", "PostgreSQL ANSI"}}},
-      {"Driver={Some Driver 1.0};Server=h", OdbcDriverKind::Other, {{"Driver", "Some Driver 1.0"}}},
   };
   for (const Case& c : cases) {
     OdbcTarget t;
@@ -375,6 +374,64 @@ TEST(OdbcTarget, MariaDbGetsAStringOfItsOwn) {
   ASSERT_EQ(session.size(), 2u);
   EXPECT_EQ(session[0], "SET SESSION TRANSACTION READ ONLY");
   EXPECT_NE(session[1].find("max_statement_time = 7"), std::string::npos) << session[1];
+}
+
+// The driver manager loads a Driver= that names no installed driver as a library from its own
+// search path: MariaDB's library named so is still MariaDB's driver and gets its string, or
+// the string is refused. OPTIONS bit 4 makes the driver write every statement to
+// ~/maodbc.log, as TRACE would.
+TEST(OdbcTarget, MariaDbLibraryNamedBareOrTracingBitGetsNoWayPastItsString) {
+  ConnectionString cs;
+  ASSERT_TRUE(ConnectionString::Parse("Driver=libmaodbc.so;Server=db;UID=u;INITSTMT={insert into t values (1)};"
+                                      "OPTIONS=67108864",
+                                      cs));
+  OdbcTarget bare;
+  if (MakeOdbcTarget(cs, false, bare)) {
+    EXPECT_EQ(bare.driver, OdbcDriverKind::MariaDb) << bare.connectString;
+    EXPECT_EQ(bare.connectString.find("INITSTMT"), std::string::npos) << bare.connectString;
+    EXPECT_EQ(bare.connectString.find("OPTIONS=67108864"), std::string::npos) << bare.connectString;
+  }
+  OdbcTarget tracing;
+  Target("Driver={MariaDB Unicode};Server=db;OPTION=5", false, tracing);
+  EXPECT_NE(tracing.connectString.find("OPTIONS=1;"), std::string::npos) << tracing.connectString;
+}
+
+// A driver is named by its installed name or its library's absolute path; any other name
+// (a library's file name among them) is loaded from the driver manager's search path, past
+// the checks made for the driver, so it is refused, also where a DSN names it.
+TEST(OdbcTarget, ADriverNamedNeitherByItsInstalledNameNorByAnAbsolutePathIsRefused) {
+  test::TempDir dir;
+  const std::filesystem::path odbcIni = dir / "odbc.ini";
+  test::WriteAll(odbcIni, "[bare]\nDriver=libmaodbc.so\nSERVER=db\nINITSTMT=insert into t values (1)\n");
+  ::setenv("ODBCINI", odbcIni.c_str(), 1);
+  const std::pair<std::string, std::string> refused[] = {
+      {"Driver=libmaodbc.so;Server=db;INITSTMT={insert into t values (1)}", "libmaodbc.so"},
+      {"Driver=psqlodbcw.so;Server=h;ReadOnly=0", "psqlodbcw.so"},
+      {"Driver=libsqlite3odbc.so;Database=/tmp/a.db;LoadExt=/tmp/x.so", "libsqlite3odbc.so"},
+      {"Driver=./libmaodbc.so;Server=db", "./libmaodbc.so"},
+      {"Driver={Some Driver 1.0};Server=h", "Some Driver 1.0"},
+      {"DSN=bare", "libmaodbc.so"},
+  };
+  for (const auto& [text, driver] : refused) {
+    const Status s = Refusal(text, false);
+    ASSERT_FALSE(s) << text;
+    EXPECT_EQ(s.kind(), StatusKind::BadConnectionString) << text;
+    EXPECT_NE(s.message().find("Driver=" + driver + " "), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("MariaDB Unicode"), std::string::npos) << s.message();
+  }
+  ::unsetenv("ODBCINI");
+  // The library's absolute path, through a link too, is that driver's.
+  const std::pair<std::string, OdbcDriverKind> paths[] = {
+      {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", OdbcDriverKind::MariaDb},
+      {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", OdbcDriverKind::SqliteOdbc},
+      {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", OdbcDriverKind::PsqlOdbc},
+  };
+  for (const auto& [library, kind] : paths) {
+    ASSERT_TRUE(std::filesystem::exists(library)) << library;
+    OdbcTarget t;
+    Target("Driver=" + library + ";Server=db;Database=" + library, false, t);
+    EXPECT_EQ(t.driver, kind) << library;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,59 @@ TEST(StatementScan, MariaDbFileAccessIsFoundHoweverItIsWritten) {
   for (const auto& [sql, refused] : cases) EXPECT_EQ(IsMysqlFileAccess(sql), refused) << sql;
 }
 
+// Texts that the server reads otherwise than both readings above: a /*!…*/ or /*M!…*/ comment
+// whose version the server does not reach is skipped whole (a quote inside it opens nothing), a
+// "--" before DEL is a comment, and under ANSI_QUOTES a "…" name takes no backslash while '…'
+// literals still do.
+TEST(StatementScan, MariaDbFileAccessHiddenWhereTheServerReadsOtherwise) {
+  const std::string cases[] = {
+      "select 1 /*M!999999 ' */ into outfile '/tmp/x' /*M!999999 ' */",
+      "select 1 /*!999999 ' */ into outfile '/tmp/x' /*!999999 ' */",
+      "select 1 /*M!999999 ' */, load_file('/etc/passwd') /*M!999999 ' */",
+      "select 1 --\x7f '\n into outfile '/tmp/x' -- '",
+      "select 1 as \"\\\", 'x\\'' into outfile '/tmp/x' -- \"",
+  };
+  for (const std::string& sql : cases) EXPECT_TRUE(IsMysqlFileAccess(sql)) << sql;
+}
+
+// Only statements that read reach MariaDB: a read-only transaction lets a procedure commit and
+// start one that writes, and lets SET GLOBAL, FLUSH, KILL, SHUTDOWN and the like through. The
+// first word counts as each reading finds it (a version comment the server skips or runs).
+TEST(StatementScan, MariaDbRunsOnlyStatementsThatRead) {
+  const std::pair<std::string, bool> cases[] = {
+      {"select 1", true},
+      {"  (SELECT 1) union (select 2)", true},
+      {"with a as (select 1) select * from a", true},
+      {"-- note\nshow tables", true},
+      {"describe t", true},
+      {"desc t", true},
+      {"explain select 1", true},
+      {"values (1)", true},
+      {"/*!50000 select */ 1 from t /*M!100000 where 1 */", false},  // skipped, "1" comes first
+      {"/*! select */ 1", true},
+      {"call p()", false},
+      {"{call p()}", false},
+      {"{ call p() }", false},
+      {"/*M!999999 select 1 from */ call p()", false},
+      {"/*!999999 select 1 from */ call p()", false},
+      {"/*M!100000 call p() */ select 1", false},
+      {"shutdown", false},
+      {"SET GLOBAL general_log = 1", false},
+      {"set session transaction read write", false},
+      {"analyze table t persistent for all", false},
+      {"flush privileges", false},
+      {"purge binary logs before now()", false},
+      {"reset query cache", false},
+      {"cache index t in hot", false},
+      {"handler t open", false},
+      {"kill 5", false},
+      {"do sleep(1)", false},
+      {"insert into t values (1)", false},
+      {"-- only a comment", false},
+  };
+  for (const auto& [sql, allowed] : cases) EXPECT_EQ(IsMysqlReadingStatement(sql), allowed) << sql;
+}
+
 TEST(StatementScan, MariaDbSecondStatementsUnderEitherReading) {
   const SqlDialect mysql{.mysql = true};
   const std::pair<std::string, bool> cases[] = {
@@ -144,6 +197,9 @@ TEST(StatementScan, MariaDbSecondStatementsUnderEitherReading) {
       {"select 1 /*! ; delete from t */", true},
       {"select 'a\\'; delete from t; -- '", true},  // one statement only with backslash escapes
       {"SET SESSION TRANSACTION READ WRITE; insert into t values (1)", true},
+      {"select 1 /*M!999999 ' */ ; delete from t -- ' */", true},  // a version the server does not reach
+      {"select 1 /*!999999 ; */", false},
+      {"select 1 /*!99999 /* inner */ ; */", false},  // a skipped version comment holds one level of comment
   };
   for (const auto& [sql, second] : cases) EXPECT_EQ(HasSecondStatement(sql, mysql), second) << sql;
 }
