@@ -58,26 +58,24 @@ class Scanner {
   }
 
   bool HasWord(std::initializer_list<std::string_view> words) {
-    while (i_ < s_.size()) {
-      const char c = s_[i_];
-      if (IsBlank(c)) {
-        ++i_;
-      } else if (SkipComment()) {
-      } else if (IsIdentChar(c) && c != '$') {
-        const std::size_t start = i_;
-        while (i_ < s_.size() && IsIdentChar(s_[i_])) ++i_;
-        const std::string_view word = s_.substr(start, i_ - start);
-        for (std::string_view w : words)
-          if (SameName(word, w)) return true;
-      } else {
-        SkipToken();
-      }
-    }
-    return false;
+    return EachWord(false, [&](std::string_view word) {
+      return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return SameName(word, w); });
+    });
   }
 
   std::vector<std::string> CodeWords() {
     std::vector<std::string> words;
+    EachWord(true, [&](std::string_view word) {
+      words.push_back(Lowered(word));
+      return false;
+    });
+    return words;
+  }
+
+  // Gives `visit` every word outside strings and comments and, with `quotedNames`, every name
+  // in backticks or double quotes (a doubled quote read as one), until it returns true.
+  template <class Visit>
+  bool EachWord(bool quotedNames, Visit visit) {
     while (i_ < s_.size()) {
       const char c = s_[i_];
       if (IsBlank(c)) {
@@ -86,8 +84,8 @@ class Scanner {
       } else if (IsIdentChar(c) && c != '$') {
         const std::size_t start = i_;
         while (i_ < s_.size() && IsIdentChar(s_[i_])) ++i_;
-        words.push_back(Lowered(s_.substr(start, i_ - start)));
-      } else if (c == '`' || c == '"') {
+        if (visit(s_.substr(start, i_ - start))) return true;
+      } else if (quotedNames && (c == '`' || c == '"')) {
         const std::size_t start = i_;
         SkipToken();
         const bool closed = i_ - start >= 2 && s_[i_ - 1] == c;
@@ -95,14 +93,14 @@ class Scanner {
         std::string name;
         for (std::size_t k = 0; k < inner.size(); ++k) {
           name += inner[k];
-          if (inner[k] == c && k + 1 < inner.size() && inner[k + 1] == c) ++k;  // a doubled quote stands for one
+          if (inner[k] == c && k + 1 < inner.size() && inner[k + 1] == c) ++k;
         }
-        words.push_back(Lowered(name));
+        if (visit(name)) return true;
       } else {
         SkipToken();
       }
     }
-    return words;
+    return false;
   }
 
   std::string FirstKeyword() {
