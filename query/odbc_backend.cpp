@@ -99,11 +99,30 @@ OdbcGetDataReach GetDataReach(SQLHDBC dbc, OdbcDriverKind driver) {
   return {(extensions & SQL_GD_ANY_COLUMN) != 0, (extensions & SQL_GD_BOUND) != 0, block, setPos == SQL_TRUE};
 }
 
+// MariaDB's driver converts every value it gives as UTF-16 on its own, which costs several
+// times what reading the whole result does; the connection's character set is utf8mb4
+// (odbc_target.cpp), so its SQL_C_CHAR texts are the UTF-8 the store holds. Its sizes hold:
+// a text's size counts characters, a number's display size its longest text.
+OdbcDriverTraits DriverTraits(OdbcDriverKind driver) {
+  if (driver == OdbcDriverKind::MariaDb) return {OdbcTextUnits::Utf8, true};
+  return {};
+}
+
+SQLSMALLINT TargetType(bool binary, OdbcTextUnits text) {
+  return binary ? SQL_C_BINARY : text == OdbcTextUnits::Utf8 ? SQL_C_CHAR : SQL_C_WCHAR;
+}
+
+// The bytes a driver writes after a value in its buffer.
+std::size_t TerminatorBytes(bool binary, OdbcTextUnits text) {
+  return binary ? 0 : text == OdbcTextUnits::Utf8 ? 1 : sizeof(char16_t);
+}
+
 // The buffers a block of rows is fetched into, column by column, and the statement's
 // attributes that point at them, taken back when the block's reading ends.
 class BoundBlock {
  public:
-  BoundBlock(SQLHSTMT stmt, const OdbcFetchPlan& plan, const std::vector<bool>& binary) : stmt_(stmt) {
+  BoundBlock(SQLHSTMT stmt, const OdbcFetchPlan& plan, const std::vector<bool>& binary, OdbcTextUnits text)
+      : stmt_(stmt) {
     const std::size_t columns = plan.cellBytes.size();
     rows_ = plan.rowsPerBlock;
     offset_.resize(columns);
@@ -120,7 +139,7 @@ class BoundBlock {
           SQL_SUCCEEDED(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0));
     for (std::size_t c = 0; ok_ && c < columns; ++c) {
       if (plan.cellBytes[c] == 0) continue;
-      ok_ = SQL_SUCCEEDED(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), binary[c] ? SQL_C_BINARY : SQL_C_WCHAR,
+      ok_ = SQL_SUCCEEDED(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), TargetType(binary[c], text),
                                      data_.data() + offset_[c], static_cast<SQLLEN>(plan.cellBytes[c]),
                                      indicators_.data() + c * rows_));
     }
@@ -140,8 +159,8 @@ class BoundBlock {
   std::size_t fetched() const { return static_cast<std::size_t>(fetched_); }
   SQLUSMALLINT status(std::size_t row) const { return status_[row]; }
   SQLLEN indicator(std::size_t column, std::size_t row) const { return indicators_[column * rows_ + row]; }
-  const char16_t* cell(std::size_t column, std::size_t row, std::size_t cellBytes) const {
-    return data_.data() + offset_[column] + row * (cellBytes / sizeof(char16_t));
+  const char* cell(std::size_t column, std::size_t row, std::size_t cellBytes) const {
+    return reinterpret_cast<const char*>(data_.data() + offset_[column] + row * (cellBytes / sizeof(char16_t)));
   }
 
  private:
@@ -152,7 +171,7 @@ class BoundBlock {
   SQLHSTMT stmt_;
   std::size_t rows_ = 0;
   std::vector<std::size_t> offset_;  // per column, into data_
-  std::vector<char16_t> data_;
+  std::vector<char16_t> data_;  // UTF-16 cells need their units aligned
   std::vector<SQLLEN> indicators_;  // column after column, a block's rows each
   std::vector<SQLUSMALLINT> status_;
   SQLULEN fetched_ = 0;
@@ -173,6 +192,7 @@ class OdbcBackend final : public Backend {
   Status Connect(const ConnectionString& cs, const Timeouts& timeouts) override {
     timeouts_ = timeouts;
     if (Status s = MakeOdbcTarget(cs, sqlServer_, target_); !s) return s;
+    traits_ = DriverTraits(target_.driver);
     std::optional<std::u16string> wide = Utf8ToUtf16(target_.connectString);
     if (!wide) return Status::Refused(kConnectionStringNotUtf8Text);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
@@ -232,6 +252,10 @@ class OdbcBackend final : public Backend {
     }
     SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(timeouts_.commandSeconds)), 0);
+    // MariaDB's driver opens a static cursor unless told otherwise, and streams the rows only
+    // through a forward-only one (with the NO_CACHE option, odbc_target.cpp).
+    if (target_.driver == OdbcDriverKind::MariaDb)
+      SQLSetStmtAttrW(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
     sessionZone_.reset();
     Status s = Execute(stmt, *wide);
     if (s) s = Fetch(stmt, out);
@@ -336,17 +360,14 @@ class OdbcBackend final : public Backend {
       if (NeedsSessionZone(forms_.back())) SetSessionZone(forms_.back(), SessionTimeZone());
       SQLLEN display = 0;
       if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, c, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display))) display = 0;
-      // MariaDB's driver reports the length it wrote, not the value's, when a text is cut short
-      // in its bound buffer: room for every character as a surrogate pair keeps each whole.
-      const std::size_t units = target_.driver == OdbcDriverKind::MariaDb && IsCharacterType(type) ? 2 : 1;
-      shapes.push_back({type, size * units, display > 0 ? static_cast<std::size_t>(display) * units : 0});
+      shapes.push_back({type, size, display > 0 ? static_cast<std::size_t>(display) : 0});
       fields.push_back(std::move(field));
     }
     out.SetFields(std::move(fields));
     if (columns == 0) return Status::Ok();
-    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_, target_.driver));
+    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_, target_.driver), traits_);
     if (plan.rowsPerBlock == 0) return FetchValueByValue(stmt, out);
-    BoundBlock block(stmt, plan, binary_);
+    BoundBlock block(stmt, plan, binary_, traits_.text);
     // A driver that takes none of it is read as drivers always could be.
     if (!block.ok()) return FetchValueByValue(stmt, out);
     return FetchBlocks(stmt, plan, block, out);
@@ -388,12 +409,16 @@ class OdbcBackend final : public Backend {
               out.AppendNull();
               continue;
             }
-            const std::size_t terminator = binary_[c] ? 0 : sizeof(char16_t);
+            const std::size_t terminator = TerminatorBytes(binary_[c], traits_.text);
             if (indicator >= 0 && static_cast<std::size_t>(indicator) + terminator <= bytes) {
-              AppendDriverValue(c, block.cell(c, r, bytes), static_cast<std::size_t>(indicator), binary_[c], out);
+              AppendDriverValue(c, block.cell(c, r, bytes), static_cast<std::size_t>(indicator), out);
               continue;
             }
           }
+          // Only a driver whose sizes do not hold leaves a value in a block that SQLGetData
+          // cannot reach: its rows come one a fetch.
+          if (!plan.rowsReachable && plan.rowsPerBlock > 1)
+            return Status::Fail("列「" + out.Field(c).name + "」の値がドライバの示した長さより長く、読み取れません。");
           if (!positioned) {
             if (!SQL_SUCCEEDED(SQLSetPos(stmt, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
               return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
@@ -409,8 +434,8 @@ class OdbcBackend final : public Backend {
   // Reads one value in pieces as long as the driver has more.
   Status AppendCell(SQLHSTMT stmt, SQLUSMALLINT column, ResultStore& out) {
     const bool binary = binary_[column - 1u];
-    const SQLSMALLINT target = binary ? SQL_C_BINARY : SQL_C_WCHAR;
-    const std::size_t terminator = binary ? 0 : sizeof(char16_t);
+    const SQLSMALLINT target = TargetType(binary, traits_.text);
+    const std::size_t terminator = TerminatorBytes(binary, traits_.text);
     std::size_t have = 0;  // bytes read so far into piece_
     if (piece_.size() < 512) piece_.resize(512);
     while (true) {
@@ -434,18 +459,21 @@ class OdbcBackend final : public Backend {
       const std::size_t rest = indicator == SQL_NO_TOTAL ? piece_.size() * sizeof(char16_t) : static_cast<std::size_t>(indicator);
       piece_.resize((have + rest + terminator) / sizeof(char16_t) + 2);
     }
-    AppendDriverValue(column - 1u, piece_.data(), have, binary, out);
+    AppendDriverValue(column - 1u, reinterpret_cast<const char*>(piece_.data()), have, out);
     return Status::Ok();
   }
 
-  // The one place where a value as the driver gives it (UTF-16 text, or a binary column's
-  // bytes) becomes the store's text.
-  void AppendDriverValue(std::size_t column, const char16_t* data, std::size_t bytes, bool binary, ResultStore& out) {
+  // The one place where a value as the driver gives it (UTF-16 or UTF-8 text, or a binary
+  // column's bytes) becomes the store's text.
+  void AppendDriverValue(std::size_t column, const char* data, std::size_t bytes, ResultStore& out) {
     text_.clear();
-    if (binary) {
+    if (binary_[column]) {
       AppendHex(text_, reinterpret_cast<const unsigned char*>(data), bytes);
     } else {
-      AppendUtf16AsUtf8(text_, data, bytes / sizeof(char16_t));
+      if (traits_.text == OdbcTextUnits::Utf8)
+        AppendRepairedUtf8(text_, std::string_view(data, bytes));
+      else
+        AppendUtf16AsUtf8(text_, reinterpret_cast<const char16_t*>(data), bytes / sizeof(char16_t));
       ToStoreText(forms_[column], text_);
     }
     out.AppendValue(text_);
@@ -504,6 +532,7 @@ class OdbcBackend final : public Backend {
   std::atomic<bool> cancelled_{false};
   bool timedOut_ = false;             // guarded by mutex_ while the statement runs
   Deadline deadline_;                 // of the statement
+  OdbcDriverTraits traits_;
   std::vector<bool> binary_;          // per field
   std::vector<OdbcColumnForm> forms_;  // per field: its kind and how its texts become the store's
   std::optional<std::string> sessionZone_;  // of this run

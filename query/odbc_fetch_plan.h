@@ -23,12 +23,24 @@ struct OdbcGetDataReach {
   bool setPos = false;     // SQLSetPos is there
 };
 
+// What else the plan goes by: how the driver hands over text, and whether the sizes it
+// describes hold every value, so that a bound value is never cut short and a block needs no
+// SQLGetData however far SQLGetData reaches.
+enum class OdbcTextUnits { Utf16, Utf8 };  // SQL_C_WCHAR, SQL_C_CHAR
+struct OdbcDriverTraits {
+  OdbcTextUnits text = OdbcTextUnits::Utf16;
+  bool sizesHold = false;
+};
+
 struct OdbcFetchPlan {
   // Per column, the bytes of its bound buffer for one row (even, so that every row's text
   // starts on a UTF-16 unit); 0 for a column read with SQLGetData.
   std::vector<std::size_t> cellBytes;
   // Rows a fetch brings; 0 when nothing is bound and every value is read with SQLGetData.
   std::size_t rowsPerBlock = 0;
+  // Whether SQLGetData reaches every row of a block (through SQLSetPos); when not, a block
+  // of more than one row has every column bound.
+  bool rowsReachable = true;
 };
 
 // The largest bound buffer of one cell; longer columns are read with SQLGetData.
@@ -41,7 +53,10 @@ inline constexpr std::size_t kOdbcMaxBlockRows = 10000;
 // `binary`: the column is read as bytes (SQL_C_BINARY), else as UTF-16 text (SQL_C_WCHAR).
 bool IsOdbcBinaryType(int type);
 
+// A character column's cell holds as many characters as its size: in UTF-8 four bytes each;
+// in UTF-16 one unit each, or with `sizesHold` two (characters outside the BMP), so that a
+// value that fits its declared width is never cut short. Other columns' texts are ASCII.
 OdbcFetchPlan PlanOdbcFetch(const std::vector<OdbcColumnShape>& columns, const OdbcGetDataReach& reach,
-                            std::size_t budgetBytes = kOdbcBlockBudget);
+                            const OdbcDriverTraits& traits = {}, std::size_t budgetBytes = kOdbcBlockBudget);
 
 }  // namespace vintrel

@@ -189,6 +189,11 @@ constexpr MariaDbOption kMariaDbOptions[] = {
 constexpr unsigned long kMariaDbHarmlessOptions =
     1ul | 2ul | 8ul | 16ul | 32ul | 64ul | 128ul | 256ul | 512ul | 1024ul | 2048ul | 16384ul | 32768ul | 131072ul |
     1048576ul | 2097152ul | 16777216ul | 33554432ul | 134217728ul | 268435456ul | 536870912ul | 1073741824ul;
+// The bit that STREAMRS (or NO_CACHE) also sets: a forward-only cursor brings the rows from the
+// server as they are read, rather than the driver holding the whole result beside the store.
+// The string's or its DSN's own STREAMRS decides instead. (Debian 12's driver, 3.1.15, knows
+// no streaming and holds the result whatever is asked.)
+constexpr unsigned long kMariaDbNoCache = 1ul << 20;
 
 // MariaDB's driver gets a string made here from the options above only, so that nothing in
 // the catalogue's string or a DSN turns on several statements per text or runs SQL of its own
@@ -207,7 +212,8 @@ void MariaDbString(OdbcTarget& target, std::vector<ConnectionAttribute>& list) {
     if (std::string value = option(o.name, o.alias); !value.empty()) made.push_back({std::string(o.name), std::move(value)});
   // The driver reads OPTIONS as strtoul does.
   const std::string options = option("OPTIONS", "OPTION");
-  const unsigned long bits = std::strtoul(options.c_str(), nullptr, 10) & kMariaDbHarmlessOptions;
+  unsigned long bits = std::strtoul(options.c_str(), nullptr, 10) & kMariaDbHarmlessOptions;
+  if (option("STREAMRS", "NO_CACHE").empty()) bits |= kMariaDbNoCache;
   if (bits != 0) made.push_back({"OPTIONS", std::to_string(bits)});
   made.push_back({"CHARSET", "utf8mb4"});
   made.push_back({"NOLOCALINFILE", "1"});

@@ -143,8 +143,9 @@ void ToStoreText(const OdbcColumnForm& form, std::string& text) {
       if (text == kPsqlMinusInfinity) text = "-infinity";
       return;
     case OdbcTextFix::MariaDbBit:
-      // The driver passes the bit's byte on as a character, and ends the text at a 0 byte.
-      if (text.empty())
+      // The driver passes the bit's byte on as a character; as UTF-16 it ends the text at a 0
+      // byte, as UTF-8 it keeps it.
+      if (text.empty() || text == std::string_view("\0", 1))
         text = "0";
       else if (text == "\x01")
         text = "1";

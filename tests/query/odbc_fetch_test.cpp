@@ -26,14 +26,14 @@ TEST(OdbcFetchPlan, BuffersFollowTheColumnsAndABlockStaysWithinItsBudget) {
   const std::vector<OdbcColumnShape> columns = {
       {SQL_INTEGER, 10, 11}, {SQL_WVARCHAR, 10, 10},     {SQL_LONGVARCHAR, 8190, 8190}, {SQL_VARBINARY, 7, 7},
       {SQL_VARCHAR, 0, 0},   {SQL_WVARCHAR, 5000, 5000}, {SQL_TYPE_TIMESTAMP, 26, 26},  {SQL_LONGVARBINARY, 100, 100}};
-  OdbcFetchPlan plan = PlanOdbcFetch(columns, full, 100000);
+  OdbcFetchPlan plan = PlanOdbcFetch(columns, full, {}, 100000);
   // Text as UTF-16 with its terminator; numbers get room beyond their precision; binary as
   // bytes, kept even; long, unsized and oversized columns are read with SQLGetData.
   EXPECT_EQ(plan.cellBytes, (std::vector<std::size_t>{66, 22, 0, 8, 0, 0, 66, 0}));
   const std::size_t row = 66 + 22 + 8 + 66 + 4 * sizeof(SQLLEN) + sizeof(SQLUSMALLINT);
   EXPECT_EQ(plan.rowsPerBlock, 100000 / row);
-  EXPECT_EQ(PlanOdbcFetch(columns, full, 1000).rowsPerBlock, 5u);
-  EXPECT_EQ(PlanOdbcFetch(columns, full, 10).rowsPerBlock, 1u);
+  EXPECT_EQ(PlanOdbcFetch(columns, full, {}, 1000).rowsPerBlock, 5u);
+  EXPECT_EQ(PlanOdbcFetch(columns, full, {}, 10).rowsPerBlock, 1u);
   EXPECT_EQ(PlanOdbcFetch({{SQL_INTEGER, 10, 11}}, full).rowsPerBlock, kOdbcMaxBlockRows);
 
   // Without SQLGetData inside a block, one row a fetch; without SQLGetData on bound columns
@@ -43,6 +43,23 @@ TEST(OdbcFetchPlan, BuffersFollowTheColumnsAndABlockStaysWithinItsBudget) {
   EXPECT_EQ(PlanOdbcFetch(columns, {true, false, true, true}).rowsPerBlock, 0u);
   EXPECT_EQ(PlanOdbcFetch(columns, {false, true, true, true}).rowsPerBlock, 0u);
   EXPECT_EQ(PlanOdbcFetch({{SQL_LONGVARCHAR, 0, 0}, {SQL_WVARCHAR, 9000, 9000}}, full).rowsPerBlock, 0u);
+
+  // A driver whose sizes hold every value (MariaDB's): UTF-8 text gets four bytes a character,
+  // UTF-16 two units; its rows come in blocks without SQLGetData's reach once every column is
+  // bound, and one a fetch while a long column needs SQLGetData.
+  const OdbcGetDataReach firstRowOnly{true, true, false, false};
+  const OdbcDriverTraits utf8{OdbcTextUnits::Utf8, true};
+  const std::vector<OdbcColumnShape> bounded = {
+      {SQL_INTEGER, 10, 11}, {SQL_WVARCHAR, 10, 10}, {SQL_VARBINARY, 7, 7}, {SQL_TYPE_TIMESTAMP, 26, 26}};
+  plan = PlanOdbcFetch(bounded, firstRowOnly, utf8, 100000);
+  EXPECT_EQ(plan.cellBytes, (std::vector<std::size_t>{34, 42, 8, 34}));
+  EXPECT_EQ(plan.rowsPerBlock, 100000 / (34 + 42 + 8 + 34 + 4 * sizeof(SQLLEN) + sizeof(SQLUSMALLINT)));
+  EXPECT_FALSE(plan.rowsReachable);
+  EXPECT_EQ(PlanOdbcFetch(bounded, firstRowOnly, {OdbcTextUnits::Utf16, true}).cellBytes,
+            (std::vector<std::size_t>{66, 42, 8, 66}));
+  EXPECT_EQ(PlanOdbcFetch(bounded, firstRowOnly, {OdbcTextUnits::Utf8, false}).rowsPerBlock, 1u);
+  EXPECT_EQ(PlanOdbcFetch(columns, firstRowOnly, utf8).rowsPerBlock, 1u);
+  EXPECT_TRUE(PlanOdbcFetch(bounded, full, utf8).rowsReachable);
 }
 
 enum class Server { Sqlite, Postgres, MariaDb };

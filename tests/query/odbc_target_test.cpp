@@ -326,9 +326,12 @@ TEST(OdbcTarget, WindowsDriverNamesStandForTheInstalledDrivers) {
        "InitStmt=set x=1;charset=sjis",
        OdbcDriverKind::MariaDb,
        {{"Driver", "MariaDB Unicode"}, {"SERVER", "db"}, {"PORT", "3307"}, {"DATABASE", "sales"}, {"UID", "u"},
-        {"PWD", "p"}, {"OPTIONS", "3"}, {"INITSTMT", "(none)"}, {"CHARSET", "utf8mb4"}, {"NOLOCALINFILE", "1"}}},
+        {"PWD", "p"}, {"OPTIONS", "1048579"}, {"INITSTMT", "(none)"}, {"CHARSET", "utf8mb4"}, {"NOLOCALINFILE", "1"}}},
       {"Driver={MySQL ODBC 5.3 ANSI Driver};Server=db;Option=67108864", OdbcDriverKind::MariaDb,
-       {{"Driver", "MariaDB Unicode"}, {"OPTIONS", "(none)"}}},
+       {{"Driver", "MariaDB Unicode"}, {"OPTIONS", "1048576"}}},
+      // Streaming is the string's to turn off.
+      {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;Option=3;NO_CACHE=0", OdbcDriverKind::MariaDb,
+       {{"OPTIONS", "3"}, {"STREAMRS", "0"}}},
       {"Provider=MSDASQL;Driver={MariaDB ODBC 3.1 Driver};Data Source=db;User ID=u", OdbcDriverKind::MariaDb,
        {{"Driver", "MariaDB Unicode"}, {"SERVER", "db"}, {"UID", "u"}}},
       {"Driver={SQL Server};Server=sql.example,1433;Database=sales;Uid=sa;Pwd=p;Trusted_Connection=Yes",
@@ -367,7 +370,8 @@ TEST(OdbcTarget, MariaDbGetsAStringOfItsOwn) {
   ConnectionString made = Target("DSN=maria;UID=u;PWD={p;w}", false, t);
   ::unsetenv("ODBCINI");
   EXPECT_EQ(t.connectString,
-            "Driver=MariaDB Unicode;SERVER=dsnhost;PORT=3310;UID=u;PWD={p;w};CHARSET=utf8mb4;NOLOCALINFILE=1");
+            "Driver=MariaDB Unicode;SERVER=dsnhost;PORT=3310;UID=u;PWD={p;w};OPTIONS=1048576;CHARSET=utf8mb4;"
+            "NOLOCALINFILE=1");
   EXPECT_TRUE(t.dialect.mysql);
   EXPECT_EQ(t.beginStatement, "START TRANSACTION READ ONLY");
   const std::vector<std::string> session = SessionStatements(t, 7);
@@ -393,7 +397,8 @@ TEST(OdbcTarget, MariaDbLibraryNamedBareOrTracingBitGetsNoWayPastItsString) {
   }
   OdbcTarget tracing;
   Target("Driver={MariaDB Unicode};Server=db;OPTION=5", false, tracing);
-  EXPECT_NE(tracing.connectString.find("OPTIONS=1;"), std::string::npos) << tracing.connectString;
+  // 5 = 1 + the trace bit 4; the streaming bit 1048576 is added unless the string sets STREAMRS.
+  EXPECT_NE(tracing.connectString.find("OPTIONS=1048577;"), std::string::npos) << tracing.connectString;
 }
 
 // A driver is named by its installed name or its library's absolute path; any other name
