@@ -195,23 +195,25 @@ CutText CutToUnits(std::string_view utf8, std::size_t maxUnits) {
   return {utf8, false};
 }
 
-std::string XlsxEscapedText(std::string_view utf8) {
+void AppendXlsxEscapedText(std::string& out, std::string_view utf8) {
+  // Most texts hold neither an escape-like '_' nor a non-character: copied as they are.
+  if (utf8.find('_') == std::string_view::npos && utf8.find("\xEF\xBF") == std::string_view::npos) {
+    out += utf8;
+    return;
+  }
   const auto isHex = [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
-  std::string escaped;
-  escaped.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size(); ++at) {
     const std::string_view rest = utf8.substr(at);
     if (rest.size() >= 7 && rest[0] == '_' && rest[1] == 'x' && std::all_of(rest.begin() + 2, rest.begin() + 6, isHex) &&
         rest[6] == '_') {
-      escaped += "_x005F_";
+      out += "_x005F_";
     } else if (rest.starts_with("\xEF\xBF\xBE") || rest.starts_with("\xEF\xBF\xBF")) {
-      escaped += rest[2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+      out += rest[2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
       at += 2;
     } else {
-      escaped += rest[0];
+      out += rest[0];
     }
   }
-  return escaped;
 }
 
 std::string XlsxSheetName(std::string_view title) {

@@ -52,7 +52,7 @@ CutText CutToUnits(std::string_view utf8, std::size_t maxUnits);
 // `utf8` as a cell's text is written in the file, where "_xHHHH_" stands for the character
 // U+HHHH: such seven characters of the text itself get their '_' written as "_x005F_", and
 // U+FFFE and U+FFFF, which no XML file may hold, are written as "_xFFFE_" and "_xFFFF_".
-std::string XlsxEscapedText(std::string_view utf8);
+void AppendXlsxEscapedText(std::string& out, std::string_view utf8);
 
 // The sheet's name for a result titled `title`: the characters Excel refuses in a name
 // ([]:*?/\) become '_', an apostrophe that would begin or end it too, cut to 31 characters;

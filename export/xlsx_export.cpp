@@ -154,7 +154,8 @@ class SheetFiller {
   lxw_error Text(lxw_row_t row, lxw_col_t col, std::string_view utf8, lxw_format* format) {
     const CutText fitted = CutToUnits(utf8, kXlsxMaxCellChars);
     if (fitted.cut) ++cut_;
-    text_ = XlsxEscapedText(fitted.text);
+    text_.clear();
+    AppendXlsxEscapedText(text_, fitted.text);
     return worksheet_write_string(sheet_, row, col, text_.c_str(), format);
   }
 

@@ -94,8 +94,13 @@ TEST(XlsxCells, TextsAreEscapedAsTheFileFormatReadsThem) {
       {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a_xFFFE_b_xFFFF_"},
       {"_x00_ _x00G1_ _x0041", "_x00_ _x00G1_ _x0041"},
       {"\xEF\xBF\xBD\xEF\xBF", "\xEF\xBF\xBD\xEF\xBF"},
+      {"日本語 plain", "日本語 plain"},
   };
-  for (const auto& [text, written] : cases) EXPECT_EQ(XlsxEscapedText(text), written) << text;
+  for (const auto& [text, written] : cases) {
+    std::string escaped = "kept:";
+    AppendXlsxEscapedText(escaped, text);
+    EXPECT_EQ(escaped, "kept:" + std::string(written)) << text;
+  }
 }
 
 TEST(XlsxCells, BooleansNullAndDynamicCells) {
