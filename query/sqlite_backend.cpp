@@ -119,7 +119,8 @@ class SqliteBackend final : public Backend {
 
  private:
   static void AppendCell(sqlite3_stmt* statement, int c, ResultStore& out, std::string& scratch) {
-    switch (sqlite3_column_type(statement, c)) {
+    const int storage = sqlite3_column_type(statement, c);
+    switch (storage) {
       case SQLITE_NULL:
         out.AppendNull();
         return;
@@ -132,7 +133,6 @@ class SqliteBackend final : public Backend {
         return;
       }
       default: {
-        const int storage = sqlite3_column_type(statement, c);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
         const std::string_view value(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
         const ValueKind kind = storage == SQLITE_INTEGER ? ValueKind::Integer
