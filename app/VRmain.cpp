@@ -29,6 +29,7 @@
 
 #include "app/busy_cursor.h"
 #include "app/cp932_text.h"
+#include "app/cut_name_tips.h"
 #include "app/fonts.h"
 #include "app/message_boxes.h"
 #include "app/param_grid.h"
@@ -57,6 +58,7 @@ namespace {
 constexpr int kClientWidth = 992;
 constexpr int kClientHeight = 694;  // below the menu bar
 constexpr int kTopHeight = 117;
+constexpr int kListsWidth = 216;
 constexpr int kSplitterWidth = 6;
 constexpr int kQueryTextHeight = 129;
 constexpr int kStatusBarHeight = 22;
@@ -93,7 +95,7 @@ const QString kSavedTo = QStringLiteral("保存先 ");
 const QString kSaveCancelled = QStringLiteral("保存を中止しました");
 const QString kOpenSavedFile = QStringLiteral("保存作業が終了しました、ファイルを開きますか？");
 
-QComboBox* PickOnlyList(QWidget* parent, const QString& sample, int y) {
+QComboBox* PickOnlyList(QWidget* parent, const QString& sample) {
   auto* list = new QComboBox(parent);
   list->setEditable(false);
   list->setMaxVisibleItems(12);
@@ -102,7 +104,8 @@ QComboBox* PickOnlyList(QWidget* parent, const QString& sample, int y) {
   list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
   list->setFont(WindowFont());
   list->addItem(sample);
-  list->setGeometry(1, y, 215, 21);
+  list->setFixedHeight(21);
+  CutNameTips::Install(list);
   return list;
 }
 
@@ -157,19 +160,25 @@ void TMainForm::BuildPanes() {
   outer->setHandleWidth(kSplitterWidth);
   setCentralWidget(outer);
 
-  Panel7 = new QWidget(outer);
-  auto* top = new QHBoxLayout(Panel7);
-  top->setContentsMargins(0, 0, 0, 0);
-  top->setSpacing(0);
-  Panel8 = new QWidget(Panel7);
-  Panel8->setFixedWidth(216);
+  auto* top = new QSplitter(Qt::Horizontal, outer);
+  top->setChildrenCollapsible(false);
+  top->setHandleWidth(kSplitterWidth);
+  Panel7 = top;
+  Panel8 = new QWidget(top);
+  // Long category and title names: the pane can be widened, never made narrower than at first.
+  Panel8->setMinimumWidth(kListsWidth);
   auto* left = new QVBoxLayout(Panel8);
   left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(0);
   Panel9 = new QWidget(Panel8);
   Panel9->setFixedHeight(45);
-  ComboBox1 = PickOnlyList(Panel9, QStringLiteral("カテゴリ名"), 1);
-  ComboBox2 = PickOnlyList(Panel9, QStringLiteral("クエリータイトル"), 23);
+  auto* lists = new QVBoxLayout(Panel9);
+  lists->setContentsMargins(1, 1, 0, 1);
+  lists->setSpacing(1);
+  ComboBox1 = PickOnlyList(Panel9, QStringLiteral("カテゴリ名"));
+  ComboBox2 = PickOnlyList(Panel9, QStringLiteral("クエリータイトル"));
+  lists->addWidget(ComboBox1);
+  lists->addWidget(ComboBox2);
   Memo2 = new QPlainTextEdit(Panel8);
   Memo2->setReadOnly(true);
   Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -180,9 +189,13 @@ void TMainForm::BuildPanes() {
   Memo2->setPalette(face);
   left->addWidget(Panel9);
   left->addWidget(Memo2, 1);
-  StringGrid1 = new ParamGrid(Panel7);
+  StringGrid1 = new ParamGrid(top);
   top->addWidget(Panel8);
-  top->addWidget(StringGrid1, 1);
+  top->addWidget(StringGrid1);
+  top->setStretchFactor(0, 0);
+  top->setStretchFactor(1, 1);
+  top->setSizes({kListsWidth, kClientWidth - kListsWidth - kSplitterWidth});
+  Splitter3 = top->handle(1);
 
   Panel1 = new QSplitter(Qt::Vertical, outer);
   Panel1->setChildrenCollapsible(false);
@@ -327,6 +340,10 @@ void TMainForm::RestoreSettings() {
   if (saved.size) resize(*saved.size);
   if (saved.font) ApplyFont(*saved.font);
   if (saved.topHeight) Splitter1->splitter()->setSizes({*saved.topHeight, std::max(1, height() - *saved.topHeight)});
+  if (saved.listsWidth) {
+    QSplitter* top = Splitter3->splitter();
+    top->setSizes({*saved.listsWidth, std::max(1, top->width() - *saved.listsWidth - kSplitterWidth)});
+  }
   if (saved.queryTextHeight) {
     queryTextHeight_ = *saved.queryTextHeight;
     Panel1->setSizes({queryTextHeight_, std::max(1, Panel1->height() - queryTextHeight_)});
@@ -335,7 +352,6 @@ void TMainForm::RestoreSettings() {
   if (saved.exportFolder) exports_.SetFolder(*saved.exportFolder);
   // Placed when the window is shown and its frame is known.
   restoredPosition_ = saved.position;
-  sizeRestored_ = saved.size.has_value();
 }
 
 void TMainForm::SaveSettings() {
@@ -346,6 +362,7 @@ void TMainForm::SaveSettings() {
     now.position = pos();
   }
   now.topHeight = Panel7->height();
+  now.listsWidth = Panel8->width();
   now.queryTextHeight = Memo1->isHidden() ? queryTextHeight_ : Memo1->height();
   now.queryTextShown = !Memo1->isHidden();
   now.font = chosenFont_;
@@ -454,7 +471,9 @@ void TMainForm::showEvent(QShowEvent* event) {
   shown_ = true;
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
-  if (sizeRestored_) {
+  {
+    // A size remembered from a larger screen, and the first size on a small screen or at a
+    // large scale, are shrunk to the screen the window opens on.
     const QScreen* target = restoredPosition_ ? QGuiApplication::screenAt(*restoredPosition_) : nullptr;
     if (!target) target = screen();
     if (target) resize(FittedToScreen(size(), frameGeometry().size() - size(), target->availableGeometry()));

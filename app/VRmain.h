@@ -53,7 +53,8 @@ class TMainForm : public QMainWindow {
 
   // Panes, from the top of the window down.
   QWidget* Panel7;
-  QWidget* Panel8;
+  QWidget* Panel8;  // the lists and the usage note, widened with Splitter3
+  QSplitterHandle* Splitter3;
   QWidget* Panel9;
   QComboBox* ComboBox1;  // categories
   QComboBox* ComboBox2;  // query titles
@@ -186,7 +187,6 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<FileOpener> opener_;
   bool shown_ = false;
   std::optional<QPoint> restoredPosition_;
-  bool sizeRestored_ = false;  // the size came from the settings, perhaps from a larger screen
   std::optional<QFont> chosenFont_;
   int queryTextHeight_;  // the query text pane's height while it is hidden
   // A member, so that it stops following the focus before the panes are taken down.

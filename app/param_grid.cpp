@@ -1,6 +1,7 @@
 #include "app/param_grid.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -192,6 +193,7 @@ void ParamGrid::SetHeading(int ACol, const QString& text) {
     setHorizontalHeaderItem(ACol, heading);
   }
   heading->setText(text);
+  FitHeadings();
 }
 
 QString ParamGrid::Heading(int ACol) const {
@@ -259,6 +261,14 @@ void ParamGrid::SetDefaultRowHeight(int pixels) {
   verticalHeader()->setDefaultSectionSize(pixels);
   for (int r = 0; r < rowCount(); ++r) setRowHeight(r, pixels);
   horizontalHeader()->setFixedHeight(pixels);
+  FitHeadings();
+}
+
+void ParamGrid::FitHeadings() {
+  QHeaderView* headings = horizontalHeader();
+  // A pixel of room above and below the text.
+  headings->setFixedHeight(std::max(DefaultRowHeight(), QFontMetrics(headings->font()).height() + 2));
+  if (horizontalHeaderItem(0)) setColumnWidth(0, std::max(columnWidth(0), headings->sectionSizeHint(0)));
 }
 
 int ParamGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }

@@ -42,7 +42,7 @@ class ParamGrid : public QTableWidget {
 
   void SetOptions(Options options);
   Options options() const { return options_; }
-  // The height of every row, the heading row included.
+  // The height of every row; the heading row is as high, or higher where its font needs it.
   void SetDefaultRowHeight(int pixels);
   int DefaultRowHeight() const;
 
@@ -76,6 +76,8 @@ class ParamGrid : public QTableWidget {
   // Called by the delegate when the editor at `index` changed the value.
   void EditorChanged(const QModelIndex& index, const std::string& bytes);
   void ShowEditorIfFocused();
+  // Widens the headings' row and the first column where the font needs it, so that no heading is cut.
+  void FitHeadings();
   const ParamType& TypeOf(const QModelIndex& index) const;
   QTableWidgetItem* ItemAt(int ACol, int ARow);
 

@@ -22,6 +22,7 @@ constexpr int kGripHeight = 30;
 const QString kSize = QStringLiteral("window/size");
 const QString kPosition = QStringLiteral("window/position");
 const QString kTopHeight = QStringLiteral("window/topHeight");
+const QString kListsWidth = QStringLiteral("window/listsWidth");
 const QString kQueryTextHeight = QStringLiteral("window/queryTextHeight");
 const QString kQueryTextShown = QStringLiteral("window/queryTextShown");
 const QString kFont = QStringLiteral("window/font");
@@ -92,6 +93,7 @@ WindowSettings ReadWindowSettings(const QString& path) {
     if (const auto at = Pair(*text, -kMaxExtent, kMaxExtent)) read.position = QPoint(at->first, at->second);
   }
   if (const auto text = Text(settings, kTopHeight)) read.topHeight = Integer(*text, 1, kMaxExtent);
+  if (const auto text = Text(settings, kListsWidth)) read.listsWidth = Integer(*text, 1, kMaxExtent);
   if (const auto text = Text(settings, kQueryTextHeight)) read.queryTextHeight = Integer(*text, 1, kMaxExtent);
   if (const auto text = Text(settings, kQueryTextShown)) {
     if (*text == QLatin1String("true")) read.queryTextShown = true;
@@ -110,6 +112,7 @@ Status WriteWindowSettings(const QString& path, const WindowSettings& settings) 
   if (settings.size) file.setValue(kSize, PairText(settings.size->width(), settings.size->height()));
   if (settings.position) file.setValue(kPosition, PairText(settings.position->x(), settings.position->y()));
   if (settings.topHeight) file.setValue(kTopHeight, QString::number(*settings.topHeight));
+  if (settings.listsWidth) file.setValue(kListsWidth, QString::number(*settings.listsWidth));
   if (settings.queryTextHeight) file.setValue(kQueryTextHeight, QString::number(*settings.queryTextHeight));
   if (settings.queryTextShown)
     file.setValue(kQueryTextShown, *settings.queryTextShown ? QStringLiteral("true") : QStringLiteral("false"));

@@ -1,6 +1,6 @@
 #pragma once
 // What the window remembers for its user from one start to the next, apart from the catalogue
-// (which is shared, and holds the queries only): its size and position, the two splitters, the
+// (which is shared, and holds the queries only): its size and position, the three splitters, the
 // font chosen with the font command, the export folder, whether the query text pane is shown,
 // and for each catalogue the category and title chosen last. The time-out choice is not among them: every start begins with 3 minutes.
 //
@@ -24,6 +24,7 @@ struct WindowSettings {
   std::optional<QSize> size;           // the window without its frame
   std::optional<QPoint> position;      // the frame's top-left corner
   std::optional<int> topHeight;        // the panes above Splitter1
+  std::optional<int> listsWidth;       // the lists and the usage note, left of Splitter3
   std::optional<int> queryTextHeight;  // the query text pane above Splitter2
   std::optional<bool> queryTextShown;
   std::optional<QFont> font;

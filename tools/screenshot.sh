@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
 # A screenshot of the window on the sample catalogue, with the query text pane shown and the
 # first query run.
-#   tools/screenshot.sh OUT.png [BUILD_DIR]     (BUILD_DIR defaults to build/)
-# Runs the window under a private Xvfb server and writes a PNG of its screen to OUT.png.
+#   tools/screenshot.sh [--screen WxH] [--scale F] [--saved "W H X Y"] OUT.png [BUILD_DIR]
+# Runs the window under a private Xvfb server (1280x1024 unless --screen says otherwise) at the
+# scale QT_SCALE_FACTOR=F, and writes a PNG of its screen to OUT.png (BUILD_DIR defaults to
+# build/). --saved starts it as if it had last been closed at that size and place, on a larger
+# screen perhaps; the user's own settings are never read.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -ge 1 ] || { echo "usage: $0 OUT.png [BUILD_DIR]" >&2; exit 2; }
+screen=1280x1024
+scale=
+saved=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --screen) screen=$2; shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
+    --saved) saved=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { echo "usage: $0 [--screen WxH] [--scale F] [--saved \"W H X Y\"] OUT.png [BUILD_DIR]" >&2; exit 2; }
 out=$(realpath -m "$1")
 build=$(realpath -m "${2:-$root/build}")
 bin=$build/app/vintrel
@@ -17,16 +31,25 @@ for n in $(seq 150 199); do
 done
 xvfb_pid=
 app_pid=
+config=$(mktemp -d)
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$config"
 }
 trap cleanup EXIT
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 export DISPLAY=$display
 unset QT_QPA_PLATFORM
+export XDG_CONFIG_HOME=$config
+[ -n "$scale" ] && export QT_SCALE_FACTOR=$scale
+if [ -n "$saved" ]; then
+  read -r w h x y <<<"$saved"
+  mkdir -p "$config/vintrel"
+  printf '[window]\nsize=%s %s\nposition=%s %s\n' "$w" "$h" "$x" "$y" >"$config/vintrel/vintrel.conf"
+fi
 
 (cd "$root/samples" && exec "$bin") &
 app_pid=$!

@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <iterator>
 
 #include "app/fonts.h"
@@ -608,7 +610,8 @@ TEST_F(FormTest, LayoutOfTheFirstShowing) {
   EXPECT_FALSE(form->ComboBox1->isEditable());
   EXPECT_EQ(form->Memo2->height(), 72);
   EXPECT_TRUE(form->Memo2->isReadOnly());
-  EXPECT_EQ(form->StringGrid1->width(), 776);
+  EXPECT_EQ(form->StringGrid1->width(), 770);  // beside the lists, past Splitter3
+  EXPECT_EQ(form->Splitter3->width(), 6);
   EXPECT_EQ(form->StringGrid1->columnWidth(0), 120);
   EXPECT_EQ(form->StringGrid1->columnWidth(1), 120);
   EXPECT_EQ(form->StringGrid1->columnWidth(2), 482);
@@ -634,6 +637,71 @@ TEST_F(FormTest, LayoutOfTheFirstShowing) {
   EXPECT_FALSE(form->Memo1->isVisible());
   EXPECT_FALSE(form->Splitter2->isVisible());
   EXPECT_EQ(form->PubGrid->geometry(), resultArea);
+}
+
+// The tip a resting pointer shows at `at` in `widget`, or nothing.
+QString TipAt(QWidget* widget, QPoint at) {
+  QToolTip::hideText();  // a tip fades out a moment after it is told to
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+  QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &help);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// A category or title longer than its list shows its whole name as a tip, in the closed list
+// and in the open one; a name that fits shows none. Widening the lists' pane makes room.
+TEST_F(FormTest, ACutCategoryOrTitleShowsItsWholeNameAsATip) {
+  // Wider than the screen: even the open list, which widens to its longest entry, cuts it.
+  const char* longTitle =
+      "月次の部署別・担当者別・得意先別の売上と粗利の一覧（前年同月比つき）月次の部署別・担当者別・得意先別の売上と粗利の一覧"
+      "（前年同月比つき）月次の部署別・担当者別・得意先別の売上と粗利の一覧（前年同月比つき）";
+  QPCatalogue catalogue;
+  catalogue.AddQuery(test::Sj("営業部門の月次集計と年次集計のための問い合わせ"), test::MakeQuery(longTitle, {}, "SELECT 1"));
+  catalogue.AddQuery(test::Sj("営業部門の月次集計と年次集計のための問い合わせ"), test::MakeQuery("短い", {}, "SELECT 1"));
+  WriteCatalogue(catalogue);
+  auto form = Open();
+  const QString title = QString::fromUtf8(longTitle);
+  EXPECT_EQ(TipAt(form->ComboBox1, form->ComboBox1->rect().center()),
+            QStringLiteral("営業部門の月次集計と年次集計のための問い合わせ"));
+  EXPECT_EQ(TipAt(form->ComboBox2, form->ComboBox2->rect().center()), title);
+
+  form->ComboBox2->showPopup();
+  QAbstractItemView* entries = form->ComboBox2->view();
+  const QPoint first = entries->visualRect(entries->model()->index(0, 0)).center();
+  const QPoint second = entries->visualRect(entries->model()->index(1, 0)).center();
+  EXPECT_EQ(TipAt(entries->viewport(), first), title);
+  EXPECT_EQ(TipAt(entries->viewport(), second), QString());
+  form->ComboBox2->hidePopup();
+
+  form->ComboBox2->setCurrentIndex(1);
+  EXPECT_EQ(TipAt(form->ComboBox2, form->ComboBox2->rect().center()), QString());
+  form->Splitter3->splitter()->setSizes({700, 286});
+  QApplication::processEvents();
+  EXPECT_EQ(form->Panel8->width(), 700);
+  EXPECT_EQ(form->ComboBox1->width(), 699);
+  EXPECT_EQ(TipAt(form->ComboBox1, form->ComboBox1->rect().center()), QString());
+}
+
+// With a large font the parameter grid's headings grow with it: neither the heading row nor
+// "パラメータ項目名" is cut.
+TEST_F(FormTest, AFontThatGrowsWidensTheParameterHeadings) {
+  WriteCatalogue(StandardCatalogue());
+  auto form = Open();
+  QFont large(QStringLiteral("IPAPGothic"));
+  large.setPointSize(24);
+  {
+    ModalAnswerer pick([&](QDialog* dialog) {
+      qobject_cast<QFontDialog*>(dialog)->setCurrentFont(large);
+      dialog->accept();
+    });
+    form->FontSet->trigger();
+  }
+  QHeaderView* headings = form->StringGrid1->horizontalHeader();
+  const QFontMetrics metrics(headings->font());
+  EXPECT_EQ(QFontInfo(headings->font()).pointSize(), 24);
+  EXPECT_GT(form->StringGrid1->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("パラメータ項目名")));
+  EXPECT_GE(headings->height(), metrics.height());
+  EXPECT_EQ(form->StringGrid1->DefaultRowHeight(), 32);  // the rows keep their rule: points + 8
 }
 
 TEST_F(FormTest, MenusHaveTheirCaptionsAndTheTimeOutItemsFormOneGroup) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app/application.h"
 #include "app/run_dialog.h"
@@ -39,7 +40,12 @@ class FreshConfigFolder : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The offscreen platform's own screen (800x600) is smaller than the window's first size; the
+  // tests see a screen as large as the X server's of the end-to-end tests, unless their
+  // registration names another one.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || std::string_view(platform) == "offscreen")
+    setenv("QT_QPA_PLATFORM", "offscreen:configfile=" VINTREL_SOURCE_DIR "/tests/app/screens/1280x1024.json", 1);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshConfigFolder);
   defaultHandler = qInstallMessageHandler(Quieter);

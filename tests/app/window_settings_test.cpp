@@ -73,6 +73,7 @@ TEST_F(SettingsTest, ASecondStartRestoresSizePositionSplittersFontFolderAndPane)
     form->move(30, 40);
     form->ViewQuery->trigger();
     form->Splitter1->splitter()->setSizes({150, 400});
+    form->Splitter3->splitter()->setSizes({300, 454});
     form->Panel1->setSizes({200, 200});
     form->N531->trigger();  // the time-out is not remembered
     QFont chosen(QStringLiteral("IPAGothic"));
@@ -104,6 +105,7 @@ TEST_F(SettingsTest, ASecondStartRestoresSizePositionSplittersFontFolderAndPane)
     EXPECT_EQ(form->size(), QSize(760, 560));
     EXPECT_EQ(form->pos(), QPoint(30, 40));
     EXPECT_EQ(form->Panel7->height(), 150);
+    EXPECT_EQ(form->Panel8->width(), 300);
     EXPECT_TRUE(form->Memo1->isVisible());
     EXPECT_EQ(form->Memo1->height(), 200);
     for (QWidget* pane : std::initializer_list<QWidget*>{form->Memo2, form->StringGrid1, form->Memo1, form->PubGrid}) {
@@ -266,10 +268,23 @@ TEST_F(SettingsTest, AWindowRestoredOnASmallerScreenStaysWholeOnIt) {
         << form->frameGeometry().height();
   }
   // One that fits where it was stays there.
-  test::WriteAll(SettingsFile(), "[window]\nsize=700 500\nposition=" + std::to_string(screen.left() + 30) + " " +
+  const QSize half = screen.size() / 2;
+  test::WriteAll(SettingsFile(), "[window]\nsize=" + std::to_string(half.width()) + " " +
+                                     std::to_string(half.height()) + "\nposition=" + std::to_string(screen.left() + 30) + " " +
                                      std::to_string(screen.top() + 40) + "\n");
   auto form = Open();
   EXPECT_EQ(form->pos(), screen.topLeft() + QPoint(30, 40));
+}
+
+// Nothing remembered: the first size is kept where the screen holds it, and shrunk where it
+// does not (a small screen, a large scale), the whole frame on the screen either way.
+TEST_F(SettingsTest, TheFirstStartOpensNoLargerThanTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  auto form = Open();
+  EXPECT_TRUE(screen.contains(form->frameGeometry()))
+      << form->frameGeometry().x() << "," << form->frameGeometry().y() << " " << form->frameGeometry().width() << "x"
+      << form->frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
+  if (screen.width() >= 1100 && screen.height() >= 900) ExpectFirstStart(*form);
 }
 
 // A second screen to the right, 200 pixels lower: a frame larger than it is shrunk to it and
