@@ -258,7 +258,7 @@ TEST_F(ExportTest, TheBatchProgramWritesTheSameBytesAsTheWindow) {
     SCOPED_TRACE(format.batchOption);
     const std::string window = std::string("窓") + (format.batchOption + 1) + "." + format.extension;
     const std::string batch = std::string("batch") + (format.batchOption + 1) + "." + format.extension;
-    Export(form_->*format.command, Path(window));
+    Export((*form_).*format.command, Path(window));
     const test::ProcessResult run =
         test::RunProcess({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験",
                           "--title", "一覧", format.batchOption, (out_ / batch).string(), "--quiet"});

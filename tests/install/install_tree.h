@@ -8,12 +8,16 @@
 #include <string>
 
 #include "tests/support/process.h"
+#include "tests/test_util.h"
 
 namespace vintrel::test {
 
 // An install tool's output and errors together, in the order written; packing takes minutes.
 inline ProcessResult RunTool(const std::vector<std::string>& argv) {
-  return RunProcess(argv, {.errorsIntoOut = true, .guard = std::chrono::minutes(10)});
+  ProcessOptions options;
+  options.errorsIntoOut = true;
+  options.guard = std::chrono::minutes(10);
+  return RunProcess(argv, options);
 }
 
 // Every file and folder under `root`, by its path relative to `root`, with its mode bits.

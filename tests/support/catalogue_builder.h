@@ -10,8 +10,8 @@
 namespace vintrel::test {
 
 struct ParamSpec {
-  ParamSpec(const char* name, const char* value) : ParamSpec(name, "備考", value) {}
-  ParamSpec(const char* name, const char* remark, const char* value) : name(name), remark(remark), value(value) {}
+  ParamSpec(const char* n, const char* v) : ParamSpec(n, "備考", v) {}
+  ParamSpec(const char* n, const char* r, const char* v) : name(n), remark(r), value(v) {}
   const char* name;
   const char* remark;
   const char* value;  // initial and current
