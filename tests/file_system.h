@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel::test {
 
 // A tmpfs of `bytes` mounted on a fresh folder; unmounted and removed afterwards. Mounting
-// needs root (or CAP_SYS_ADMIN): check mounted() and skip with why() otherwise.
+// needs root (or CAP_SYS_ADMIN): check it with VINTREL_NEED_TMPFS.
 class TmpfsMount {
  public:
   explicit TmpfsMount(std::size_t bytes) {
@@ -51,6 +52,12 @@ class TmpfsMount {
   bool mounted_ = false;
   std::string why_;
 };
+
+// Run as another user the case does not apply; as root, a mount refused is a machine that
+// cannot run the test.
+#define VINTREL_NEED_TMPFS(disk)                                                                  \
+  if (!(disk).mounted() && ::geteuid() != 0) SKIP_NOT_APPLICABLE("needs root: " << (disk).why()); \
+  REQUIRE_OR_SKIP((disk).mounted(), (disk).why())
 
 // Sets an environment variable for the life of the guard.
 class ScopedEnv {

@@ -41,6 +41,9 @@ xvfb_pid=$!
 export VINTREL_TEST_DISPLAY=$display
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
+# A test that finds a server, the display or a tool missing fails here instead of skipping.
+export VINTREL_REQUIRE_ALL=1
+
 run_suite() {  # build-dir build-type extra-cmake-args...
   local dir=$1 type=$2
   shift 2

@@ -23,6 +23,7 @@
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -120,7 +121,7 @@ std::string Xdotool(const std::string& display, const std::string& args, bool mu
 
 TEST(WindowEndToEnd, TypedValueIsSavedByTheSaveAndCloseCommand) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   WriteAll(dir / "VRstartup.txt", Block("10"));
 
@@ -224,7 +225,7 @@ void RunAndExport(const std::string& display, const std::string& window, const s
 
 TEST(WindowEndToEnd, ARunExportedAsCsvByAccessKeysAndTheCatalogueSavedWhereItWasLoaded) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   WriteAll(dir / "VRstartup.txt", Block("10"));
   MakeSampleDb(dir.path());
@@ -254,7 +255,7 @@ TEST(WindowEndToEnd, ARunExportedAsCsvByAccessKeysAndTheCatalogueSavedWhereItWas
 // where two Tabs reach the parameter typed into. The window's settings are kept on closing.
 TEST(WindowEndToEnd, F5RunsAndCtrlTabLeavesTheResultGrid) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   WriteAll(dir / "VRstartup.txt", Block("10"));
   MakeSampleDb(dir.path());
@@ -285,7 +286,7 @@ TEST(WindowEndToEnd, F5RunsAndCtrlTabLeavesTheResultGrid) {
 // and the save all go by that folder.
 TEST(WindowEndToEnd, AFolderArgumentActsAsIfStartedThere) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir, elsewhere;
   WriteAll(dir / "VRstartup.txt", Block("10"));
   MakeSampleDb(dir.path());
@@ -330,7 +331,7 @@ TEST(WindowCommandLine, HelpVersionAndWrongArgumentsNeedNoWindow) {
 
 TEST(WindowEndToEnd, YesOpensTheSavedFileWithTheDesktopsProgramForItsType) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   WriteAll(dir / "VRstartup.txt", Block("10"));
   MakeSampleDb(dir.path());
@@ -381,7 +382,7 @@ std::string Screenshot(const std::string& display, const std::string& id) {
 // nothing is left beside it and no box follows; the program still closes normally.
 TEST(WindowEndToEnd, ALargeSaveShowsItsDialogAndEscKeepsTheOldFile) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   const std::string eol = "\r\n";
   WriteAll(dir / "VRstartup.txt",
@@ -431,7 +432,7 @@ TEST(WindowEndToEnd, ALargeSaveShowsItsDialogAndEscKeepsTheOldFile) {
 // closes normally while the driver has not returned.
 TEST(WindowEndToEnd, CancelEndsAnOdbcConnectThatNeverAnswersAndTheProgramStillQuits) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   test::SilentListener silent;
   TempDir dir;
   const std::string eol = "\r\n";
@@ -468,7 +469,7 @@ std::string LinuxBlock(const std::string& update1) {
 // asks before replacing the file; No leaves it byte for byte with the window open, Yes saves.
 TEST(WindowEndToEnd, ACatalogueNotUnderstoodIsNotSavedOverWithoutAsking) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   const std::string original = LinuxBlock("10");
   WriteAll(dir / "VRstartup.txt", original);
@@ -501,7 +502,7 @@ TEST(WindowEndToEnd, ACatalogueNotUnderstoodIsNotSavedOverWithoutAsking) {
 // save command writes CP932 with CR LF.
 TEST(WindowEndToEnd, ACatalogueWrittenOnLinuxIsConvertedAtStart) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   const std::string original = LinuxBlock("10");
   WriteAll(dir / "VRstartup.txt", original);
@@ -579,7 +580,7 @@ void SaveAs(const std::string& display, const std::string& window, const std::st
 // ORDER BY; then another query selected: the save is still named after the query that ran.
 TEST(WindowEndToEnd, TheGridCopiesSortsAndFiltersAndSavesWhatItShows) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   WriteAll(dir / "VRstartup.txt", PlainBlock("全社員一覧", "SELECT id, name, salary, hired, 0 AS x FROM staff") +
                                       PlainBlock("社員検索", "SELECT * FROM staff WHERE id = 1"));
@@ -666,7 +667,7 @@ std::string TypedBlock(const std::string& date, const std::string& number, const
 // a list entry from its drop-down. Saving writes the values and keeps the type lines.
 TEST(WindowEndToEnd, TypedParametersFromTheKeyboard) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   WriteAll(dir / "VRstartup.txt", TypedBlock("2024/01/01", "1", "A"));
 
@@ -707,7 +708,7 @@ std::string ListBlock(const std::string& connect, const std::string& value) {
 // is picked from the keyboard and saved.
 TEST(WindowEndToEnd, ADatabaseListFilledWhileItsDropDownIsOpen) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "VINTREL_TEST_DISPLAY names no X server";
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
   test::MakeSqliteDb(dir / "list.db", "CREATE TABLE sections(code TEXT, name TEXT);"
                                       "INSERT INTO sections VALUES ('10', '営業'), ('20', '開発'), ('30', '総務');");

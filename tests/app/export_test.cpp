@@ -6,16 +6,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
-#include <tuple>
 
 #include "app/result_grid.h"
 #include "app/run_dialog.h"
@@ -24,7 +23,8 @@
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
 #include "tests/sqlite_db.h"
-#include "tests/export/run_program.h"
+#include "tests/support/process.h"
+#include "tests/support/spreadsheets.h"
 
 namespace vintrel {
 namespace {
@@ -32,6 +32,7 @@ namespace {
 using test::MakeQuery;
 using test::ModalAnswerer;
 using test::ReadAll;
+using test::ReadXlsx;
 using test::Sj;
 
 const QString kYes = QStringLiteral("はい(&Y)");
@@ -225,40 +226,47 @@ TEST_F(ExportTest, TheSheetHoldsEveryFieldAsTextAndReadsBackInXlrd) {
   const std::vector<test::SeenBox> boxes = Export(form_->Excel, Path("表.xls"));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, kQuestion);
-  const test::ProgramOutput read =
-      test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xls.py", (out_ / "表.xls").string()});
-  ASSERT_EQ(read.exitCode, 0);
-  EXPECT_EQ(read.out, "rows\t4\tcols\t4\n"
-                      "0\t0\tID\n0\t1\t名前\n0\t2\t備考\n0\t3\t更新日\n"
-                      "1\t0\t1\n1\t1\t山田 \"太郎\"\n1\t2\ta,b\n1\t3\t2024-01-01\n"
-                      "2\t0\t2\n2\t1\tline1\r\nline2\n2\t2\t\n2\t3\t\n"
-                      "3\t0\t3\n3\t1\t??\n3\t2\t\n3\t3\t\n");  // empty and NULL alike: empty text cells
+  EXPECT_EQ(test::ReadXls(out_ / "表.xls"),
+            "rows\t4\tcols\t4\n"
+            "0\t0\tID\n0\t1\t名前\n0\t2\t備考\n0\t3\t更新日\n"
+            "1\t0\t1\n1\t1\t山田 \"太郎\"\n1\t2\ta,b\n1\t3\t2024-01-01\n"
+            "2\t0\t2\n2\t1\tline1\r\nline2\n2\t2\t\n2\t3\t\n"
+            "3\t0\t3\n3\t1\t??\n3\t2\t\n3\t3\t\n");  // empty and NULL alike: empty text cells
   EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("表.xls"));
   EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 2);
   EXPECT_TRUE(form_->PubGrid->IsAttached());
 }
 
-// A scheduled report writes exactly what the window's commands write for the same query.
+// The formats, as the window's File menu and vintrel-batch's options name them.
+struct SavedFormat {
+  QAction* TMainForm::*command;
+  const char* batchOption;
+  const char* extension;
+};
+constexpr SavedFormat kSavedFormats[] = {
+    {&TMainForm::CSV, "--csv", "csv"},
+    {&TMainForm::Excel, "--xls", "xls"},
+    {&TMainForm::Xlsx, "--xlsx", "xlsx"},
+    {&TMainForm::CsvUtf8, "--csv-utf8", "csv"},
+};
+
+// A scheduled report writes exactly the bytes the window's commands write for the same query,
+// in every format (the workbook holds no time stamp).
 TEST_F(ExportTest, TheBatchProgramWritesTheSameBytesAsTheWindow) {
   Run(0);
-  Export(form_->CSV, Path("窓.csv"));
-  Export(form_->Excel, Path("窓.xls"));
-  for (const auto& [option, window, batch] : {std::tuple{"--csv", "窓.csv", "batch.csv"}, {"--xls", "窓.xls", "batch.xls"}}) {
-    const test::ProgramOutput run =
-        test::RunProgram({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
-                          "一覧", option, (out_ / batch).string(), "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << option;
+  for (const SavedFormat& format : kSavedFormats) {
+    SCOPED_TRACE(format.batchOption);
+    const std::string window = std::string("窓") + (format.batchOption + 1) + "." + format.extension;
+    const std::string batch = std::string("batch") + (format.batchOption + 1) + "." + format.extension;
+    Export((*form_).*format.command, Path(window));
+    const test::ProcessResult run =
+        test::RunProcess({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験",
+                          "--title", "一覧", format.batchOption, (out_ / batch).string(), "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string written = ReadAll(out_ / window);
     EXPECT_FALSE(written.empty()) << window;
-    EXPECT_EQ(ReadAll(out_ / batch), written) << option;
+    EXPECT_EQ(ReadAll(out_ / batch), written);
   }
-}
-
-std::string ReadXlsx(const std::filesystem::path& path) {
-  const test::ProgramOutput read =
-      test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xlsx.py", path.string()});
-  EXPECT_EQ(read.exitCode, 0) << path;
-  return read.out;
 }
 
 // The typed workbook through its menu command: its own dialog, the sheet named after the
@@ -293,8 +301,8 @@ TEST_F(ExportTest, TheWorkbookHoldsTypedCellsAndTheBatchProgramTheSame) {
                            "cell\tE2\ts\t0\tGeneral\t山田😀\n", "cell\tF2\ts\t0\tGeneral\tlen=32767 x…x\n"})
     EXPECT_NE(sheet.find(line), std::string::npos) << line << "\n" << sheet;
 
-  const test::ProgramOutput run =
-      test::RunProgram({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
+  const test::ProcessResult run =
+      test::RunProcess({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
                         "型[月別]", "--xlsx", (out_ / "batch.xlsx").string(), "--quiet"});
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadXlsx(out_ / "batch.xlsx"), sheet);
@@ -354,10 +362,9 @@ TEST_F(ExportTest, ASortOrAFilterSavesTheRecordsShownAndSaysHowMany) {
   Export(form_->Excel, Path("十件.XLS"));
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].title, QStringLiteral("表示中の 10 件を保存"));
-  const test::ProgramOutput read =
-      test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xls.py", (out_ / "十件.XLS").string()});
-  EXPECT_EQ(read.out, "rows\t11\tcols\t1\n0\t0\tx\n1\t0\t6553\n2\t0\t16553\n3\t0\t26553\n4\t0\t36553\n"
-                      "5\t0\t46553\n6\t0\t56553\n7\t0\t65530\n8\t0\t65531\n9\t0\t65532\n10\t0\t65533\n");
+  EXPECT_EQ(test::ReadXls(out_ / "十件.XLS"),
+            "rows\t11\tcols\t1\n0\t0\tx\n1\t0\t6553\n2\t0\t16553\n3\t0\t26553\n4\t0\t36553\n"
+            "5\t0\t46553\n6\t0\t56553\n7\t0\t65530\n8\t0\t65531\n9\t0\t65532\n10\t0\t65533\n");
 }
 
 // The UTF-8 CSV through its menu command: the CSV dialog's filter, nothing replaced and no
@@ -378,8 +385,8 @@ TEST_F(ExportTest, TheUtf8CsvKeepsEveryCharacterAndTheBatchProgramTheSameBytes) 
                      "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n"
                      "\"2\",\"line1\r\nline2\",\"\"\r\n"
                      "\"3\",\"한글\",\"\"\r\n");
-  const test::ProgramOutput run =
-      test::RunProgram({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
+  const test::ProcessResult run =
+      test::RunProcess({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
                         "一覧", "--csv-utf8", (out_ / "batch.csv").string(), "--quiet"});
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadAll(out_ / "batch.csv"), written);

@@ -13,31 +13,10 @@
 #include "app/VRmain.h"
 #include "app/param_grid.h"
 #include "catalogue/writer.h"
+#include "tests/support/catalogue_builder.h"
 #include "tests/test_util.h"
 
 namespace vintrel::test {
-
-struct ParamSpec {
-  const char* name;
-  const char* remark;
-  const char* value;  // initial and current
-};
-
-// A query; texts are UTF-8 here and CP932 in the record. `sql` holds lines separated by '\n'.
-inline QPRec MakeQuery(const char* title, std::vector<ParamSpec> params, const char* sql,
-                       const char* connect = "Provider=SQLite;Data Source=sample.db", const char* use = "") {
-  QPRec query;
-  query.Title = Sj(title);
-  query.Use = Sj(use);
-  query.Connect = Sj(connect);
-  for (const ParamSpec& p : params) query.Params.push_back({Sj(p.name), Sj(p.remark), Sj(p.value), Sj(p.value)});
-  for (std::string_view rest = sql; !rest.empty();) {
-    const std::size_t end = rest.find('\n');
-    query.SqlText += Sj(rest.substr(0, end)) + "\r";
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-  }
-  return query;
-}
 
 // Category "社員": a query of five parameters, one of two, one of none. Category "受注": one.
 inline QPCatalogue StandardCatalogue() {

@@ -15,6 +15,7 @@
 #include "base/unique_fd.h"
 
 #include "tests/file_system.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -56,7 +57,7 @@ TEST(FileWriter, ReplacesTheFileWithWhatWasStreamed) {
 
 // A set-group-ID folder gives new files its group; the replaced file keeps its own.
 TEST(FileWriter, KeepsTheGroupInASetGroupIdFolder) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another group";
+  if (geteuid() != 0) SKIP_NOT_APPLICABLE("needs root to make a folder of another group");
   TempDir dir;
   ASSERT_EQ(chown(dir.path().c_str(), 0, test::kNobody), 0);
   chmod(dir.path().c_str(), 02775);
@@ -115,7 +116,7 @@ TEST(FileWriter, RefusesWhatItCannotReplaceWithTheCause) {
 }
 
 TEST(FileWriter, AFileTheUserMayNotWriteIsRefused) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  if (geteuid() != 0) SKIP_NOT_APPLICABLE("needs root to run as another user");
   TempDir dir;
   chmod(dir.path().c_str(), 0777);
   const auto path = dir / "a.txt";
@@ -134,7 +135,7 @@ TEST(FileWriter, AFileTheUserMayNotWriteIsRefused) {
 // fs.protected_symlinks would: another user's link there could otherwise aim the save at a file
 // of the saving user (here root's), which a rename would then replace.
 TEST(FileWriter, FollowsOnlyTheLinksTheKernelWouldInASharedStickyFolder) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give links and folders to another user";
+  if (geteuid() != 0) SKIP_NOT_APPLICABLE("needs root to give links and folders to another user");
   struct Case {
     const char* what;
     mode_t folderMode;
@@ -189,7 +190,8 @@ TEST(FileWriter, InPlaceRefusesAFileSwappedInAfterTheLook) {
   };
   for (const Case& c : cases) {
     UniqueFd fan(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY));
-    if (!fan) GTEST_SKIP() << "fanotify is not permitted here: " << std::strerror(errno);
+    if (!fan && geteuid() != 0) SKIP_NOT_APPLICABLE("needs root for fanotify");
+    REQUIRE_OR_SKIP(fan, "fanotify is not permitted here: " << std::strerror(errno));
     TempDir home;
     const test::ScopedEnv cache("XDG_CACHE_HOME", (home / "cache").string());
     WriteAll(home / "decoy", "decoy");
@@ -271,7 +273,7 @@ TEST(FileWriter, InPlaceTheBackupCopyGoesOnceTheWriteIsComplete) {
 // back, and the copy stays, named in the message.
 TEST(FileWriter, InPlaceOnAFullDiskKeepsTheCopyAndNamesIt) {
   test::TmpfsMount disk(256 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  VINTREL_NEED_TMPFS(disk);
   TempDir home;
   const test::ScopedEnv cache("XDG_CACHE_HOME", (home / "cache").string());
   const auto path = disk / "a.txt";

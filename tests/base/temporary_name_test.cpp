@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "tests/file_system.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -134,7 +135,8 @@ TEST(RemoveStaleTemporaries, HostNamesWithDashesAndDots) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "a host name of its own is not permitted here";
+  if (WEXITSTATUS(status) == 77 && geteuid() != 0) SKIP_NOT_APPLICABLE("needs root for a host name of its own");
+  REQUIRE_OR_SKIP(WEXITSTATUS(status) != 77, "a host name of its own is not permitted here");
   std::vector<std::string> expected = {similar, longer};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(dir.path()), expected);

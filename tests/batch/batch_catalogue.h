@@ -7,29 +7,10 @@
 
 #include "catalogue/writer.h"
 #include "tests/sqlite_db.h"
+#include "tests/support/catalogue_builder.h"
 #include "tests/test_util.h"
 
 namespace vintrel::test {
-
-struct ParamSpec {
-  const char* name;
-  const char* value;  // initial and current
-};
-
-// A query; texts are UTF-8 here and CP932 in the record. `sql` holds lines separated by '\n'.
-inline QPRec MakeQuery(const char* title, std::vector<ParamSpec> params, std::string_view sql,
-                       const std::string& connect = "Provider=SQLite;Data Source=data.db") {
-  QPRec query;
-  query.Title = Sj(title);
-  query.Connect = Sj(connect);
-  for (const ParamSpec& p : params) query.Params.push_back({Sj(p.name), Sj("備考"), Sj(p.value), Sj(p.value)});
-  for (std::string_view rest = sql; !rest.empty();) {
-    const std::size_t end = rest.find('\n');
-    query.SqlText += Sj(rest.substr(0, end)) + "\r";
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-  }
-  return query;
-}
 
 // Japanese text, quotes, a comma, CR LF inside a value, NULL beside '', and text CP932 cannot
 // hold (two characters written as '?').

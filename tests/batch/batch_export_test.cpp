@@ -15,9 +15,10 @@
 #include "report/run_workflow.h"
 #include "tests/batch/batch_catalogue.h"
 #include "tests/batch/batch_process.h"
-#include "tests/export/run_program.h"
-#include "tests/query/query_test_util.h"
 #include "tests/query/pg_test_db.h"
+#include "tests/query/query_test_util.h"
+#include "tests/support/process.h"
+#include "tests/support/spreadsheets.h"
 
 namespace vintrel {
 namespace {
@@ -56,11 +57,7 @@ ExportOutcome WindowExport(const std::filesystem::path& cataloguePath, const std
 
 // What the file holds: its bytes, or for an .xlsx its sheet as python3-openpyxl reads it.
 std::string Content(const std::filesystem::path& path, ExportFormat format) {
-  if (format != ExportFormat::Xlsx) return test::ReadAll(path);
-  const test::ProgramOutput read =
-      test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xlsx.py", path.string()});
-  EXPECT_EQ(read.exitCode, 0) << path;
-  return read.out;
+  return format == ExportFormat::Xlsx ? test::ReadXlsx(path) : test::ReadAll(path);
 }
 
 struct Compared {
@@ -122,7 +119,7 @@ TEST(BatchExport, TheSampleCatalogueAsTheWindowSavesIt) {
 
 TEST(BatchExport, JapaneseTextNullsQuotesAndLineBreaks) {
   test::BatchFolders folders;
-  test::MakeSqliteDb(folders.catalogueDir() / "data.db", test::kMixedData);
+  test::MakeSqliteDb(folders.catalogueDir() / "sample.db", test::kMixedData);
   QPCatalogue catalogue;
   catalogue.AddQuery(test::Sj("試験"), MakeQuery("名前で", {{"名前", "山田"}},
                                                  "SELECT * FROM t\nWHERE 名前 LIKE '%【名前】%' OR '【名前】' = '全部'\nORDER BY ID"));
@@ -147,14 +144,15 @@ TEST(BatchExport, JapaneseTextNullsQuotesAndLineBreaks) {
 // enough to measure the xlsx columns on; the file is still the window's.
 TEST(BatchExport, RecordsInManyBatches) {
   test::BatchFolders folders;
-  test::MakeSqliteDb(folders.catalogueDir() / "data.db", "CREATE TABLE u(i INTEGER);");
+  test::MakeSqliteDb(folders.catalogueDir() / "sample.db", "CREATE TABLE u(i INTEGER);");
   QPCatalogue catalogue;
   catalogue.AddQuery(test::Sj("試験"),
-                     MakeQuery("多数", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000)\n"
-                                           "SELECT x, printf('%.*c', x % 90, '名') AS 名前, x * 0.5 AS f,\n"
-                                           "CASE WHEN x % 7 = 0 THEN NULL ELSE date('2024-01-01', '+' || x || ' days') END AS d\n"
-                                           "FROM c",
-                               "Provider=SQLite;Data Source=data.db"));
+                     MakeQuery("多数", {},
+                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000)\n"
+                               "SELECT x, printf('%.*c', x % 90, '名') AS 名前, x * 0.5 AS f,\n"
+                               "CASE WHEN x % 7 = 0 THEN NULL ELSE date('2024-01-01', '+' || x || ' days') END AS d\n"
+                               "FROM c",
+                               "Provider=SQLite;Data Source=sample.db"));
   folders.WriteCatalogue(catalogue);
   ExpectSameFiles(folders, {"試験", "多数", {}});
 }

@@ -15,9 +15,10 @@
 #include "report/run_workflow.h"
 #include "tests/batch/batch_catalogue.h"
 #include "tests/batch/batch_process.h"
-#include "tests/export/run_program.h"
 #include "tests/file_system.h"
 #include "tests/interrupted_write.h"
+#include "tests/support/process.h"
+#include "tests/support/requirements.h"
 
 namespace vintrel {
 namespace {
@@ -42,7 +43,7 @@ constexpr const char* kOld = "old content";
 class BatchProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::MakeSqliteDb(folders_.catalogueDir() / "data.db", test::kMixedData);
+    test::MakeSqliteDb(folders_.catalogueDir() / "sample.db", test::kMixedData);
     QPCatalogue catalogue;
     const std::string kind = "試験";
     catalogue.AddQuery(test::Sj(kind), MakeQuery("一覧", {}, "SELECT * FROM t ORDER BY ID"));
@@ -179,7 +180,7 @@ TEST_F(BatchProgramTest, TargetsThatCannotBeWrittenExitFiveAndTheOdbcPathsRefusa
 
   QPCatalogue catalogue;
   catalogue.AddQuery(test::Sj("試験"), MakeQuery("二つの文", {}, "SELECT 1; SELECT 2",
-                                                   "DRIVER={SQLite3 ODBC Driver};Database=data.db"));
+                                                 "DRIVER={SQLite3 ODBC Driver};Database=sample.db"));
   folders_.WriteCatalogue(catalogue);
   const std::filesystem::path target = folders_.output() / "refused.csv";
   const test::BatchResult run = test::RunBatch(Args("二つの文", {"--csv", target.string()}), folders_.caller());
@@ -192,7 +193,7 @@ TEST_F(BatchProgramTest, TargetsThatCannotBeWrittenExitFiveAndTheOdbcPathsRefusa
 // before it), and the file that was there stays whole.
 TEST_F(BatchProgramTest, AFullDiskForXlsxNamesTheFileAndTheCauseAndKeepsTheOldFile) {
   test::TmpfsMount tmpfs(256 * 1024);
-  if (!tmpfs.mounted()) GTEST_SKIP() << tmpfs.why();
+  VINTREL_NEED_TMPFS(tmpfs);
   const std::filesystem::path target = tmpfs.path() / "full.xlsx";
   test::WriteAll(target, kOld);
   const test::BatchResult run = test::RunBatch(Args("長い行", {"--xlsx", target.string()}), folders_.caller());
@@ -536,7 +537,7 @@ TEST_F(BatchProgramTest, TheProgressLineShowsOnATerminalOnly) {
 }
 
 TEST(BatchBinary, LinksNoQtWidgetsOrGuiLibrary) {
-  const test::ProgramOutput dynamic = test::RunProgram({"/usr/bin/readelf", "-d", test::kBatchProgram});
+  const test::ProcessResult dynamic = test::RunProcess({"/usr/bin/readelf", "-d", test::kBatchProgram});
   ASSERT_EQ(dynamic.exitCode, 0);
   ASSERT_NE(dynamic.out.find("(NEEDED)"), std::string::npos) << dynamic.out;
   EXPECT_EQ(dynamic.out.find("libQt6Widgets"), std::string::npos) << dynamic.out;

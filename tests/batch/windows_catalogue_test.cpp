@@ -7,6 +7,7 @@
 #include "tests/batch/batch_catalogue.h"
 #include "tests/batch/batch_process.h"
 #include "tests/query/mariadb_test_db.h"
+#include "tests/support/requirements.h"
 
 namespace vintrel {
 namespace {
@@ -17,14 +18,14 @@ TEST(WindowsCatalogue, WindowsDriverNamesRunAgainstTheLocalServers) {
   test::MariaDbServer maria;
   const char* pgPort = std::getenv("VINTREL_PG_PORT");
   const char* pgPassword = std::getenv("VINTREL_PG_PASSWORD");
-  if (!test::FindMariaDbServer(maria) || !pgPort || !pgPassword)
-    GTEST_SKIP() << "needs the MariaDB and PostgreSQL servers that tools/run-tests.sh starts";
+  REQUIRE_OR_SKIP(test::FindMariaDbServer(maria) && pgPort && pgPassword,
+                  "needs the MariaDB and PostgreSQL servers that tools/run-tests.sh starts");
   ASSERT_EQ(test::MariaDbExec(maria,
                               "DROP TABLE IF EXISTS win_t; CREATE TABLE win_t(id int, name varchar(10));"
                               "INSERT INTO win_t VALUES (7, 'maria'); SELECT 'made'"),
             "made");
   test::BatchFolders folders;
-  test::MakeSqliteDb(folders.catalogueDir() / "data.db",
+  test::MakeSqliteDb(folders.catalogueDir() / "sample.db",
                      "CREATE TABLE t(id INTEGER, name TEXT); INSERT INTO t VALUES (5, 'lite');");
   struct Case {
     const char* title;
@@ -39,7 +40,7 @@ TEST(WindowsCatalogue, WindowsDriverNamesRunAgainstTheLocalServers) {
        std::string("Driver={PostgreSQL Unicode(x64)};Server=127.0.0.1;Port=") + pgPort +
            ";Database=postgres;Uid=postgres;Pwd=" + pgPassword + ";SSLmode=disable",
        "SELECT 8 AS id, 'pg' AS name", "\"8\",\"pg\""},
-      {"SQLite", "DRIVER={SQLite3 ODBC Driver};Database=data.db;LongNames=0;Timeout=1000;NoTXN=0",
+      {"SQLite", "DRIVER={SQLite3 ODBC Driver};Database=sample.db;LongNames=0;Timeout=1000;NoTXN=0",
        "SELECT id, name FROM t", "\"5\",\"lite\""},
   };
   QPCatalogue catalogue;

@@ -11,6 +11,7 @@
 #include "query/connection.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/sqlite_db.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -76,7 +77,7 @@ TEST(SortOrder, FollowsSqlitesOrderForEveryKindOfColumn) {
 
 TEST(SortOrder, FollowsPostgresOrderForExactNumbersDatesAndTimes) {
   test::PgServer server;
-  if (!test::FindPgServer(server)) GTEST_SKIP() << "no PostgreSQL server: tools/run-tests.sh starts one";
+  REQUIRE_OR_SKIP(test::FindPgServer(server), test::kNoPgServer);
   const char* const database = "vintrel_sort_test";
   ASSERT_EQ(test::MakePgDatabase(server, database, R"(
     CREATE TABLE t(id int, num numeric(30,2), free numeric, f float8, day date, at timestamp, tz timestamptz, s text);

@@ -15,6 +15,7 @@
 #include "catalogue/writer.h"
 #include "tests/catalogue/catalogue_dump.h"
 #include "tests/file_system.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -129,7 +130,7 @@ TEST(CatalogueFile, AFailedSaveLeavesThePreviousFileWhole) {
 
 TEST(CatalogueFile, AFullDiskLeavesThePreviousFileWholeAndSaysSo) {
   test::TmpfsMount disk(256 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  VINTREL_NEED_TMPFS(disk);
   CatalogueFile file(disk / CatalogueFile::kFileName);
   ASSERT_TRUE(file.Save(Sample(100)));
   const std::string before = ReadAll(file.path());
@@ -225,7 +226,7 @@ TEST(CatalogueFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
 // would change its owner, its links or need a folder the user may not write, the file is
 // written in place and keeps all of these.
 TEST(CatalogueFile, SharedCataloguesKeepTheirOwnerModeAndLinks) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  if (geteuid() != 0) SKIP_NOT_APPLICABLE("needs root to run as another user");
   TempDir dir;
   chmod(dir.path().c_str(), 0755);
   const auto home = dir / "home";
@@ -289,7 +290,7 @@ TEST(CatalogueFile, SharedCataloguesKeepTheirOwnerModeAndLinks) {
 
 // Root may give a replaced file back to its owner: the file is replaced and keeps its owner.
 TEST(CatalogueFile, RootGivesTheReplacedFileBackToItsOwner) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  if (geteuid() != 0) SKIP_NOT_APPLICABLE("needs root");
   TempDir dir;
   const auto path = dir / CatalogueFile::kFileName;
   WriteAll(path, "old");

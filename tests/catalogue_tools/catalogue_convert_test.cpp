@@ -7,6 +7,7 @@
 #include "catalogue/reader.h"
 #include "catalogue_tools/catalogue_check.h"
 #include "tests/file_system.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -158,7 +159,7 @@ TEST(ConvertKeepingOriginal, FailuresLeaveTheFileAsItWas) {
   EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"VRstartup.txt"});
 
   test::TmpfsMount disk(64 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  VINTREL_NEED_TMPFS(disk);
   const std::filesystem::path full = disk / "VRstartup.txt";
   const std::string large = "[use]" + std::string(40 * 1024, 'a') + "\n";
   test::WriteAll(full, large);

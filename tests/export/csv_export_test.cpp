@@ -7,9 +7,11 @@
 
 #include <csignal>
 
-#include "tests/export/run_program.h"
-#include "tests/file_system.h"
 #include "tests/export/store_fixture.h"
+#include "tests/file_system.h"
+#include "tests/support/process.h"
+#include "tests/support/requirements.h"
+#include "tests/support/spreadsheets.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -127,7 +129,7 @@ TEST(CsvExport, ReplacesAnExistingFile) {
 
 // Another program's reader: Python's csv module, decoding CP932 strictly.
 TEST(CsvExport, ReadBackByPythonCsv) {
-  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  REQUIRE_OR_SKIP(test::HavePythonModule("csv"), "no /usr/bin/python3");
   TempDir dir;
   const auto path = dir / "back.csv";
   const ResultStore store = MakeStore({"番号", "値", "備考", "更新日"}, {
@@ -136,13 +138,11 @@ TEST(CsvExport, ReadBackByPythonCsv) {
                                                                         {"3", "全角〜−", " c\rd\ne ", "x"},
                                                                     });
   ASSERT_TRUE(WriteCsv(store, path.string()).status);
-  const auto back =
-      test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_csv.py", path.string()});
-  ASSERT_EQ(back.exitCode, 0);
   // CP932 0x8160 and 0x817C read back as FULLWIDTH TILDE and FULLWIDTH HYPHEN-MINUS, as on Windows.
-  EXPECT_EQ(back.out,
+  EXPECT_EQ(test::ReadCp932Csv(path),
             "番号\x1f値\x1f備考\x1e"
-            "1\x1fHe said \"hi\", twice\x1f" "a\r\nb\x1e"
+            "1\x1fHe said \"hi\", twice\x1f"
+            "a\r\nb\x1e"
             "2\x1f\x1f\x1e"
             "3\x1f全角～－\x1f c\rd\ne \x1e");
 }
@@ -208,7 +208,7 @@ TEST(CsvExport, AFailurePartOfTheWayLeavesTheOldFileWhole) {
 
 TEST(CsvExport, AFullDiskLeavesTheOldFileWhole) {
   test::TmpfsMount disk(512 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  VINTREL_NEED_TMPFS(disk);
   const auto path = disk / "old.csv";
   const std::string old = OldFile();
   test::WriteAll(path, old);

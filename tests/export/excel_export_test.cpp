@@ -8,9 +8,11 @@
 #include <fstream>
 
 #include "tests/export/biff_records.h"
-#include "tests/export/run_program.h"
 #include "tests/export/store_fixture.h"
 #include "tests/file_system.h"
+#include "tests/support/process.h"
+#include "tests/support/requirements.h"
+#include "tests/support/spreadsheets.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -23,13 +25,9 @@ using test::ReadAll;
 using test::Sj;
 using test::TempDir;
 
-std::string ReadXls(const std::filesystem::path& path) {
-  const auto r = test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xls.py", path.string()});
-  EXPECT_EQ(r.exitCode, 0);
-  return r.out;
-}
+using test::ReadXls;
 
-bool HaveXlrd() { return std::filesystem::exists("/usr/bin/python3"); }
+bool HaveXlrd() { return test::HavePythonModule("xlrd"); }
 
 TEST(ExcelExport, OneFieldAndOneRecordGiveThe153ByteFile) {
   TempDir dir;
@@ -51,7 +49,7 @@ TEST(ExcelExport, OneFieldAndOneRecordGiveThe153ByteFile) {
 }
 
 TEST(ExcelExport, ReadBackByXlrd) {
-  if (!HaveXlrd()) GTEST_SKIP() << "no /usr/bin/python3";
+  REQUIRE_OR_SKIP(HaveXlrd(), "no python3-xlrd");
   TempDir dir;
   const auto path = dir / "sheet.xls";
   // Every column, 備考 included and those after it; numbers stay text; NULL and empty are
@@ -79,9 +77,8 @@ TEST(ExcelExport, AnEmptyResultGivesTheHeaderRow) {
   const auto sheet = ParseBiff(ReadAll(path));
   EXPECT_TRUE(sheet.wellFormed);
   EXPECT_EQ(sheet.dimensionRows, 3);  // RowCount 1, + 2
-  if (HaveXlrd()) {
-    EXPECT_EQ(ReadXls(path), "rows\t1\tcols\t2\n0\t0\tID\n0\t1\t名前\n");
-  }
+  REQUIRE_OR_SKIP(HaveXlrd(), "no python3-xlrd");
+  EXPECT_EQ(ReadXls(path), "rows\t1\tcols\t2\n0\t0\tID\n0\t1\t名前\n");
 }
 
 TEST(ExcelExport, CutsLongTextsOnCharactersAndCountsOnlyKeptReplacements) {
@@ -101,10 +98,9 @@ TEST(ExcelExport, CutsLongTextsOnCharactersAndCountsOnlyKeptReplacements) {
   EXPECT_EQ(sheet.labels[2].text, Sj(kanji127));
   EXPECT_EQ(sheet.labels[3].text, "?" + Sj(kanji127));
   EXPECT_EQ(sheet.labels[4].text, "?x");
-  if (HaveXlrd()) {
-    EXPECT_EQ(ReadXls(path), "rows\t5\tcols\t1\n0\t0\tv\n1\t0\t" + std::string(255, 'a') + "\n2\t0\t" + kanji127 +
-                                 "\n3\t0\t?" + kanji127 + "\n4\t0\t?x\n");
-  }
+  REQUIRE_OR_SKIP(HaveXlrd(), "no python3-xlrd");
+  EXPECT_EQ(ReadXls(path), "rows\t5\tcols\t1\n0\t0\tv\n1\t0\t" + std::string(255, 'a') + "\n2\t0\t" + kanji127 +
+                               "\n3\t0\t?" + kanji127 + "\n4\t0\t?x\n");
 }
 
 TEST(ExcelExport, RefusesSheetsBeyondTheLimitsBeforeWritingAnything) {
@@ -163,7 +159,7 @@ TEST(ExcelExport, ASaveFailureCarriesTheWritersText) {
 // temporary file is left.
 TEST(ExcelExport, AFullDiskLeavesTheOldFileWhole) {
   test::TmpfsMount disk(512 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  VINTREL_NEED_TMPFS(disk);
   const auto path = disk / "old.xls";
   std::string old;
   for (int i = 0; old.size() < 100 * 1024; ++i) old += "old sheet " + std::to_string(i) + "\n";
@@ -198,7 +194,7 @@ TEST(ExcelExport, ReplacesAnExistingFile) {
 // before the failure, whole, and the failure is told apart from a failed save.
 TEST(ExcelExport, AFillingFailureStillWritesTheCellsBefore) {
 #ifdef VINTREL_ASAN
-  GTEST_SKIP() << "an address space limit does not work under AddressSanitizer";
+  SKIP_NOT_APPLICABLE("an address space limit does not work under AddressSanitizer");
 #else
   const auto addressSpaceBytes = [] {
     std::ifstream statm("/proc/self/statm");

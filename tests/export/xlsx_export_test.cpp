@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/export/run_program.h"
 #include "tests/export/store_fixture.h"
 #include "tests/file_system.h"
+#include "tests/support/process.h"
+#include "tests/support/requirements.h"
+#include "tests/support/spreadsheets.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -56,20 +58,14 @@ ResultStore EveryKind() {
 
 constexpr const char* kTitle = "売上[2024]:集計/月別*確認?\\とても長い名前の報告書です";
 
-std::string ReadXlsx(const std::filesystem::path& path) {
-  const auto r = test::RunProgram({"/usr/bin/python3", VINTREL_SOURCE_DIR "/tests/export/read_xlsx.py", path.string()});
-  EXPECT_EQ(r.exitCode, 0);
-  return r.out;
-}
+using test::ReadXlsx;
 
-bool HaveOpenpyxl() {
-  return test::RunProgram({"/usr/bin/python3", "-c", "import openpyxl"}).exitCode == 0;
-}
+bool HaveOpenpyxl() { return test::HavePythonModule("openpyxl"); }
 
 // Every cell as python3-openpyxl reads it: types, values, formats, the bold frozen header
 // with its filter, the cleaned and cut sheet name.
 TEST(XlsxExport, ReadBackByOpenpyxl) {
-  if (!HaveOpenpyxl()) GTEST_SKIP() << "no python3-openpyxl";
+  REQUIRE_OR_SKIP(HaveOpenpyxl(), "no python3-openpyxl");
   TempDir dir;
   const auto path = dir / "out.xlsx";
   const XlsxWriteResult r = WriteXlsx(EveryKind(), path.string(), kTitle);
@@ -139,7 +135,7 @@ TEST(XlsxExport, ReadBackByOpenpyxl) {
 // columns of a scale; the value stays the number. No scale, scale 0 and a text cell keep the
 // general format, and a scale beyond Excel's 30 decimals shows 30.
 TEST(XlsxExport, DecimalsShowTheirDeclaredScale) {
-  if (!HaveOpenpyxl()) GTEST_SKIP() << "no python3-openpyxl";
+  REQUIRE_OR_SKIP(HaveOpenpyxl(), "no python3-openpyxl");
   TempDir dir;
   const auto path = dir / "scale.xlsx";
   const ResultStore store = MakeTypedStore(
@@ -173,11 +169,11 @@ TEST(XlsxExport, DecimalsShowTheirDeclaredScale) {
 
 // LibreOffice, another reader, gives the values back as text.
 TEST(XlsxExport, ConvertedByLibreOffice) {
-  if (!std::filesystem::exists("/usr/bin/soffice")) GTEST_SKIP() << "no LibreOffice";
+  REQUIRE_OR_SKIP(std::filesystem::exists("/usr/bin/soffice"), "no LibreOffice");
   TempDir dir;
   const auto path = dir / "lo.xlsx";
   ASSERT_TRUE(WriteXlsx(EveryKind(), path.string(), "一覧").status);
-  const auto r = test::RunProgram({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
+  const auto r = test::RunProcess({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
                                    "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1",
                                    "--outdir", (dir / "csv").string(), path.string()});
   ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -201,7 +197,7 @@ TEST(XlsxExport, ConvertedByLibreOffice) {
 // must not make the sheet unreadable (openpyxl stops at it; LibreOffice drops it and every
 // record after it without a word).
 TEST(XlsxExport, NoncharactersInATextKeepTheSheetReadable) {
-  if (!HaveOpenpyxl()) GTEST_SKIP() << "no python3-openpyxl";
+  REQUIRE_OR_SKIP(HaveOpenpyxl(), "no python3-openpyxl");
   TempDir dir;
   const auto path = dir / "nonchar.xlsx";
   const ResultStore store = MakeTypedStore({{"名前", K::Text}, {"番号", K::Integer}},
@@ -221,7 +217,7 @@ TEST(XlsxExport, TextsReadBackAsExcelDecodesThem) {
   const ResultStore store =
       MakeTypedStore({{"v", K::Text}}, {{"_x0041_"}, {"Order_x0020_Date"}, {"a\x01" "b"}, {"x\r\ny"}, {"_x00_"}});
   ASSERT_TRUE(WriteXlsx(store, path.string(), "t").status);
-  const auto r = test::RunProgram({"/usr/bin/python3", "-c", R"(
+  const auto r = test::RunProcess({"/usr/bin/python3", "-c", R"(
 import re, sys, zipfile, xml.etree.ElementTree as ET
 ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
 sheet = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))
@@ -230,7 +226,8 @@ for cell in sheet.iter(ns + 'c'):
     if t is not None:
         text = re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), t.text or '')
         print(cell.get('r'), text.encode('unicode_escape').decode('ascii'))
-)", path.string()});
+)",
+                                   path.string()});
   ASSERT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out,
             "A1 v\n"
@@ -244,7 +241,7 @@ for cell in sheet.iter(ns + 'c'):
 // A sheet shows a date-time to the second: a value a fraction of a second before midnight must
 // not show as the next day (nor 9999-12-31's last moment as a year Excel cannot hold).
 TEST(XlsxExport, FractionsOfASecondDoNotShowTheNextSecond) {
-  if (!std::filesystem::exists("/usr/bin/soffice")) GTEST_SKIP() << "no LibreOffice";
+  REQUIRE_OR_SKIP(std::filesystem::exists("/usr/bin/soffice"), "no LibreOffice");
   TempDir dir;
   const auto path = dir / "late.xlsx";
   const ResultStore store = MakeTypedStore({{"日時", K::Timestamp}, {"時刻", K::Time}},
@@ -252,7 +249,7 @@ TEST(XlsxExport, FractionsOfASecondDoNotShowTheNextSecond) {
                                             {"2024-03-01 12:00:00.7", "12:00:00.7"},
                                             {"9999-12-31 23:59:59.999999", std::nullopt}});
   ASSERT_TRUE(WriteXlsx(store, path.string(), "t").status);
-  const auto r = test::RunProgram({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
+  const auto r = test::RunProcess({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
                                    "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1",
                                    "--outdir", (dir / "csv").string(), path.string()});
   ASSERT_EQ(r.exitCode, 0) << r.out;

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
-
+#include "tests/support/requirements.h"
+#include "tests/support/spreadsheets.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -126,7 +125,7 @@ TEST(TWriteBiff, ReplacesAnExistingFile) {
 
 // Another program's reader: python3-xlrd reads the Japanese texts through the code page.
 TEST(TWriteBiff, ReadBackByXlrd) {
-  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  REQUIRE_OR_SKIP(test::HavePythonModule("xlrd"), "no python3-xlrd");
   TempDir dir;
   const auto path = dir / "jp.xls";
   std::string longJapanese;
@@ -140,13 +139,7 @@ TEST(TWriteBiff, ReadBackByXlrd) {
     w.WriteText(2, 1, 0, longJapanese);
     ASSERT_TRUE(w.Close());
   }
-  const std::string cmd = "/usr/bin/python3 " VINTREL_SOURCE_DIR "/tests/export/read_xls.py " + path.string();
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), &pclose);
-  ASSERT_TRUE(pipe);
-  std::string out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
+  const std::string out = test::ReadXls(path);
   std::string kanji;
   for (int i = 0; i < 127; ++i) kanji += "漢";
   EXPECT_EQ(out, "rows\t3\tcols\t2\n0\t0\t社員番号\n0\t1\t氏名\n1\t0\t7\n1\t1\t山田　太郎～\n2\t1\t" + kanji + "\n");

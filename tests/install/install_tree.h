@@ -7,9 +7,18 @@
 #include <map>
 #include <string>
 
-#include "tests/install/process.h"
+#include "tests/support/process.h"
+#include "tests/test_util.h"
 
 namespace vintrel::test {
+
+// An install tool's output and errors together, in the order written; packing takes minutes.
+inline ProcessResult RunTool(const std::vector<std::string>& argv) {
+  ProcessOptions options;
+  options.errorsIntoOut = true;
+  options.guard = std::chrono::minutes(10);
+  return RunProcess(argv, options);
+}
 
 // Every file and folder under `root`, by its path relative to `root`, with its mode bits.
 inline std::map<std::string, unsigned> ListTree(const std::filesystem::path& root) {
@@ -23,8 +32,7 @@ inline std::map<std::string, unsigned> ListTree(const std::filesystem::path& roo
 }
 
 inline void InstallInto(const std::filesystem::path& prefix) {
-  const ProcessResult installed =
-      RunProcess({VINTREL_CMAKE, "--install", VINTREL_BUILD_DIR, "--prefix", prefix.string()});
+  const ProcessResult installed = RunTool({VINTREL_CMAKE, "--install", VINTREL_BUILD_DIR, "--prefix", prefix.string()});
   ASSERT_EQ(installed.exitCode, 0) << installed.out;
 }
 

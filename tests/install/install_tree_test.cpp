@@ -33,9 +33,9 @@ class InstallTree : public ::testing::Test {
     // What the desktop's package triggers do once the files are in place: the MIME database and
     // the table of which program opens which type. Done after the tree is listed, as they add files.
     const fs::path share = prefix_->path() / "share";
-    const ProcessResult mime = RunProcess({"update-mime-database", (share / "mime").string()});
+    const ProcessResult mime = RunTool({"update-mime-database", (share / "mime").string()});
     EXPECT_EQ(mime.exitCode, 0) << mime.out;
-    const ProcessResult apps = RunProcess({"update-desktop-database", (share / "applications").string()});
+    const ProcessResult apps = RunTool({"update-desktop-database", (share / "applications").string()});
     EXPECT_EQ(apps.exitCode, 0) << apps.out;
     // Read before the MIME database is first used, and by the pictures' application.
     setenv("XDG_DATA_DIRS", (share.string() + ":/usr/share").c_str(), 1);
@@ -90,12 +90,11 @@ TEST_F(InstallTree, HoldsWhatTheDesktopLooksForAndNothingElse) {
 
 TEST_F(InstallTree, DesktopEntryAndMetainfoPassTheirValidators) {
   const fs::path desktop = Prefix() / "share/applications/vintrel.desktop";
-  const ProcessResult entry = RunProcess({"desktop-file-validate", desktop.string()});
+  const ProcessResult entry = RunTool({"desktop-file-validate", desktop.string()});
   EXPECT_EQ(entry.exitCode, 0) << entry.out;
   EXPECT_EQ(entry.out, "");
-  const ProcessResult meta =
-      RunProcess({"appstreamcli", "validate", "--no-net", "--pedantic",
-                  (Prefix() / "share/metainfo/io.github.vintrel.vintrel.metainfo.xml").string()});
+  const ProcessResult meta = RunTool({"appstreamcli", "validate", "--no-net", "--pedantic",
+                                      (Prefix() / "share/metainfo/io.github.vintrel.vintrel.metainfo.xml").string()});
   EXPECT_EQ(meta.exitCode, 0) << meta.out;
 
   const std::string text = ReadAll(desktop);
@@ -190,10 +189,10 @@ std::set<std::string> Options(std::string text) {
 TEST_F(InstallTree, ManPagesNameEveryOptionOfTheHelp) {
   for (const char* program : {"vintrel", "vintrel-batch"}) {
     SCOPED_TRACE(program);
-    const ProcessResult help = RunProcess({(Prefix() / "bin" / program).string(), "--help"});
+    const ProcessResult help = RunTool({(Prefix() / "bin" / program).string(), "--help"});
     ASSERT_EQ(help.exitCode, 0) << help.out;
     const ProcessResult page =
-        RunProcess({"gzip", "-dc", (Prefix() / "share/man/man1" / (std::string(program) + ".1.gz")).string()});
+        RunTool({"gzip", "-dc", (Prefix() / "share/man/man1" / (std::string(program) + ".1.gz")).string()});
     ASSERT_EQ(page.exitCode, 0) << page.out;
     const std::set<std::string> helpOptions = Options(help.out);
     EXPECT_FALSE(helpOptions.empty());

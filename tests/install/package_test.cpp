@@ -25,13 +25,13 @@ class Package : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     work_ = new TempDir;
-    const ProcessResult arch = RunProcess({"dpkg", "--print-architecture"});
+    const ProcessResult arch = RunTool({"dpkg", "--print-architecture"});
     ASSERT_EQ(arch.exitCode, 0) << arch.out;
     // The configuration `make package` uses; the package and CPack's scratch folder go to the
     // test's own folder, so a package made by hand stays as it is.
     const ProcessResult made =
-        RunProcess({VINTREL_CPACK, "--config", std::string(VINTREL_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                    (work_->path() / "out").string()});
+        RunTool({VINTREL_CPACK, "--config", std::string(VINTREL_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                 (work_->path() / "out").string()});
     ASSERT_EQ(made.exitCode, 0) << made.out;
     deb_ = new fs::path(work_->path() / "out" / ("vintrel_" + kDebVersion + "_" + Trimmed(arch.out) + ".deb"));
     ASSERT_TRUE(fs::exists(*deb_)) << made.out;
@@ -43,7 +43,7 @@ class Package : public ::testing::Test {
   static const fs::path& Deb() { return *deb_; }
   static fs::path Work() { return work_->path(); }
   static std::string Field(const char* name) {
-    const ProcessResult field = RunProcess({"dpkg-deb", "-f", Deb().string(), name});
+    const ProcessResult field = RunTool({"dpkg-deb", "-f", Deb().string(), name});
     EXPECT_EQ(field.exitCode, 0) << field.out;
     return Trimmed(field.out);
   }
@@ -55,7 +55,7 @@ class Package : public ::testing::Test {
 
 TEST_F(Package, HoldsTheInstallTreeOwnedByRoot) {
   // "drwxr-xr-x root/root 0 2026-12-16 10:36 ./usr/share/" for every entry.
-  const ProcessResult listing = RunProcess({"dpkg-deb", "-c", Deb().string()});
+  const ProcessResult listing = RunTool({"dpkg-deb", "-c", Deb().string()});
   ASSERT_EQ(listing.exitCode, 0) << listing.out;
   std::map<std::string, std::string> packaged;
   std::istringstream lines(listing.out);
@@ -102,17 +102,17 @@ TEST_F(Package, DeclaresItsFieldsAndRuntimeDependencies) {
 
 TEST_F(Package, BinariesAreStrippedWithoutRunPathAndTheDocsAreDebians) {
   const fs::path root = Work() / "root";
-  const ProcessResult extracted = RunProcess({"dpkg-deb", "-x", Deb().string(), root.string()});
+  const ProcessResult extracted = RunTool({"dpkg-deb", "-x", Deb().string(), root.string()});
   ASSERT_EQ(extracted.exitCode, 0) << extracted.out;
   for (const char* program : {"usr/bin/vintrel", "usr/bin/vintrel-batch"}) {
     SCOPED_TRACE(program);
-    const ProcessResult sections = RunProcess({"readelf", "-S", "-d", "-W", (root / program).string()});
+    const ProcessResult sections = RunTool({"readelf", "-S", "-d", "-W", (root / program).string()});
     ASSERT_EQ(sections.exitCode, 0) << sections.out;
     for (const char* absent : {".symtab", ".debug_info", "(RPATH)", "(RUNPATH)"})
       EXPECT_EQ(sections.out.find(absent), std::string::npos) << absent;
   }
   const ProcessResult changelog =
-      RunProcess({"gzip", "-dc", (root / "usr/share/doc/vintrel/changelog.Debian.gz").string()});
+      RunTool({"gzip", "-dc", (root / "usr/share/doc/vintrel/changelog.Debian.gz").string()});
   ASSERT_EQ(changelog.exitCode, 0);
   EXPECT_TRUE(changelog.out.starts_with("vintrel (" + kDebVersion + ") ")) << changelog.out;
   EXPECT_TRUE(ReadAll(root / "usr/share/doc/vintrel/copyright")
@@ -120,7 +120,7 @@ TEST_F(Package, BinariesAreStrippedWithoutRunPathAndTheDocsAreDebians) {
 }
 
 TEST_F(Package, LintianReportsNoError) {
-  const ProcessResult lintian = RunProcess({"lintian", "--fail-on", "error", Deb().string()});
+  const ProcessResult lintian = RunTool({"lintian", "--fail-on", "error", Deb().string()});
   EXPECT_EQ(lintian.exitCode, 0) << lintian.out;
   EXPECT_FALSE(std::regex_search(lintian.out, std::regex("(^|\n)E: "))) << lintian.out;
 }

@@ -13,6 +13,7 @@
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -49,8 +50,7 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
   void SetUp() override {
     const Target& target = GetParam();
     if (target.mariadb) {
-      if (!test::FindMariaDbServer(mariadb_))
-        GTEST_SKIP() << "no MariaDB server: tools/run-tests.sh starts one and sets VINTREL_MARIADB_*";
+      REQUIRE_OR_SKIP(test::FindMariaDbServer(mariadb_), test::kNoMariaDbServer);
       static const std::string made =
           test::MariaDbExec(mariadb_, std::string("DROP TABLE IF EXISTS conf; ") + kSchema + "; SELECT 'made'");
       ASSERT_EQ(made, "made");
@@ -62,9 +62,7 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
       cs_ = *target.odbcPrefix ? target.odbcPrefix + file_.string() : test::SqliteConnect(file_);
       return;
     }
-    if (!test::FindPgServer(server_))
-      GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
-                      "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
+    REQUIRE_OR_SKIP(test::FindPgServer(server_), test::kNoPgServer);
     // Made once for both PostgreSQL targets: no case may change it.
     static const std::string made = test::MakePgDatabase(server_, kPgDatabase, kSchema);
     ASSERT_EQ(made, "");

@@ -12,6 +12,7 @@
 #include "query/statement_scan.h"
 #include "tests/query/mariadb_test_db.h"
 #include "tests/query/query_test_util.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 class MariaDbOdbc : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!test::FindMariaDbServer(server_)) GTEST_SKIP() << "no MariaDB server: tools/run-tests.sh starts one";
+    REQUIRE_OR_SKIP(test::FindMariaDbServer(server_), test::kNoMariaDbServer);
     ASSERT_EQ(test::MariaDbExec(server_,
                                 "DROP TABLE IF EXISTS files_t; CREATE TABLE files_t(id int, s text) ENGINE=MyISAM;"
                                 "INSERT INTO files_t VALUES (1, 'a'), (2, NULL); SELECT 'made'"),

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/export/run_program.h"
+#include "tests/support/process.h"
+#include "tests/support/requirements.h"
 
 namespace vintrel::test {
 
@@ -38,17 +39,19 @@ inline bool FindMariaDbServer(MariaDbServer& out) {
   return true;
 }
 
-#define VINTREL_NEED_MARIADB(server)                                                                      \
-  ::vintrel::test::MariaDbServer server;                                                                  \
-  if (!::vintrel::test::FindMariaDbServer(server))                                                        \
-  GTEST_SKIP() << "no MariaDB server: set VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD, _ROOT_PASSWORD " \
-                  "and _FILES (tools/run-tests.sh does)"
+inline constexpr const char* kNoMariaDbServer =
+    "no MariaDB server: set VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD, _ROOT_PASSWORD and _FILES "
+    "(tools/run-tests.sh does)";
+
+#define VINTREL_NEED_MARIADB(server)     \
+  ::vintrel::test::MariaDbServer server; \
+  REQUIRE_OR_SKIP(::vintrel::test::FindMariaDbServer(server), ::vintrel::test::kNoMariaDbServer)
 
 // Runs `sql` (one or more statements) as root; the first value of the last result, without
 // its line end, or "error" when the client failed.
 inline std::string MariaDbExec(const MariaDbServer& server, const std::string& sql) {
-  const ProgramOutput out =
-      RunProgram({"/usr/bin/mariadb", "--no-defaults", "--default-character-set=utf8mb4", "--protocol=TCP", "-h",
+  const ProcessResult out =
+      RunProcess({"/usr/bin/mariadb", "--no-defaults", "--default-character-set=utf8mb4", "--protocol=TCP", "-h",
                   server.host, "-P", server.port, "-uroot", "-p" + server.rootPassword, "--batch",
                   "--skip-column-names", "-e", sql, server.database});
   if (out.exitCode != 0) return "error";

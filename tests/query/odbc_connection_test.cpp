@@ -14,12 +14,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "query/statement_scan.h"
 #include "query/connection.h"
-#include "tests/query/pg_test_db.h"
+#include "query/statement_scan.h"
 #include "tests/file_system.h"
+#include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -168,9 +169,7 @@ class PsqlOdbc : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!test::FindPgServer(server_))
-      GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
-                      "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
+    REQUIRE_OR_SKIP(test::FindPgServer(server_), test::kNoPgServer);
     ASSERT_EQ(made_.find("error"), std::string::npos) << made_;
     cs_ = Cs(server_.port);
   }

@@ -14,6 +14,7 @@
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -121,9 +122,7 @@ class OdbcFetch : public ::testing::TestWithParam<FetchTarget> {
   void SetUp() override {
     const FetchTarget& target = GetParam();
     if (target.server == Server::MariaDb) {
-      if (!test::FindMariaDbServer(maria_))
-        GTEST_SKIP() << "no MariaDB server: set VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD, _ROOT_PASSWORD and "
-                        "_FILES (tools/run-tests.sh does)";
+      REQUIRE_OR_SKIP(test::FindMariaDbServer(maria_), test::kNoMariaDbServer);
       ASSERT_EQ(test::MariaDbExec(maria_, target.table), "made");
       cs_ = maria_.OdbcString();
       return;
@@ -133,9 +132,7 @@ class OdbcFetch : public ::testing::TestWithParam<FetchTarget> {
       cs_ = "Driver={SQLite3};Database=" + file_.string();
       return;
     }
-    if (!test::FindPgServer(server_))
-      GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
-                      "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
+    REQUIRE_OR_SKIP(test::FindPgServer(server_), test::kNoPgServer);
     static const std::string made = test::MakePgDatabase(server_, "vintrel_fetch_test", GetParam().table);
     ASSERT_EQ(made, "");
     cs_ = "Driver={PostgreSQL Unicode};Server=" + server_.host + ";Port=" + server_.port +

@@ -3,10 +3,11 @@
 
 #include <filesystem>
 
-#include "query/statement_scan.h"
 #include "query/connection.h"
+#include "query/statement_scan.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -23,9 +24,7 @@ class PostgresConnection : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!test::FindPgServer(server_))
-      GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
-                      "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
+    REQUIRE_OR_SKIP(test::FindPgServer(server_), test::kNoPgServer);
     ASSERT_EQ(made_.find("error"), std::string::npos) << made_;
   }
 

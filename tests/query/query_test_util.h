@@ -13,6 +13,7 @@
 #include <string>
 
 #include "query/connection.h"
+#include "tests/support/requirements.h"
 
 namespace vintrel::test {
 
@@ -31,11 +32,13 @@ inline bool FindPgServer(PgServer& out) {
   return true;
 }
 
-#define VINTREL_NEED_PG(server)                                                                       \
-  ::vintrel::test::PgServer server;                                                                   \
-  if (!::vintrel::test::FindPgServer(server))                                                         \
-  GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and " \
-                  "VINTREL_PG_PASSWORD (tools/run-tests.sh does)"
+inline constexpr const char* kNoPgServer =
+    "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and VINTREL_PG_PASSWORD "
+    "(tools/run-tests.sh does)";
+
+#define VINTREL_NEED_PG(server)     \
+  ::vintrel::test::PgServer server; \
+  REQUIRE_OR_SKIP(::vintrel::test::FindPgServer(server), ::vintrel::test::kNoPgServer)
 
 // A TCP socket on 127.0.0.1 that takes connections into its backlog and never answers them.
 class SilentListener {

@@ -14,6 +14,7 @@
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
+#include "tests/support/requirements.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -184,9 +185,7 @@ class ValueTexts : public ::testing::TestWithParam<Backend> {
       sql_ = "select * from v";
       return;
     }
-    if (!test::FindPgServer(server_))
-      GTEST_SKIP() << "no PostgreSQL server: set VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER and "
-                      "VINTREL_PG_PASSWORD (tools/run-tests.sh does)";
+    REQUIRE_OR_SKIP(test::FindPgServer(server_), test::kNoPgServer);
     static const std::string made = test::MakePgDatabase(
         server_, kPgDatabase, std::string("ALTER DATABASE ") + kPgDatabase + " SET TimeZone = 'Asia/Tokyo'");
     ASSERT_EQ(made, "");
@@ -201,9 +200,7 @@ class ValueTexts : public ::testing::TestWithParam<Backend> {
 
   // Through the mariadb client as root, read as the test's user through the driver.
   void SetUpMariaDb() {
-    if (!test::FindMariaDbServer(maria_))
-      GTEST_SKIP() << "no MariaDB server: set VINTREL_MARIADB_HOST, _PORT, _USER, _PASSWORD, _ROOT_PASSWORD and "
-                      "_FILES (tools/run-tests.sh does)";
+    REQUIRE_OR_SKIP(test::FindMariaDbServer(maria_), test::kNoMariaDbServer);
     std::string create = "DROP TABLE IF EXISTS value_texts_t; CREATE TABLE value_texts_t(",
                 insert = "INSERT INTO value_texts_t VALUES (";
     for (std::size_t i = 0; i < std::size(kMariaDbValues); ++i) {
@@ -271,7 +268,7 @@ TEST_P(ValueTexts, EveryValueComesWithTheNativeTextAndItsKind) {
 // MariaDB's table holds what the mariadb client prints (--batch writes a line end as "\n" and
 // NULL as "NULL"), but for bits and binary values, which it prints as raw bytes.
 TEST_P(ValueTexts, MariaDbsTableIsWhatItsClientPrints) {
-  if (GetParam().database != Database::MariaDb) GTEST_SKIP() << "MariaDB only";
+  if (GetParam().database != Database::MariaDb) SKIP_NOT_APPLICABLE("MariaDB only");
   const std::string line = test::MariaDbExec(maria_, sql_);
   std::vector<std::string> printed(1);
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -294,7 +291,7 @@ TEST_P(ValueTexts, MariaDbsTableIsWhatItsClientPrints) {
 // An SQLite expression has no declared type: each value has its storage class's kind. The
 // native path keeps the kind per value; the driver names the column after the first value.
 TEST_P(ValueTexts, AnSqliteExpressionTakesItsKindFromTheValue) {
-  if (GetParam().database != Database::Sqlite) GTEST_SKIP() << "SQLite only";
+  if (GetParam().database != Database::Sqlite) SKIP_NOT_APPLICABLE("SQLite only");
   ResultStore out;
   const Status s = connection_.Open(cs_, "select 1 + 1, 0.5 * 3, 'a' || 'b', x'ff', c0 + 0 from v", out);
   ASSERT_TRUE(s) << s.message();
