@@ -30,11 +30,15 @@ void CheckItems(std::string_view text, ConnectionTextCoding coding) {
     if (item.fault == ConnectionItemFault::NoEquals) continue;
     Check(item.nameEnd < item.valueBegin && text[item.valueBegin - 1] == '=' && item.valueBegin <= item.writtenBegin &&
           item.writtenBegin <= item.writtenEnd && item.writtenEnd <= item.end);
-    if (item.open == 0 || item.fault == ConnectionItemFault::Unclosed) continue;
-    // Written again, the value reads back whole: the mask relies on it when it quotes a value.
-    const std::string again = "n=" + vintrel::QuoteConnectionValue(item.value, item.open, true, coding);
+    if (item.open == 0) continue;
+    // Written again as it was, closed or not, the value reads back whole: the mask relies on it
+    // when it quotes a value. Whether it was closed is read from `closed`, not from the fault,
+    // which names only the item's first fault ("={x" has no name and is unclosed). An unclosed
+    // value can end in a CP932 lead byte that would swallow a closing '}', so it is never closed.
+    const std::string again = "n=" + vintrel::QuoteConnectionValue(item.value, item.open, item.closed, coding);
     const auto back = vintrel::ScanConnectionString(again, coding);
-    Check(back.size() == 1 && back[0].fault == ConnectionItemFault::None && back[0].value == item.value);
+    const ConnectionItemFault fault = item.closed ? ConnectionItemFault::None : ConnectionItemFault::Unclosed;
+    Check(back.size() == 1 && back[0].fault == fault && back[0].closed == item.closed && back[0].value == item.value);
   }
 }
 

@@ -83,8 +83,9 @@ std::string Mask(std::string_view text, int depth) {
     const std::string inner = MaskNested(item.value, depth);
     if (inner != item.value)
       replace(item.writtenBegin, item.writtenEnd, item.open ? QuoteConnectionValue(inner, item.open, item.closed, ConnectionTextCoding::Cp932) : inner);
-    if (item.fault == ConnectionItemFault::TextAfterClose) {
-      // What follows the closing quote is read like a string of its own.
+    if (item.closed && item.end > item.writtenEnd) {
+      // What follows the closing quote is read like a string of its own. Judged by the extents,
+      // not the fault, which names only the first one: "={a} Password=x" has no name as well.
       const std::string_view rest = text.substr(item.writtenEnd, item.end - item.writtenEnd);
       const std::string shown = MaskNested(rest, depth);
       if (shown != rest) replace(item.writtenEnd, item.end, shown);

@@ -89,6 +89,7 @@ TEST(MaskPasswords, GivesNoPartOfAPasswordAwayWhereverTheStringHidesIt) {
       {"Password=\"Zq8;Xw5;UID=u", "Zq8;Xw5;UID=u", "Password=****"},
       {"Password='Zq8'Xw5;UID=u", "Zq8'Xw5", "Password=****;UID=u"},
       {"Name='x'PWD=Zq8Xw5;UID=u", "Zq8Xw5", "Name='x'PWD=****;UID=u"},
+      {"={x} Password=Zq8Xw5;UID=u", "Zq8Xw5", "={x} Password=****;UID=u"},  // nameless as well
       {"Application Name=\"abc;Password=Zq8Xw5", "Zq8Xw5", "Application Name=\"abc;Password=****"},
       {"=\"a;Password=Zq8Xw5\"", "Zq8Xw5", "=\"a;Password=****\""},
       // Braces in the password.
