@@ -42,7 +42,7 @@
 #include "base/version.h"
 #include "catalogue_tools/catalogue_convert.h"
 #include "export/proposed_name.h"
-#include "export/xdg_file_opener.h"
+#include "opener/xdg_file_opener.h"
 #include "query/run_guard.h"
 #include "report/export_workflow.h"
 #include "report/progress_text.h"

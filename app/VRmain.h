@@ -22,7 +22,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/model.h"
 #include "catalogue_tools/load_concerns.h"
-#include "export/file_opener.h"
+#include "opener/file_opener.h"
 #include "query/connection.h"
 #include "report/export_workflow.h"
 
