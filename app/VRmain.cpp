@@ -43,7 +43,7 @@
 #include "catalogue_tools/catalogue_convert.h"
 #include "export/proposed_name.h"
 #include "opener/xdg_file_opener.h"
-#include "query/run_guard.h"
+#include "workspace/run_checks.h"
 #include "report/export_workflow.h"
 #include "report/progress_text.h"
 #include "workspace/compose.h"
