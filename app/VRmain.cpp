@@ -43,8 +43,8 @@
 #include "base/version.h"
 #include "catalogue_tools/catalogue_convert.h"
 #include "export/proposed_name.h"
-#include "export/xdg_file_opener.h"
-#include "query/run_guard.h"
+#include "opener/xdg_file_opener.h"
+#include "workspace/run_checks.h"
 #include "report/export_workflow.h"
 #include "report/progress_text.h"
 #include "workspace/compose.h"
@@ -262,10 +262,17 @@ void TMainForm::BuildMenus() {
   bar->setFont(SystemUiFont());
   FileOpen = bar->addMenu(QStringLiteral("ファイル(&F)"));
   FileOpen->setObjectName(QStringLiteral("FileOpen"));
-  CSV = Named(FileOpen->addAction(QStringLiteral("CSV形式で保存(&S)")), "CSV");
-  Excel = Named(FileOpen->addAction(QStringLiteral("Excel形式で保存(&E)")), "Excel");
-  Xlsx = Named(FileOpen->addAction(QStringLiteral("Excel(xlsx)形式で保存(&X)")), "Xlsx");
-  CsvUtf8 = Named(FileOpen->addAction(QStringLiteral("CSV(UTF-8)形式で保存(&U)")), "CsvUtf8");
+  for (const ExportFormatRow& row : ExportFormats()) {
+    QAction* item = FileOpen->addAction(QString::fromUtf8(row.menuCaption));
+    item->setObjectName(QString::fromUtf8(row.menuItemName));
+    const ExportFormat format = row.format;
+    connect(item, &QAction::triggered, this, [this, format] { ExportClick(format); });
+    exportItems_.emplace_back(format, item);
+  }
+  CSV = ExportItem(ExportFormat::Csv);
+  Excel = ExportItem(ExportFormat::Xls);
+  Xlsx = ExportItem(ExportFormat::Xlsx);
+  CsvUtf8 = ExportItem(ExportFormat::CsvUtf8);
   FileOpen->addSeparator();
   // What the window's close button does: the catalogue is not written.
   CloseWithoutSaving = Named(FileOpen->addAction(QStringLiteral("保存せずに閉じる(&Q)")), "CloseWithoutSaving");
@@ -307,15 +314,7 @@ void TMainForm::BuildMenus() {
 
   FontDialog1 = new QFontDialog(this);
   FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
-  SaveDialog1 = exports_.SaveDialog1;
-  SaveDialog2 = exports_.SaveDialog2;
-  SaveDialog3 = exports_.SaveDialog3;
-  SaveDialog4 = exports_.SaveDialog4;
 
-  connect(CSV, &QAction::triggered, this, [this] { CSVClick(CSV); });
-  connect(Excel, &QAction::triggered, this, [this] { ExcelClick(Excel); });
-  connect(Xlsx, &QAction::triggered, this, [this] { XlsxClick(Xlsx); });
-  connect(CsvUtf8, &QAction::triggered, this, [this] { CsvUtf8Click(CsvUtf8); });
   for (QAction* item : TimeOutGroup->actions())
     connect(item, &QAction::triggered, this, [this, item] { TimeOutClick(item); });
   connect(DoQuery, &QAction::triggered, this, [this] { DoQueryClick(DoQuery); });
@@ -725,15 +724,13 @@ QString TMainForm::ProposedName(std::string_view extension) const {
   return QString::fromStdString(ProposedFileName(resultPane_->resultTitle().toStdString(), local, extension));
 }
 
-void TMainForm::CSVClick(QObject*) { ExportClick(ExportFormat::Csv, SaveDialog1); }
+QAction* TMainForm::ExportItem(ExportFormat format) const {
+  for (const auto& [each, item] : exportItems_)
+    if (each == format) return item;
+  return nullptr;
+}
 
-void TMainForm::ExcelClick(QObject*) { ExportClick(ExportFormat::Xls, SaveDialog2); }
-
-void TMainForm::XlsxClick(QObject*) { ExportClick(ExportFormat::Xlsx, SaveDialog3); }
-
-void TMainForm::CsvUtf8Click(QObject*) { ExportClick(ExportFormat::CsvUtf8, SaveDialog4); }
-
-void TMainForm::ExportClick(ExportFormat format, QFileDialog* dialog) {
+void TMainForm::ExportClick(ExportFormat format) {
   ResultModel& result = *PubGrid->resultModel();
   if (!result.HasResult()) return;
   result.SettleFilter();
@@ -743,7 +740,7 @@ void TMainForm::ExportClick(ExportFormat format, QFileDialog* dialog) {
   }
   // A sort or a filter saves the records shown, and the dialog says so.
   const QString caption = result.result().ShowsAllRecords() ? QString() : ShownRecordsText(result) + QStringLiteral("を保存");
-  const std::optional<QString> path = exports_.Ask(dialog, ProposedName(FormatInfo(format).extension), caption);
+  const std::optional<QString> path = exports_.Ask(exports_.Dialog(format), ProposedName(FormatInfo(format).extension), caption);
   if (!path) return;
   const DetachedGrid detached(*PubGrid);
   const ResultSaver::Outcome saved =

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/export_dialogs.h"
 #include "app/focus_frame.h"
@@ -20,7 +22,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/model.h"
 #include "catalogue_tools/load_concerns.h"
-#include "export/file_opener.h"
+#include "opener/file_opener.h"
 #include "query/connection.h"
 #include "report/export_workflow.h"
 
@@ -70,6 +72,7 @@ class TMainForm : public QMainWindow {
 
   // Menus.
   QMenu* FileOpen;
+  // The save items, one per export format in the table's order; these four are its first rows.
   QAction* CSV;
   QAction* Excel;
   QAction* Xlsx;
@@ -92,10 +95,6 @@ class TMainForm : public QMainWindow {
   QAction* CloseForm;
 
   QFontDialog* FontDialog1;
-  QFileDialog* SaveDialog1;  // CSV
-  QFileDialog* SaveDialog2;  // Excel
-  QFileDialog* SaveDialog3;  // Excel (xlsx)
-  QFileDialog* SaveDialog4;  // CSV (UTF-8)
 
   // The database connection; its result lives in PubGrid's model.
   Connection ADOConnection1;
@@ -128,10 +127,10 @@ class TMainForm : public QMainWindow {
   void CloseFormClick(QObject* Sender);
   void DoQueryClick(QObject* Sender);
   void TimeOutClick(QObject* Sender);
-  void CSVClick(QObject* Sender);
-  void ExcelClick(QObject* Sender);
-  void XlsxClick(QObject* Sender);
-  void CsvUtf8Click(QObject* Sender);
+  // A save item: the format's limits, its save dialog, the file, the closing steps.
+  void ExportClick(ExportFormat format);
+  // The File menu's item of `format`.
+  QAction* ExportItem(ExportFormat format) const;
   // Opens a saved file (full path) with the program the desktop associates with its type.
   void KanrenBoot(const QString& FileName);
 
@@ -162,8 +161,6 @@ class TMainForm : public QMainWindow {
   // Selects the category and title last chosen with this catalogue, where they still exist.
   void SelectLastChoice();
   QString ProposedName(std::string_view extension) const;
-  // The export commands: the format's limits, the save dialog, the file, the closing steps.
-  void ExportClick(ExportFormat format, QFileDialog* dialog);
   // The steps after a file is saved: the status text, the '?' and cut-text warnings, the
   // question, and the grid attached again on the last record.
   void EndExport(const QString& path, std::size_t replaced, std::size_t cut);
@@ -182,6 +179,7 @@ class TMainForm : public QMainWindow {
   CatalogueFile file_;
   LoadConcerns loadConcerns_;
   ExportDialogs exports_;
+  std::vector<std::pair<ExportFormat, QAction*>> exportItems_;
   // Saves on a worker thread; one cancelled in libxlsxwriter's closing step is waited for here.
   ResultSaver saver_;
   std::unique_ptr<FileOpener> opener_;

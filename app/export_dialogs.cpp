@@ -7,9 +7,9 @@
 namespace vintrel {
 namespace {
 
-QFileDialog* SaveDialog(QWidget* parent, const char* name, const QString& filter, const QString& suffix) {
+QFileDialog* SaveDialog(QWidget* parent, const QString& name, const QString& filter, const QString& suffix) {
   auto* dialog = new QFileDialog(parent);
-  dialog->setObjectName(QLatin1String(name));
+  dialog->setObjectName(name);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   // Qt's own dialog: its filter matches the extension in any letter case, and no question
@@ -22,12 +22,19 @@ QFileDialog* SaveDialog(QWidget* parent, const char* name, const QString& filter
 
 }  // namespace
 
-ExportDialogs::ExportDialogs(QWidget* parent)
-    : SaveDialog1(SaveDialog(parent, "SaveDialog1", QStringLiteral("CSVファイル (*.CSV)"), QStringLiteral("CSV"))),
-      SaveDialog2(SaveDialog(parent, "SaveDialog2", QStringLiteral("Excelデータファイル (*.XLS)"), QStringLiteral("XLS"))),
-      SaveDialog3(SaveDialog(parent, "SaveDialog3", QStringLiteral("Excel ブック (*.xlsx)"), QStringLiteral("xlsx"))),
-      SaveDialog4(SaveDialog(parent, "SaveDialog4", QStringLiteral("CSVファイル (*.CSV)"), QStringLiteral("CSV"))),
-      folder_(QDir::currentPath()) {}
+ExportDialogs::ExportDialogs(QWidget* parent) : folder_(QDir::currentPath()) {
+  for (const ExportFormatRow& row : ExportFormats()) {
+    const QString name = QStringLiteral("SaveDialog") + QString::number(dialogs_.size() + 1);
+    const std::string_view suffix = row.extension.substr(row.extension.starts_with('.') ? 1 : 0);
+    dialogs_.emplace_back(row.format, SaveDialog(parent, name, QString::fromUtf8(row.dialogFilter), QString::fromUtf8(suffix)));
+  }
+}
+
+QFileDialog* ExportDialogs::Dialog(ExportFormat format) const {
+  for (const auto& [each, dialog] : dialogs_)
+    if (each == format) return dialog;
+  return dialogs_.front().second;
+}
 
 std::optional<QString> ExportDialogs::Ask(QFileDialog* dialog, const QString& proposedName, const QString& caption) {
   dialog->setDirectory(folder_);

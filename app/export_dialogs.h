@@ -1,10 +1,14 @@
 #pragma once
-// The save dialogs of the exports, SaveDialog1 (CSV), SaveDialog2 (Excel), SaveDialog3 (xlsx)
-// and SaveDialog4 (UTF-8 CSV), and the folder they open in: that of the last export of any
-// kind, the current directory at first.
+// The save dialogs of the exports, one per row of the format table (SaveDialog1, SaveDialog2, ...
+// in its order) with the row's filter and extension, and the folder they open in: that of the
+// last export of any kind, the current directory at first.
 // Nothing here changes the process's current directory.
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include "export/export_format.h"
 
 class QFileDialog;
 class QWidget;
@@ -15,10 +19,8 @@ class ExportDialogs {
  public:
   explicit ExportDialogs(QWidget* parent);
 
-  QFileDialog* SaveDialog1;  // "CSVファイル (*.CSV)", default extension CSV
-  QFileDialog* SaveDialog2;  // "Excelデータファイル (*.XLS)", default extension XLS
-  QFileDialog* SaveDialog3;  // "Excel ブック (*.xlsx)", default extension xlsx
-  QFileDialog* SaveDialog4;  // "CSVファイル (*.CSV)", default extension CSV: the UTF-8 CSV
+  // The save dialog of `format`.
+  QFileDialog* Dialog(ExportFormat format) const;
 
   // Shows `dialog` in the remembered folder with `proposedName` in its file-name field, and
   // `caption` as its title when one is given. The chosen file's full path, whose folder is
@@ -35,6 +37,7 @@ class ExportDialogs {
   bool FolderChosen() const { return chosen_; }
 
  private:
+  std::vector<std::pair<ExportFormat, QFileDialog*>> dialogs_;
   QString folder_;
   bool chosen_ = false;
 };

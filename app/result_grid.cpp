@@ -17,7 +17,6 @@
 #include "app/value_viewer.h"
 #include "browse/search_text.h"
 #include "export/cell_block.h"
-#include "query/run_guard.h"
 
 namespace vintrel {
 namespace {
@@ -44,6 +43,8 @@ std::vector<std::size_t> SampledRecords(std::size_t count) {
 }
 
 }  // namespace
+
+int NarrowedWidth(int width) { return width <= 250 ? width * 4 / 5 : 200; }
 
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultModel(this)) {
   setObjectName(QStringLiteral("PubGrid"));

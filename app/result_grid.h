@@ -13,6 +13,9 @@
 
 namespace vintrel {
 
+// A result column's width after a run: up to 250 pixels four fifths, truncated; wider, 200.
+int NarrowedWidth(int width);
+
 class ResultGrid : public QTableView {
   Q_OBJECT
 
@@ -36,7 +39,7 @@ class ResultGrid : public QTableView {
   // spread over the whole result where the database declares none, with room for the narrowing
   // after a run; a number column is as wide as its widest sampled number, whatever is declared.
   void ApplyDefaultWidths();
-  // The narrowing after a run (query/run_guard.h), past which a number column keeps room for its
+  // The narrowing after a run (NarrowedWidth), past which a number column keeps room for its
   // widest sampled number.
   void NarrowColumns();
 

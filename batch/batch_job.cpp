@@ -22,7 +22,7 @@
 #include "catalogue/catalogue_file.h"
 #include "query/connection.h"
 #include "query/run_errors.h"
-#include "query/run_guard.h"
+#include "workspace/run_checks.h"
 #include "report/export_workflow.h"
 #include "report/run_waiter.h"
 #include "report/run_workflow.h"

@@ -1,34 +1,52 @@
 #include "batch/command_line.h"
 
 #include <optional>
+#include <vector>
 
 namespace vintrel {
 namespace {
 
 enum class Option {
-  Catalogue, Category, Title, Param, Csv, Xls, Xlsx, CsvUtf8, Timeout, AllowBlank, Quiet, List, Help, Version
+  Catalogue, Category, Title, Param, Output, Timeout, AllowBlank, Quiet, List, Help, Version
 };
 
 struct OptionName {
   std::string_view name;
   Option option;
   bool takesValue;
+  const ExportFormatRow* format = nullptr;  // Output's format
 };
 
-constexpr OptionName kOptions[] = {
-    {"--catalogue", Option::Catalogue, true}, {"--category", Option::Category, true},
-    {"--title", Option::Title, true},         {"--param", Option::Param, true},
-    {"--csv", Option::Csv, true},             {"--xls", Option::Xls, true},
-    {"--xlsx", Option::Xlsx, true},           {"--csv-utf8", Option::CsvUtf8, true},
-    {"--timeout", Option::Timeout, true},     {"--allow-blank", Option::AllowBlank, false},
-    {"--quiet", Option::Quiet, false},        {"--list", Option::List, false},
-    {"--help", Option::Help, false},          {"--version", Option::Version, false},
-};
+// The options in the order their conflicts are reported: the export formats' own options, one
+// per row of the format table, after --param.
+std::vector<OptionName> Options() {
+  std::vector<OptionName> options = {
+      {"--catalogue", Option::Catalogue, true},
+      {"--category", Option::Category, true},
+      {"--title", Option::Title, true},
+      {"--param", Option::Param, true},
+  };
+  for (const ExportFormatRow& row : ExportFormats()) options.push_back({row.batchOption, Option::Output, true, &row});
+  options.insert(options.end(), {
+                                    {"--timeout", Option::Timeout, true},
+                                    {"--allow-blank", Option::AllowBlank, false},
+                                    {"--quiet", Option::Quiet, false},
+                                    {"--list", Option::List, false},
+                                    {"--help", Option::Help, false},
+                                    {"--version", Option::Version, false},
+                                });
+  return options;
+}
 
-const OptionName* Find(std::string_view name) {
-  for (const OptionName& entry : kOptions)
-    if (entry.name == name) return &entry;
-  return nullptr;
+// The formats' options joined by `separator`, each followed by `after`.
+std::string FormatOptions(std::string_view separator, std::string_view after = {}) {
+  std::string text;
+  for (const ExportFormatRow& row : ExportFormats()) {
+    if (!text.empty()) text += separator;
+    text += row.batchOption;
+    text += after;
+  }
+  return text;
 }
 
 std::optional<int> Seconds(std::string_view text) {
@@ -43,19 +61,6 @@ std::optional<int> Seconds(std::string_view text) {
 }
 
 Status Usage(std::string message) { return Status::Fail(std::move(message)); }
-
-ExportFormat FormatOf(Option option) {
-  switch (option) {
-    case Option::Xls:
-      return ExportFormat::Xls;
-    case Option::Xlsx:
-      return ExportFormat::Xlsx;
-    case Option::CsvUtf8:
-      return ExportFormat::CsvUtf8;
-    default:
-      return ExportFormat::Csv;
-  }
-}
 
 }  // namespace
 
@@ -88,14 +93,20 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
     options.convertedTo = args[2];
     return Status::Ok();
   }
-  bool seen[std::size(kOptions)] = {};
+  const std::vector<OptionName> known = Options();
+  const auto find = [&](std::string_view name) -> const OptionName* {
+    for (const OptionName& entry : known)
+      if (entry.name == name) return &entry;
+    return nullptr;
+  };
+  std::vector<bool> seen(known.size());
   bool output = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     // "--name=value" as well as "--name value".
     const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
     const std::string_view name = arg.substr(0, equals);
-    const OptionName* entry = Find(name);
+    const OptionName* entry = find(name);
     if (!entry) {
       if (name == "--check" || name == "--convert") return Usage(std::string(name) + " は最初に単独で指定してください。");
       return Usage("不明なオプションです: " + std::string(name));
@@ -112,7 +123,7 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
     } else if (equals != std::string_view::npos) {
       return Usage(std::string(name) + " は値を取りません。");
     }
-    const auto index = static_cast<std::size_t>(entry - kOptions);
+    const auto index = static_cast<std::size_t>(entry - known.data());
     if (seen[index] && entry->option != Option::Param) return Usage(std::string(name) + " が二度指定されています。");
     seen[index] = true;
 
@@ -134,14 +145,11 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
         options.params.push_back({std::string(value.substr(0, split)), std::string(value.substr(split + 1))});
         break;
       }
-      case Option::Csv:
-      case Option::Xls:
-      case Option::Xlsx:
-      case Option::CsvUtf8:
-        if (output) return Usage("--csv・--xls・--xlsx・--csv-utf8 はどれか一つだけ指定してください。");
+      case Option::Output:
+        if (output) return Usage(FormatOptions("・") + " はどれか一つだけ指定してください。");
         if (value.empty()) return Usage(std::string(name) + " のファイル名が空です。");
         output = true;
-        options.format = FormatOf(entry->option);
+        options.format = entry->format->format;
         options.output = value;
         break;
       case Option::Timeout: {
@@ -168,33 +176,49 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
     }
   }
 
-  const auto given = [&](Option option) {
-    for (std::size_t k = 0; k < std::size(kOptions); ++k)
-      if (kOptions[k].option == option) return seen[k];
+  const auto given = [&](Option option) -> bool {
+    for (std::size_t k = 0; k < known.size(); ++k)
+      if (known[k].option == option) return seen[k];
     return false;
   };
   if (options.mode == BatchMode::List) {
-    for (const OptionName& entry : kOptions)
-      if (given(entry.option) && entry.option != Option::List && entry.option != Option::Catalogue)
-        return Usage(std::string(entry.name) + " は --list と一緒には使えません。");
+    for (std::size_t k = 0; k < known.size(); ++k)
+      if (seen[k] && known[k].option != Option::List && known[k].option != Option::Catalogue)
+        return Usage(std::string(known[k].name) + " は --list と一緒には使えません。");
     return Status::Ok();
   }
   if (!given(Option::Category)) return Usage("--category を指定してください。");
   if (!given(Option::Title)) return Usage("--title を指定してください。");
-  if (!output) return Usage("--csv・--xls・--xlsx・--csv-utf8 のどれかで保存先のファイルを指定してください。");
+  if (!output) return Usage(FormatOptions("・") + " のどれかで保存先のファイルを指定してください。");
   return Status::Ok();
 }
 
 std::string UsageText() {
   return "使い方:\n"
          "  vintrel-batch [--catalogue FILE] --category NAME --title NAME [--param NAME=VALUE]...\n"
-         "                (--csv FILE | --xls FILE | --xlsx FILE | --csv-utf8 FILE)\n"
+         "                (" + FormatOptions(" | ", " FILE") + ")\n"
          "                [--timeout SECONDS] [--allow-blank] [--quiet]\n"
          "  vintrel-batch [--catalogue FILE] --list\n"
          "  vintrel-batch --check [FILE]\n"
          "  vintrel-batch --convert IN OUT [--quiet]\n"
          "  vintrel-batch --help | --version\n";
 }
+
+namespace {
+
+// Each format's option as a line of --help, its text where the other options' texts begin.
+std::string FormatHelpLines() {
+  constexpr std::size_t kColumn = 21;  // "--catalogue FILE" and the spaces after it
+  std::string lines;
+  for (const ExportFormatRow& row : ExportFormats()) {
+    std::string option = std::string(row.batchOption) + " FILE";
+    option.append(option.size() < kColumn ? kColumn - option.size() : 1, ' ');
+    lines += "  " + option + std::string(row.batchHelp) + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
 
 std::string HelpText() {
   return UsageText() +
@@ -207,10 +231,7 @@ std::string HelpText() {
          "  --category NAME      カテゴリ名\n"
          "  --title NAME         クエリータイトル（同じタイトルが複数あれば最初のもの）\n"
          "  --param NAME=VALUE   パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま\n"
-         "  --csv FILE           CSV で保存する（現在のフォルダから解決）\n"
-         "  --xls FILE           Excel (.XLS) で保存する（現在のフォルダから解決）\n"
-         "  --xlsx FILE          Excel ブック (.xlsx) で保存する（数値・日付・真偽値はその型のセル）\n"
-         "  --csv-utf8 FILE      CSV を UTF-8（BOM 付き）で保存する（文字の置き換えなし）\n"
+         + FormatHelpLines() +
          "  --timeout SECONDS    接続とコマンドの時間切れの秒数（既定 180、0 で無制限）\n"
          "  --allow-blank        空欄のパラメータがあっても実行する\n"
          "  --quiet              端末に進み具合を表示しない\n"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "bench/export_bench_util.h"
+#include "export/export_format.h"
 #include "export/csv_export.h"
 #include "query/connection.h"
 
@@ -47,7 +48,7 @@ int main() {
     const auto t0 = Clock::now();
     const vintrel::Status run = connection.Open("Provider=SQLite;Data Source=" + db, kSql, store);
     const auto t1 = Clock::now();
-    const vintrel::CsvWriteResult written = vintrel::WriteCsv(store, ourOut);
+    const vintrel::ExportOutcome written = vintrel::ExportResult(store, vintrel::ExportFormat::Csv, ourOut);
     const auto t2 = Clock::now();
     if (!run || !written.status) {
       std::fprintf(stderr, "%s%s\n", run.message().c_str(), written.status.message().c_str());

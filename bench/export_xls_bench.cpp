@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "bench/export_bench_util.h"
+#include "export/export_format.h"
 #include "export/excel_export.h"
 #include "query/connection.h"
 
@@ -33,11 +34,11 @@ int main() {
   const long before = StatusKb("VmRSS");
   const bool peakReset = ResetPeak();
   const auto t2 = Clock::now();
-  const vintrel::ExcelWriteResult written = vintrel::WriteExcel(store, out);
+  const vintrel::ExportOutcome written = vintrel::ExportResult(store, vintrel::ExportFormat::Xls, out);
   const auto t3 = Clock::now();
   const long peak = peakReset ? StatusKb("VmHWM") : -1;
-  if (!written.filled || !written.saved) {
-    std::fprintf(stderr, "%s%s\n", written.filled.message().c_str(), written.saved.message().c_str());
+  if (!written.filled || !written.status) {
+    std::fprintf(stderr, "%s%s\n", written.filled.message().c_str(), written.status.message().c_str());
     return 1;
   }
 

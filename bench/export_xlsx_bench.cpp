@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "bench/export_bench_util.h"
+#include "export/export_format.h"
 #include "export/csv_export.h"
 #include "export/xlsx_export.h"
 #include "query/connection.h"
@@ -35,14 +36,14 @@ int main() {
 
   const std::string csvOut = (dir / "vintrel.CSV").string();
   const auto c0 = Clock::now();
-  const vintrel::CsvWriteResult csv = vintrel::WriteCsv(store, csvOut, nullptr, vintrel::CsvEncoding::Utf8);
+  const vintrel::ExportOutcome csv = vintrel::ExportResult(store, vintrel::ExportFormat::CsvUtf8, csvOut);
   const double csvMs = Ms(Clock::now() - c0);
 
   const std::string xlsxOut = (dir / "vintrel.xlsx").string();
   const long before = StatusKb("VmRSS");
   const bool peakReset = ResetPeak();
   const auto x0 = Clock::now();
-  const vintrel::XlsxWriteResult xlsx = vintrel::WriteXlsx(store, xlsxOut, "bench");
+  const vintrel::ExportOutcome xlsx = vintrel::ExportResult(store, vintrel::ExportFormat::Xlsx, xlsxOut, nullptr, "bench");
   const double xlsxMs = Ms(Clock::now() - x0);
   const long peak = peakReset ? StatusKb("VmHWM") : -1;
   if (!csv.status || !xlsx.status) {

@@ -12,7 +12,7 @@
 #include "catalogue_tools/text_shape.h"
 #include "query/connection_string.h"
 #include "query/provider.h"
-#include "query/run_guard.h"
+#include "workspace/run_checks.h"
 #include "workspace/param_type.h"
 
 namespace vintrel {

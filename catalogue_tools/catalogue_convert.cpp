@@ -7,7 +7,7 @@
 #include "catalogue_tools/file_bytes.h"
 #include "catalogue_tools/text_lines.h"
 #include "catalogue_tools/text_shape.h"
-#include "query/text_forms.h"
+#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "query/text_forms.h"
+#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {

@@ -88,12 +88,4 @@ Status CsvWriter::Finish(SaveStop& stop) {
   return Status::Ok();
 }
 
-CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop,
-                        CsvEncoding encoding) {
-  CsvWriter writer(path, encoding);
-  SaveStop stopping(stop);
-  Status status = WriteHeld(writer, store, stopping);
-  return {std::move(status), writer.replaced()};
-}
-
 }  // namespace vintrel

@@ -56,18 +56,4 @@ class CsvWriter : public RecordWriter {
   std::vector<std::string_view> texts_;
 };
 
-struct CsvWriteResult {
-  Status status;
-  // Characters written as '?' because CP932 cannot hold them; always 0 in UTF-8.
-  std::size_t replaced = 0;
-};
-
-// Writes the header and every record of `store` (positions as they stand now) to `path` in
-// `encoding`, replacing any file there, through FileWriter (base/file_writer.h) in blocks of
-// whole lines. On a failure the old file stays whole and nothing new is left; the message
-// names the file and the cause. Once `stop` is set (a signal handler may set it), the next
-// block abandons the save the same way, as SaveStopped() (export_failure.h).
-CsvWriteResult WriteCsv(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop = nullptr,
-                        CsvEncoding encoding = CsvEncoding::Cp932);
-
 }  // namespace vintrel

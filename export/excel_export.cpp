@@ -132,15 +132,4 @@ Status XlsWriter::Finish(SaveStop& stop) {
   });
 }
 
-ExcelWriteResult WriteExcel(const ResultStore& store, const std::string& path, const std::atomic<bool>* stop) {
-  ExcelWriteResult result{Status::Ok(), CheckExcelLimits(store), 0};
-  if (!result.saved) return result;
-  XlsWriter writer(path);
-  SaveStop stopping(stop);
-  result.saved = WriteHeld(writer, store, stopping);
-  result.filled = writer.filled();
-  result.replaced = writer.replaced();
-  return result;
-}
-
 }  // namespace vintrel

@@ -48,20 +48,4 @@ class XlsWriter : public RecordWriter {
   std::vector<std::string_view> values_;
 };
 
-struct ExcelWriteResult {
-  // Filling the sheet. On a failure the file was still written, with the cells before it.
-  Status filled;
-  // The refusal of a result beyond the limits, or saving the file: on a failure any old file
-  // stays whole and nothing new is left.
-  Status saved;
-  // Characters written as '?' because CP932 cannot hold them.
-  std::size_t replaced = 0;
-};
-
-// Checks the limits, then writes the whole sheet to `path`, replacing any file there. When
-// `stop` is set by the time the sheet is filled, nothing is written and `saved` is
-// SaveStopped() (export_failure.h).
-ExcelWriteResult WriteExcel(const ResultStore& store, const std::string& path,
-                            const std::atomic<bool>* stop = nullptr);
-
 }  // namespace vintrel

@@ -351,13 +351,4 @@ Status XlsxWriter::Finish(SaveStop& stop) {
   return Status::Ok();
 }
 
-XlsxWriteResult WriteXlsx(const ResultStore& store, const std::string& path, std::string_view title,
-                          const std::atomic<bool>* stop) {
-  if (Status fits = CheckXlsxLimits(store); !fits) return {std::move(fits), 0};
-  XlsxWriter writer(path, title);
-  SaveStop stopping(stop);
-  Status status = WriteHeld(writer, store, stopping);
-  return {std::move(status), writer.cut()};
-}
-
 }  // namespace vintrel

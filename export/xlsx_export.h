@@ -58,23 +58,4 @@ class XlsxWriter : public RecordWriter {
   bool started_ = false;
 };
 
-struct XlsxWriteResult {
-  // The refusal of a result beyond the limits, or saving the file: on a failure any old file
-  // stays whole and nothing new is left.
-  Status status;
-  // Texts cut to the 32,767 characters a cell holds.
-  std::size_t cut = 0;
-};
-
-// Checks the limits, then writes `store` (fields in the positions they have now) to `path`,
-// replacing any file there: one sheet named after `title` (XlsxSheetName), the field names in
-// bold in a frozen first row with an autofilter over the data, every value typed by its kind
-// (XlsxCellFor), a Decimal column's numbers shown with the decimals of its declared scale
-// (XlsxDecimalFormat), columns as wide as the header and the first records need. libxlsxwriter's
-// work files live in the target's folder and vanish with the save; the finished workbook
-// reaches `path` through FileWriter (base/file_writer.h). Once `stop` is set (a signal handler
-// may set it), the save is abandoned as SaveStopped() (export_failure.h).
-XlsxWriteResult WriteXlsx(const ResultStore& store, const std::string& path, std::string_view title,
-                          const std::atomic<bool>* stop = nullptr);
-
 }  // namespace vintrel

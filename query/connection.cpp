@@ -14,7 +14,7 @@
 #include "query/connection_string.h"
 #include "query/deadline.h"
 #include "query/provider.h"
-#include "query/text_forms.h"
+#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {

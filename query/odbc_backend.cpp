@@ -23,7 +23,7 @@
 #include "query/odbc_value_text.h"
 #include "query/sqlite_statement.h"
 #include "query/statement_scan.h"
-#include "query/text_forms.h"
+#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "query/freetds_config.h"
 #include "query/sqlite_file.h"
-#include "query/text_forms.h"
+#include "base/utf_text.h"
 #include "query/windows_drivers.h"
 
 namespace vintrel {

@@ -12,7 +12,7 @@
 #include "query/deadline.h"
 #include "query/postgres_types.h"
 #include "query/statement_scan.h"
-#include "query/text_forms.h"
+#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {

@@ -14,11 +14,10 @@ std::unique_ptr<Backend> MakePlainOdbcBackend() { return MakeOdbcBackend(false);
 std::unique_ptr<Backend> MakeSqlServerBackend() { return MakeOdbcBackend(true); }
 
 constexpr Provider kProviders[] = {
-    {"SQLite", kSqliteNames, {}, "（Data Source=ファイル）", ", the embedded default", &MakeSqliteBackend},
-    {"PostgreSQL", kPostgresNames, {}, "", "", &MakePostgresBackend},
-    {"ODBC", kOdbcNames, kOdbcAttributes, " またはプロバイダなしで DSN= か Driver=（ODBC）",
-     ", or no provider with `DSN=` or `Driver=`", &MakePlainOdbcBackend},
-    {"SQL Server", kSqlServerNames, {}, "（SQL Server の ODBC ドライバ経由）", "", &MakeSqlServerBackend},
+    {"SQLite", kSqliteNames, {}, "（Data Source=ファイル）", &MakeSqliteBackend},
+    {"PostgreSQL", kPostgresNames, {}, "", &MakePostgresBackend},
+    {"ODBC", kOdbcNames, kOdbcAttributes, " またはプロバイダなしで DSN= か Driver=（ODBC）", &MakePlainOdbcBackend},
+    {"SQL Server", kSqlServerNames, {}, "（SQL Server の ODBC ドライバ経由）", &MakeSqlServerBackend},
 };
 
 constexpr std::string_view kOracleInstead =
@@ -69,15 +68,6 @@ std::string SupportedProviders() {
     text += provider.listNote;
   }
   return text + "。";
-}
-
-std::string ReadmeProviderCell(const Provider& provider) {
-  std::string cell = std::string(provider.family) + " (";
-  for (const ProviderName& name : provider.names) {
-    if (&name != provider.names.data()) cell += ", ";
-    cell += "`" + std::string(name.name) + (name.numbered ? "*`" : "`");
-  }
-  return cell + std::string(provider.readmeNote) + ")";
 }
 
 Status ChooseProvider(const ConnectionString& cs, const Provider*& out) {

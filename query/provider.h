@@ -1,7 +1,7 @@
 #pragma once
 // Which client library runs a connection string, chosen by its Provider attribute. One table
 // says everything about a provider: the names that pick it, the backend it makes, and how the
-// error texts and the README list it.
+// error texts list it.
 #include <memory>
 #include <span>
 #include <string>
@@ -22,12 +22,11 @@ struct ProviderName {
 };
 
 struct Provider {
-  std::string_view family;  // what the README's table calls it
+  std::string_view family;  // e.g. "SQL Server", what a user would call it
   std::span<const ProviderName> names;
   // Attributes that pick this provider when the string has no Provider (ODBC's DSN=, Driver=).
   std::span<const std::string_view> withoutProvider;
   std::string_view listNote;    // after the names in the list of the error texts
-  std::string_view readmeNote;  // after the names in the README's table
   std::unique_ptr<Backend> (*make)();
 };
 
@@ -50,8 +49,5 @@ Status ChooseProvider(const ConnectionString& cs, const Provider*& out);
 
 // The providers this system runs, for error texts.
 std::string SupportedProviders();
-
-// The first cell of the provider's row in the README's table of connection strings.
-std::string ReadmeProviderCell(const Provider& provider);
 
 }  // namespace vintrel

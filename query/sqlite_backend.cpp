@@ -11,7 +11,7 @@
 #include "query/sqlite_statement.h"
 #include "query/statement_scan.h"
 #include "query/sqlite_type_kind.h"
-#include "query/text_forms.h"
+#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {

@@ -1,73 +1,8 @@
 #include "report/export_workflow.h"
 
-#include <array>
-
-#include "export/csv_export.h"
-#include "export/excel_export.h"
-#include "export/proposed_name.h"
-#include "export/xlsx_export.h"
 #include "report/run_waiter.h"
 
 namespace vintrel {
-namespace {
-
-Status NoLimits(const ResultStore&) { return Status::Ok(); }
-
-std::unique_ptr<RecordWriter> CsvFile(const std::string& path, std::string_view) {
-  return std::make_unique<CsvWriter>(path, CsvEncoding::Cp932);
-}
-
-std::unique_ptr<RecordWriter> CsvUtf8File(const std::string& path, std::string_view) {
-  return std::make_unique<CsvWriter>(path, CsvEncoding::Utf8);
-}
-
-std::unique_ptr<RecordWriter> XlsFile(const std::string& path, std::string_view) {
-  return std::make_unique<XlsWriter>(path);
-}
-
-std::unique_ptr<RecordWriter> XlsxFile(const std::string& path, std::string_view title) {
-  return std::make_unique<XlsxWriter>(path, title);
-}
-
-constexpr std::array kFormats{
-    ExportFormatInfo{ExportFormat::Csv, "csv", kCsvExtension, NoLimits, CsvFile},
-    ExportFormatInfo{ExportFormat::Xls, "xls", kXlsExtension, CheckExcelLimits, XlsFile},
-    ExportFormatInfo{ExportFormat::Xlsx, "xlsx", kXlsxExtension, CheckXlsxLimits, XlsxFile},
-    ExportFormatInfo{ExportFormat::CsvUtf8, "csv-utf8", kCsvExtension, NoLimits, CsvUtf8File},
-};
-
-ExportOutcome OutcomeOf(const RecordWriter& writer, Status status) {
-  return {std::move(status), writer.filled(), writer.replaced(), writer.cut()};
-}
-
-}  // namespace
-
-std::span<const ExportFormatInfo> ExportFormats() { return kFormats; }
-
-const ExportFormatInfo& FormatInfo(ExportFormat format) {
-  for (const ExportFormatInfo& row : kFormats)
-    if (row.format == format) return row;
-  return kFormats.front();
-}
-
-Status CheckExportLimits(const ResultStore& store, ExportFormat format) { return FormatInfo(format).check(store); }
-
-ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
-                           const std::atomic<bool>* stop, std::string_view title) {
-  SaveStop stopping(stop);
-  return ExportResult(store, format, path, stopping, title);
-}
-
-ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
-                           SaveStop& stop, std::string_view title,
-                           const std::function<void(std::size_t records)>& progress) {
-  const ExportFormatInfo& row = FormatInfo(format);
-  if (Status fits = row.check(store); !fits) return {std::move(fits), Status::Ok(), 0};
-  const std::unique_ptr<RecordWriter> writer = row.writer(path, title);
-  Status status = WriteHeld(*writer, store, stop, progress);
-  return OutcomeOf(*writer, std::move(status));
-}
-
 namespace {
 
 // Batches fetched and not yet written, at most: the fetching waits beyond them.

@@ -4,7 +4,7 @@
 
 #include "base/codepage.h"
 #include "query/run_errors.h"
-#include "query/run_guard.h"
+#include "workspace/run_checks.h"
 #include "report/run_waiter.h"
 #include "workspace/compose.h"
 #include "workspace/pane_text.h"

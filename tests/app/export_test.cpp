@@ -19,7 +19,7 @@
 #include "app/result_grid.h"
 #include "app/run_dialog.h"
 #include "export/excel_export.h"
-#include "export/file_opener.h"
+#include "opener/file_opener.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
 #include "tests/sqlite_db.h"

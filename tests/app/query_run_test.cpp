@@ -15,7 +15,7 @@
 #include "app/query_text_pane.h"
 #include "app/result_grid.h"
 #include "app/run_dialog.h"
-#include "query/run_guard.h"
+#include "workspace/run_checks.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
 #include "tests/sqlite_db.h"

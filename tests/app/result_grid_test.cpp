@@ -36,6 +36,11 @@ QStringList Row(const QAbstractItemModel& model, int row) {
   return values;
 }
 
+TEST(ResultGrid, NarrowedWidths) {
+  const std::pair<int, int> cases[] = {{100, 80}, {99, 79}, {4, 3}, {0, 0}, {250, 200}, {251, 200}, {1000, 200}};
+  for (auto [before, after] : cases) EXPECT_EQ(NarrowedWidth(before), after) << before;
+}
+
 TEST(ResultGrid, DraggingAColumnMovesTheFieldAndItsWidthInTheResult) {
   ResultGrid grid;
   grid.ShowResult(Store(2));

@@ -68,15 +68,15 @@ struct Compared {
 // Both ways, every format (XLS where the sheet holds the result): the same content, and the '?'
 // and cut-text counts on standard error.
 void ExpectSameFiles(const test::BatchFolders& folders, const Compared& c) {
-  for (const ExportFormatInfo& format : ExportFormats()) {
-    SCOPED_TRACE(c.title + " " + std::string(format.name));
-    const std::filesystem::path window = folders.output() / ("window." + std::string(format.name));
-    const std::filesystem::path batch = folders.output() / ("batch." + std::string(format.name));
+  for (const ExportFormatRow& format : ExportFormats()) {
+    SCOPED_TRACE(c.title + " " + std::string(format.format.name()));
+    const std::filesystem::path window = folders.output() / ("window." + std::string(format.format.name()));
+    const std::filesystem::path batch = folders.output() / ("batch." + std::string(format.format.name()));
     const ExportOutcome windowSaved = WindowExport(folders.cataloguePath(), c.category, c.title, c.params, format.format, window);
     // The batch file named relative to the caller's folder, not the catalogue's; the window's
     // blank-parameter question answered yes as on the window's side.
     std::vector<std::string> args{"--catalogue", folders.cataloguePath().string(), "--category", c.category, "--title",
-                                  c.title, "--" + std::string(format.name),
+                                  c.title, std::string(format.batchOption),
                                   std::filesystem::relative(batch, folders.caller()).string(), "--allow-blank"};
     for (const Param& p : c.params) args.insert(args.end(), {"--param", p.name + "=" + p.value});
     const test::BatchResult run = test::RunBatch(args, folders.caller());

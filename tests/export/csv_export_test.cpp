@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "export/export_format.h"
 #include "tests/export/store_fixture.h"
 #include "tests/file_system.h"
 #include "tests/support/process.h"
@@ -27,7 +28,7 @@ using test::TempDir;
 std::string CsvOf(const ResultStore& store, std::size_t* replaced = nullptr) {
   TempDir dir;
   const auto path = dir / "out.CSV";
-  const CsvWriteResult r = WriteCsv(store, path.string());
+  const ExportOutcome r = ExportResult(store, ExportFormat::Csv, path.string());
   EXPECT_TRUE(r.status) << r.status.message();
   if (replaced) *replaced = r.replaced;
   return ReadAll(path);
@@ -100,7 +101,7 @@ TEST(CsvExport, WritesUtf8WithAByteOrderMarkAndReplacesNothing) {
                                                                     });
   TempDir dir;
   const auto path = dir / "utf8.CSV";
-  const CsvWriteResult r = WriteCsv(store, path.string(), nullptr, CsvEncoding::Utf8);
+  const ExportOutcome r = ExportResult(store, ExportFormat::CsvUtf8, path.string());
   ASSERT_TRUE(r.status) << r.status.message();
   EXPECT_EQ(r.replaced, 0u);
   EXPECT_EQ(ReadAll(path),
@@ -123,7 +124,7 @@ TEST(CsvExport, ReplacesAnExistingFile) {
   TempDir dir;
   const auto path = dir / "old.csv";
   test::WriteAll(path, std::string(5000, 'z'));
-  ASSERT_TRUE(WriteCsv(MakeStore({"a"}, {{"1"}}), path.string()).status);
+  ASSERT_TRUE(ExportResult(MakeStore({"a"}, {{"1"}}), ExportFormat::Csv, path.string()).status);
   EXPECT_EQ(ReadAll(path), "\"a\"\r\n\"1\"\r\n");
 }
 
@@ -137,7 +138,7 @@ TEST(CsvExport, ReadBackByPythonCsv) {
                                                                         {"2", std::nullopt, "", "x"},
                                                                         {"3", "全角〜−", " c\rd\ne ", "x"},
                                                                     });
-  ASSERT_TRUE(WriteCsv(store, path.string()).status);
+  ASSERT_TRUE(ExportResult(store, ExportFormat::Csv, path.string()).status);
   // CP932 0x8160 and 0x817C read back as FULLWIDTH TILDE and FULLWIDTH HYPHEN-MINUS, as on Windows.
   EXPECT_EQ(test::ReadCp932Csv(path),
             "番号\x1f値\x1f備考\x1e"
@@ -159,7 +160,7 @@ TEST(CsvExport, ReportsWhatCannotBeWrittenWithTheCause) {
       {dir.path().string(), "通常のファイルではありません。"},
   };
   for (const Case& c : cases) {
-    const CsvWriteResult r = WriteCsv(MakeStore({"a"}, {{"1"}}), c.path);
+    const ExportOutcome r = ExportResult(MakeStore({"a"}, {{"1"}}), ExportFormat::Csv, c.path);
     EXPECT_FALSE(r.status) << c.path;
     EXPECT_EQ(r.status.message(), "ファイル " + c.path + " を保存できません。" + c.cause);
   }
@@ -195,7 +196,7 @@ TEST(CsvExport, AFailurePartOfTheWayLeavesTheOldFileWhole) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{kLimit, kLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const CsvWriteResult r = WriteCsv(store, path.string());
+    const ExportOutcome r = ExportResult(store, ExportFormat::Csv, path.string());
     _exit(!r.status && r.status.message() == "ファイル " + path.string() + " を保存できません。ファイルが大きすぎます。" ? 0 : 1);
   }
   int status = 0;
@@ -212,7 +213,7 @@ TEST(CsvExport, AFullDiskLeavesTheOldFileWhole) {
   const auto path = disk / "old.csv";
   const std::string old = OldFile();
   test::WriteAll(path, old);
-  const CsvWriteResult r = WriteCsv(ManyLines(), path.string());
+  const ExportOutcome r = ExportResult(ManyLines(), ExportFormat::Csv, path.string());
   EXPECT_FALSE(r.status);
   EXPECT_EQ(r.status.message(), "ファイル " + path.string() + " を保存できません。ディスクの空き容量が足りません。");
   EXPECT_EQ(ReadAll(path), old);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "export/export_format.h"
 #include "tests/export/biff_records.h"
 #include "tests/export/store_fixture.h"
 #include "tests/file_system.h"
@@ -32,9 +33,9 @@ bool HaveXlrd() { return test::HavePythonModule("xlrd"); }
 TEST(ExcelExport, OneFieldAndOneRecordGiveThe153ByteFile) {
   TempDir dir;
   const auto path = dir / "id.XLS";
-  const ExcelWriteResult r = WriteExcel(MakeStore({"ID"}, {{"7"}}), path.string());
+  const ExportOutcome r = ExportResult(MakeStore({"ID"}, {{"7"}}), ExportFormat::Xls, path.string());
   ASSERT_TRUE(r.filled);
-  ASSERT_TRUE(r.saved);
+  ASSERT_TRUE(r.status);
   const std::string bytes = ReadAll(path);
   ASSERT_EQ(bytes.size(), 153u);
   EXPECT_EQ(bytes.substr(bytes.size() - 31),
@@ -59,9 +60,9 @@ TEST(ExcelExport, ReadBackByXlrd) {
                                                                  {"2", std::nullopt, "-7", ""},
                                                              });
   store.MoveField(3, 1);  // 番号, 名前, 備考, 金額
-  const ExcelWriteResult r = WriteExcel(store, path.string());
+  const ExportOutcome r = ExportResult(store, ExportFormat::Xls, path.string());
   ASSERT_TRUE(r.filled);
-  ASSERT_TRUE(r.saved);
+  ASSERT_TRUE(r.status);
   EXPECT_EQ(r.replaced, 0u);
   EXPECT_EQ(ReadXls(path),
             "rows\t3\tcols\t4\n"
@@ -73,7 +74,7 @@ TEST(ExcelExport, ReadBackByXlrd) {
 TEST(ExcelExport, AnEmptyResultGivesTheHeaderRow) {
   TempDir dir;
   const auto path = dir / "empty.xls";
-  ASSERT_TRUE(WriteExcel(MakeStore({"ID", "名前"}, {}), path.string()).saved);
+  ASSERT_TRUE(ExportResult(MakeStore({"ID", "名前"}, {}), ExportFormat::Xls, path.string()).status);
   const auto sheet = ParseBiff(ReadAll(path));
   EXPECT_TRUE(sheet.wellFormed);
   EXPECT_EQ(sheet.dimensionRows, 3);  // RowCount 1, + 2
@@ -89,8 +90,8 @@ TEST(ExcelExport, CutsLongTextsOnCharactersAndCountsOnlyKeptReplacements) {
   for (int i = 0; i < 127; ++i) kanji127 += "漢";
   // The Hangul syllable is kept as '?' and counted; the emoji falls beyond the cut.
   const ResultStore store = MakeStore({"v"}, {{std::string(300, 'a')}, {kanji200}, {"가" + kanji200 + "😀"}, {"😀x"}});
-  const ExcelWriteResult r = WriteExcel(store, path.string());
-  ASSERT_TRUE(r.saved);
+  const ExportOutcome r = ExportResult(store, ExportFormat::Xls, path.string());
+  ASSERT_TRUE(r.status);
   EXPECT_EQ(r.replaced, 2u);
   const auto sheet = ParseBiff(ReadAll(path));
   ASSERT_EQ(sheet.labels.size(), 5u);
@@ -125,10 +126,10 @@ TEST(ExcelExport, RefusesSheetsBeyondTheLimitsBeforeWritingAnything) {
     const ResultStore store = MakeStore(names, rows);
     const auto path = dir / (std::string(c.what) + ".xls");
     EXPECT_EQ(CheckExcelLimits(store).ok(), c.accepted) << c.what;
-    const ExcelWriteResult r = WriteExcel(store, path.string());
-    EXPECT_EQ(r.saved.ok(), c.accepted) << c.what;
+    const ExportOutcome r = ExportResult(store, ExportFormat::Xls, path.string());
+    EXPECT_EQ(r.status.ok(), c.accepted) << c.what;
     if (!c.accepted) {
-      EXPECT_EQ(r.saved.message(), "Excel形式で保存できるのは 65532 件・256 列までです。CSV形式で保存してください。"
+      EXPECT_EQ(r.status.message(), "Excel形式で保存できるのは 65532 件・256 列までです。CSV形式で保存してください。"
                                    "Excel(xlsx)形式（1048575 件・16384 列まで）でも保存できます。")
           << c.what;
       EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
@@ -149,10 +150,10 @@ TEST(ExcelExport, RefusesSheetsBeyondTheLimitsBeforeWritingAnything) {
 TEST(ExcelExport, ASaveFailureCarriesTheWritersText) {
   TempDir dir;
   const std::string path = (dir / "missing" / "x.xls").string();
-  const ExcelWriteResult r = WriteExcel(MakeStore({"a"}, {{"1"}}), path);
+  const ExportOutcome r = ExportResult(MakeStore({"a"}, {{"1"}}), ExportFormat::Xls, path);
   EXPECT_TRUE(r.filled);
-  EXPECT_FALSE(r.saved);
-  EXPECT_EQ(r.saved.message(), "ファイル " + path + " を保存できません。保存先のフォルダが見つかりません。");
+  EXPECT_FALSE(r.status);
+  EXPECT_EQ(r.status.message(), "ファイル " + path + " を保存できません。保存先のフォルダが見つかりません。");
 }
 
 // A disk that fills up while the sheet is written: the old file stays byte for byte and no
@@ -166,10 +167,10 @@ TEST(ExcelExport, AFullDiskLeavesTheOldFileWhole) {
   test::WriteAll(path, old);
   std::vector<std::vector<test::Cell>> rows;
   for (int i = 0; i < 20000; ++i) rows.push_back({std::to_string(i), std::string(90, 'x')});
-  const ExcelWriteResult r = WriteExcel(MakeStore({"n", "v"}, rows), path.string());
+  const ExportOutcome r = ExportResult(MakeStore({"n", "v"}, rows), ExportFormat::Xls, path.string());
   EXPECT_TRUE(r.filled);
-  EXPECT_FALSE(r.saved);
-  EXPECT_EQ(r.saved.message(), "ファイル " + path.string() + " を保存できません。ディスクの空き容量が足りません。");
+  EXPECT_FALSE(r.status);
+  EXPECT_EQ(r.status.message(), "ファイル " + path.string() + " を保存できません。ディスクの空き容量が足りません。");
   EXPECT_EQ(ReadAll(path), old);
   EXPECT_EQ(test::Names(disk.path()), std::vector<std::string>{"old.xls"});
 }
@@ -178,7 +179,7 @@ TEST(ExcelExport, ReplacesAnExistingFile) {
   TempDir dir;
   const auto path = dir / "old.xls";
   test::WriteAll(path, std::string(5000, 'z'));
-  ASSERT_TRUE(WriteExcel(MakeStore({"ID"}, {{"7"}}), path.string()).saved);
+  ASSERT_TRUE(ExportResult(MakeStore({"ID"}, {{"7"}}), ExportFormat::Xls, path.string()).status);
   EXPECT_EQ(ReadAll(path).size(), 153u);
 }
 
@@ -215,8 +216,8 @@ TEST(ExcelExport, AFillingFailureStillWritesTheCellsBefore) {
     const rlim_t room = addressSpaceBytes() + 120 * 1024 * 1024;
     const rlimit limit{room, room};
     setrlimit(RLIMIT_AS, &limit);
-    const ExcelWriteResult r = WriteExcel(store, path.string());
-    _exit(r.filled ? 1 : !r.saved ? 2 : r.filled.message() != "メモリが不足しています" ? 3 : 0);
+    const ExportOutcome r = ExportResult(store, ExportFormat::Xls, path.string());
+    _exit(r.filled ? 1 : !r.status ? 2 : r.filled.message() != "メモリが不足しています" ? 3 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -156,13 +156,39 @@ TEST(Provider, OracleAndAccessProvidersSayWhatToUseInstead) {
   }
 }
 
-// The README's table of connection strings names every provider as the table of providers does.
+// The README's table of connection strings has a row per provider, in the table's order, whose
+// first cell names the provider and every name that picks it ("`SQLNCLI*`" for a name
+// followed by digits), in order, and no other.
 TEST(Provider, TheReadmeNamesEveryProviderAsTheTableDoes) {
   const std::string readme = test::ReadAll(std::filesystem::path(VINTREL_SOURCE_DIR) / "README.md");
   ASSERT_FALSE(readme.empty());
+  std::size_t previous = 0;
   for (const Provider& provider : Providers()) {
-    const std::string row = "\n| " + ReadmeProviderCell(provider) + " |";
-    EXPECT_NE(readme.find(row), std::string::npos) << "README.md has no row beginning " << row;
+    const std::string start = "\n| " + std::string(provider.family) + " (";
+    const std::size_t at = readme.find(start);
+    ASSERT_NE(at, std::string::npos) << "README.md has no row beginning " << start;
+    EXPECT_GT(at, previous) << provider.family;
+    previous = at;
+    const std::size_t cellEnd = readme.find(" |", at + 1);
+    ASSERT_NE(cellEnd, std::string::npos);
+    const std::string cell = readme.substr(at + start.size(), cellEnd - at - start.size());
+    std::string named;
+    for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open + 1)) {
+      const std::size_t close = cell.find('`', open + 1);
+      ASSERT_NE(close, std::string::npos) << cell;
+      const std::string name = cell.substr(open + 1, close - open - 1);
+      // The attributes that pick a provider without a Provider are named as "`DSN=`".
+      if (!name.ends_with('=')) named += name + ";";
+      open = close;
+    }
+    std::string expected;
+    for (const ProviderName& name : provider.names) expected += std::string(name.name) + (name.numbered ? "*;" : ";");
+    EXPECT_EQ(named, expected) << cell;
+    // FILEDSN picks ODBC only to be refused there.
+    for (std::string_view attribute : provider.withoutProvider) {
+      if (attribute == "FILEDSN") continue;
+      EXPECT_NE(cell.find("`" + std::string(attribute) + "=`"), std::string::npos) << cell;
+    }
   }
   for (const WindowsDriverName& name : WindowsDriverNames())
     EXPECT_NE(readme.find(ReadmeDriverPattern(name)), std::string::npos) << "README.md does not name " << name.pattern;

@@ -29,11 +29,15 @@ ResultStore Mixed() {
 TEST(ExportResult, EachFormatWritesTheExportWritersBytes) {
   test::TempDir dir;
   const ResultStore store = Mixed();
-  const CsvWriteResult csv = WriteCsv(store, dir / "direct.csv");
-  ASSERT_TRUE(csv.status);
-  const ExcelWriteResult xls = WriteExcel(store, dir / "direct.xls");
-  ASSERT_TRUE(xls.saved);
-  ASSERT_TRUE(WriteCsv(store, dir / "direct-utf8.csv", nullptr, CsvEncoding::Utf8).status);
+  // Each writer on its own, without the table.
+  const auto direct = [&](RecordWriter&& writer) {
+    SaveStop stop;
+    EXPECT_TRUE(WriteHeld(writer, store, stop));
+    return writer.replaced();
+  };
+  const ExportOutcome csv{Status::Ok(), Status::Ok(), direct(CsvWriter(dir / "direct.csv", CsvEncoding::Cp932))};
+  const ExportOutcome xls{Status::Ok(), Status::Ok(), direct(XlsWriter(dir / "direct.xls"))};
+  direct(CsvWriter(dir / "direct-utf8.csv", CsvEncoding::Utf8));
   struct Case {
     ExportFormat format;
     const char* direct;
@@ -47,7 +51,7 @@ TEST(ExportResult, EachFormatWritesTheExportWritersBytes) {
     ASSERT_TRUE(outcome.status) << outcome.status.message();
     EXPECT_TRUE(outcome.filled);
     EXPECT_EQ(outcome.replaced, c.replaced);
-    EXPECT_EQ(test::ReadAll(target), test::ReadAll(dir / c.direct)) << FormatInfo(c.format).name;
+    EXPECT_EQ(test::ReadAll(target), test::ReadAll(dir / c.direct)) << c.format.name();
   }
   EXPECT_EQ(csv.replaced, 2u);  // the emoji and é; ① is CP932
 }
@@ -68,10 +72,10 @@ TEST(ExportResult, XlsxCountsCutTexts) {
 
 TEST(ExportResult, FailuresToWriteNameTheFile) {
   test::TempDir dir;
-  for (const ExportFormatInfo& row : ExportFormats()) {
+  for (const ExportFormatRow& row : ExportFormats()) {
     const std::string target = (dir / "missing" / "out").string();
     const ExportOutcome outcome = ExportResult(Mixed(), row.format, target);
-    EXPECT_FALSE(outcome.status) << row.name;
+    EXPECT_FALSE(outcome.status) << row.format.name();
     EXPECT_NE(outcome.status.message().find(target), std::string::npos) << outcome.status.message();
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
   }
@@ -107,12 +111,12 @@ TEST(ExportResult, AStopLeavesTheOldFileWholeAndNothingNew) {
   std::vector<std::vector<test::Cell>> rows(20000, {std::string(100, 'v')});
   const ResultStore store = MakeStore({"a"}, rows);
   const std::atomic<bool> stop{true};
-  for (const ExportFormatInfo& row : ExportFormats()) {
+  for (const ExportFormatRow& row : ExportFormats()) {
     for (const bool existed : {true, false}) {
       const std::filesystem::path target = dir / "target";
       if (existed) test::WriteAll(target, "old");
       const ExportOutcome outcome = ExportResult(store, row.format, target, &stop);
-      EXPECT_EQ(outcome.status.kind(), StatusKind::Cancelled) << row.name;
+      EXPECT_EQ(outcome.status.kind(), StatusKind::Cancelled) << row.format.name();
       EXPECT_EQ(outcome.status.message(), kSaveStoppedText);
       EXPECT_EQ(test::Names(dir.path()), existed ? std::vector<std::string>{"target"} : std::vector<std::string>{});
       if (existed) {

@@ -1,4 +1,4 @@
-#include "query/run_guard.h"
+#include "workspace/run_checks.h"
 
 #include <cstdio>
 
@@ -34,7 +34,5 @@ std::string RunSummary(std::int64_t recordCount, std::chrono::nanoseconds elapse
                 static_cast<long long>(ms % 1000));
   return "実行結果 " + std::to_string(recordCount) + "件    応答時間 " + time;
 }
-
-int NarrowedWidth(int width) { return width <= 250 ? width * 4 / 5 : 200; }
 
 }  // namespace vintrel

@@ -29,7 +29,4 @@ std::vector<std::string> BlankParameterNames(const QPRec& query);
 // whole days dropped.
 std::string RunSummary(std::int64_t recordCount, std::chrono::nanoseconds elapsed);
 
-// A result column's width after a run: up to 250 pixels four fifths, truncated; wider, 200.
-int NarrowedWidth(int width);
-
 }  // namespace vintrel

@@ -1,4 +1,4 @@
-#include "export/desktop_entry.h"
+#include "opener/desktop_entry.h"
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
-#include "export/file_opener.h"
+#include "opener/file_opener.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "export/desktop_entry.h"
+#include "opener/desktop_entry.h"
 
 namespace vintrel {
 namespace {

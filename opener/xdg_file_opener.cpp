@@ -1,4 +1,4 @@
-#include "export/xdg_file_opener.h"
+#include "opener/xdg_file_opener.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "export/desktop_entry.h"
+#include "opener/desktop_entry.h"
 
 namespace vintrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "query/run_guard.h"
+#include "workspace/run_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::Sj;
 
-TEST(RunGuard, BlankAndForbiddenTexts) {
+TEST(RunChecks, BlankAndForbiddenTexts) {
   EXPECT_TRUE(IsBlankSql(" \r\n\t \r\n"));
   EXPECT_TRUE(IsBlankSql(""));
   EXPECT_FALSE(IsBlankSql(" x "));
@@ -32,7 +32,7 @@ TEST(RunGuard, BlankAndForbiddenTexts) {
   for (const Case& c : cases) EXPECT_EQ(HasForbiddenWord(c.sql), c.forbidden) << c.sql;
 }
 
-TEST(RunGuard, BlankParameters) {
+TEST(RunChecks, BlankParameters) {
   QPRec q;
   EXPECT_FALSE(HasBlankParameter(q));
   q.Params = {{"A", "", "", "1"}, {"B", "", "", " \t "}};
@@ -41,16 +41,11 @@ TEST(RunGuard, BlankParameters) {
   EXPECT_FALSE(HasBlankParameter(q));
 }
 
-TEST(RunGuard, SummaryText) {
+TEST(RunChecks, SummaryText) {
   EXPECT_EQ(RunSummary(12, 1250ms), "実行結果 12件    応答時間 00:00:01.250");
   EXPECT_EQ(RunSummary(0, 0ns), "実行結果 0件    応答時間 00:00:00.000");
   EXPECT_EQ(RunSummary(1234567, 3h + 25min + 45s + 999600us), "実行結果 1234567件    応答時間 03:25:46.000");
   EXPECT_EQ(RunSummary(-1, 25h + 1ms), "実行結果 -1件    応答時間 01:00:00.001");
-}
-
-TEST(RunGuard, NarrowedWidths) {
-  const std::pair<int, int> cases[] = {{100, 80}, {99, 79}, {4, 3}, {0, 0}, {250, 200}, {251, 200}, {1000, 200}};
-  for (auto [before, after] : cases) EXPECT_EQ(NarrowedWidth(before), after) << before;
 }
 
 }  // namespace

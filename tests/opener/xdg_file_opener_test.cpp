@@ -1,4 +1,4 @@
-#include "export/xdg_file_opener.h"
+#include "opener/xdg_file_opener.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
-// How database values become the store's UTF-8 text, and the UTF-16 that ODBC's wide
-// calls speak.
+// UTF-8 checked, repaired and converted to and from UTF-16, and bytes as hexadecimal: how
+// values from outside become the UTF-8 text the program holds.
 #include <cstddef>
 #include <optional>
 #include <string>

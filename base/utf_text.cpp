@@ -1,4 +1,4 @@
-#include "query/text_forms.h"
+#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "export/file_opener.h"
+#include "opener/file_opener.h"
 
 namespace vintrel {
 

@@ -1,4 +1,4 @@
-#include "export/file_opener.h"
+#include "opener/file_opener.h"
 
 namespace vintrel {
 namespace {
