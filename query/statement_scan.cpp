@@ -1,6 +1,7 @@
 #include "query/statement_scan.h"
 
 #include "query/connection_string.h"
+#include "query/run_errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,7 +48,8 @@ struct Reading {
 
 class Scanner {
  public:
-  Scanner(std::string_view sql, SqlDialect dialect, Reading reading = {}) : s_(sql), d_(dialect), r_(reading) {}
+  Scanner(std::string_view sql, SqlDialect dialect, Reading reading = {})
+      : s_(sql), x_(RulesOf(dialect).lex), r_(reading) {}
 
   bool HasSecondStatement() {
     bool afterSemicolon = false;
@@ -68,7 +70,8 @@ class Scanner {
     return unclear_;
   }
 
-  bool HasWord(std::initializer_list<std::string_view> words) {
+  template <class Words>
+  bool HasWord(const Words& words) {
     return EachWord(false, [&](std::string_view word) {
       return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return SameName(word, w); });
     });
@@ -159,7 +162,7 @@ class Scanner {
   // it on MariaDB.
   bool DashComment() const {
     if (!At("--")) return false;
-    if (!d_.mysql || i_ + 2 >= s_.size()) return true;
+    if (!x_.dashNeedsBlank || i_ + 2 >= s_.size()) return true;
     const auto next = static_cast<unsigned char>(s_[i_ + 2]);
     return next <= ' ' || next == 0x7F;
   }
@@ -201,19 +204,19 @@ class Scanner {
   }
 
   bool SkipComment() {
-    if (d_.mysql && At("#")) {
+    if (x_.hashComments && At("#")) {
       while (i_ < s_.size() && s_[i_] != '\n') ++i_;
       return true;
     }
-    if (d_.mysql && inVersionComment_ && At("*/")) {
+    if (x_.serverReadings && inVersionComment_ && At("*/")) {
       i_ += 2;
       inVersionComment_ = false;
       return true;
     }
     // A version comment inside one that runs is read as a version comment again by MariaDB,
     // and its "*/" ends both: no reading here follows that, so the text is unclear.
-    if (d_.mysql && inVersionComment_ && (At("/*!") || At("/*M!"))) unclear_ = nestedVersion_ = true;
-    if (d_.mysql && !inVersionComment_ && (At("/*!") || At("/*M!"))) {
+    if (x_.serverReadings && inVersionComment_ && (At("/*!") || At("/*M!"))) unclear_ = nestedVersion_ = true;
+    if (x_.serverReadings && !inVersionComment_ && (At("/*!") || At("/*M!"))) {
       SkipVersionComment();
       return true;
     }
@@ -223,7 +226,7 @@ class Scanner {
       // a text counts as unclear, and unclear texts count as holding a second statement.
       while (i_ < s_.size() && s_[i_] != '\n') {
         if (s_[i_] == '\r' && (i_ + 1 >= s_.size() || s_[i_ + 1] != '\n')) {
-          if (d_.postgres) break;
+          if (x_.crEndsDashComment) break;
           unclear_ = true;
         }
         ++i_;
@@ -237,7 +240,7 @@ class Scanner {
       if (At("*/")) {
         --depth;
         i_ += 2;
-      } else if (d_.postgres && At("/*")) {
+      } else if (x_.nestedComments && At("/*")) {
         ++depth;
         i_ += 2;
       } else {
@@ -277,16 +280,16 @@ class Scanner {
     const char c = s_[i_];
     const bool wordBefore = i_ > 0 && IsIdentChar(s_[i_ - 1]);
     if (c == '\'') {
-      const bool escapes = r_.quoteBackslash || (d_.postgres && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
+      const bool escapes = r_.quoteBackslash || (x_.escapeStrings && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
                                           !(i_ > 1 && IsIdentChar(s_[i_ - 2])));
       SkipQuoted('\'', escapes);
     } else if (c == '"') {
       SkipQuoted(c, r_.doubleBackslash);
     } else if (c == '`') {
       SkipQuoted(c, false);
-    } else if (c == '[' && d_.brackets) {
+    } else if (c == '[' && x_.brackets) {
       SkipQuoted(']', false);
-    } else if (c == '$' && d_.postgres && !wordBefore && SkipDollarQuoted()) {
+    } else if (c == '$' && x_.dollarQuotes && !wordBefore && SkipDollarQuoted()) {
     } else {
       ++i_;
     }
@@ -299,7 +302,7 @@ class Scanner {
   }
 
   std::string_view s_;
-  SqlDialect d_;
+  const SqlLexRules& x_;
   Reading r_;
   std::size_t i_ = 0;
   bool unclear_ = false;
@@ -353,10 +356,20 @@ std::vector<Reading> MysqlReadings(std::string_view sql, std::vector<VersionKind
 // Whether `test` holds for every reading of `sql`; false when the text cannot be read every way.
 template <class Test>
 bool EveryReading(std::string_view sql, SqlDialect dialect, Test test) {
-  if (!dialect.mysql) return test(Reading{});
+  if (!RulesOf(dialect).lex.serverReadings) return test(Reading{});
   std::vector<VersionKind> kinds;
   const std::vector<Reading> readings = MysqlReadings(sql, kinds);
   return !readings.empty() && std::all_of(readings.begin(), readings.end(), test);
+}
+
+// Whether every reading of the text starts with one of the dialect's reading first words.
+bool IsReadingStatement(std::string_view sql, SqlDialect dialect) {
+  const std::vector<std::string_view>& allowed = RulesOf(dialect).readingFirstWords;
+  return EveryReading(sql, dialect, [&](const Reading& r) {
+    Scanner scanner(sql, dialect, r);
+    const std::string first = scanner.FirstKeyword();
+    return !scanner.unclear() && std::find(allowed.begin(), allowed.end(), first) != allowed.end();
+  });
 }
 
 }  // namespace
@@ -375,7 +388,7 @@ bool IsMysqlFileAccess(std::string_view sql) {
   const auto any = [](const std::string& word, std::initializer_list<std::string_view> list) {
     return std::find(list.begin(), list.end(), word) != list.end();
   };
-  const SqlDialect mysql{.mysql = true};
+  const SqlDialect mysql = SqlDialect::MySql;
   return !EveryReading(sql, mysql, [&](const Reading& reading) {
     Scanner scanner(sql, mysql, reading);
     const std::vector<std::string> words = scanner.CodeWords();
@@ -391,7 +404,7 @@ bool IsMysqlFileAccess(std::string_view sql) {
 }
 
 bool HasNestedVersionComment(std::string_view sql) {
-  const SqlDialect mysql{.mysql = true};
+  const SqlDialect mysql = SqlDialect::MySql;
   return !EveryReading(sql, mysql, [&](const Reading& reading) {
     Scanner scanner(sql, mysql, reading);
     scanner.CodeWords();
@@ -399,19 +412,10 @@ bool HasNestedVersionComment(std::string_view sql) {
   });
 }
 
-bool IsMysqlReadingStatement(std::string_view sql) {
-  const SqlDialect mysql{.mysql = true};
-  return EveryReading(sql, mysql, [&](const Reading& r) {
-    Scanner scanner(sql, mysql, r);
-    const std::string first = scanner.FirstKeyword();
-    if (scanner.unclear()) return false;
-    for (std::string_view allowed : {"select", "with", "values", "table", "show", "describe", "desc", "explain"})
-      if (first == allowed) return true;
-    return false;
-  });
-}
+bool IsMysqlReadingStatement(std::string_view sql) { return IsReadingStatement(sql, SqlDialect::MySql); }
 
 std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) {
+  const SqlDialectRules& rules = RulesOf(dialect);
   std::string_view refusal;
   EveryReading(sql, dialect, [&](const Reading& r) {
     Scanner scanner(sql, dialect, r);
@@ -422,14 +426,59 @@ std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) 
       refusal = kLeadingEscapeRefused;
     } else if ((first == "prepare" && second == "transaction") ||
                ((first == "commit" || first == "rollback") && second == "prepared")) {
-      refusal = dialect.postgres ? kPostgresStatementRefused : kPreparedTransactionRefused;
-    } else if (dialect.postgres) {
-      for (std::string_view refused : {"copy", "do", "analyze", "analyse", "vacuum", "checkpoint", "reindex", "load"})
-        if (first == refused) refusal = kPostgresStatementRefused;
+      refusal = rules.refusedText ? rules.refusedText : kPreparedTransactionRefused;
+    } else if (std::find(rules.refusedFirstWords.begin(), rules.refusedFirstWords.end(), first) !=
+               rules.refusedFirstWords.end()) {
+      refusal = rules.refusedText;
     }
     return refusal.empty();
   });
   return refusal;
+}
+
+const SqlDialectRules& RulesOf(SqlDialect dialect) {
+  static const SqlDialectRules kPlain{};
+  static const SqlDialectRules kPostgreSql{
+      .lex = {.dollarQuotes = true, .escapeStrings = true, .nestedComments = true, .crEndsDashComment = true},
+      .refusedFirstWords = {"copy", "do", "analyze", "analyse", "vacuum", "checkpoint", "reindex", "load"},
+      .refusedText = kPostgresStatementRefused,
+  };
+  static const SqlDialectRules kMySql{
+      .lex = {.hashComments = true, .dashNeedsBlank = true, .serverReadings = true},
+      .readingFirstWords = {"select", "with", "values", "table", "show", "describe", "desc", "explain"},
+      .readingOnlyText = kMysqlNotReadingRefused,
+      .serverFiles = true,
+  };
+  // SQL Server needs no ';' between statements: a COMMIT inside the text would keep what the
+  // statements before it wrote, whatever the rollback afterwards.
+  static const SqlDialectRules kTSql{
+      .lex = {.brackets = true},
+      .transactionWords = {"commit", "rollback", "save", "begin"},
+  };
+  switch (dialect) {
+    case SqlDialect::PostgreSql:
+      return kPostgreSql;
+    case SqlDialect::MySql:
+      return kMySql;
+    case SqlDialect::TSql:
+      return kTSql;
+    case SqlDialect::Plain:
+      break;
+  }
+  return kPlain;
+}
+
+std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect) {
+  const SqlDialectRules& rules = RulesOf(dialect);
+  if (rules.serverFiles && HasNestedVersionComment(sql)) return kNestedVersionCommentRefused;
+  if (HasSecondStatement(sql, dialect)) return kSeveralStatementsText;
+  if (const std::string_view refused = RefusedStatementKind(sql, dialect); !refused.empty()) return refused;
+  if (rules.serverFiles && IsMysqlFileAccess(sql)) return kMysqlFileAccessRefused;
+  if (!rules.readingFirstWords.empty() && !IsReadingStatement(sql, dialect)) return rules.readingOnlyText;
+  if (!rules.transactionWords.empty() &&
+      !EveryReading(sql, dialect, [&](const Reading& r) { return !Scanner(sql, dialect, r).HasWord(rules.transactionWords); }))
+    return kTransactionWordsRefused;
+  return {};
 }
 
 }  // namespace vintrel

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryBackend, BackendConformance,
     ::testing::Values(Target{"SQLite", false, "", kSqliteForever, kSqliteWrites, kSeveralStatementsText, "0.5", ""},
                       Target{"PostgreSQL", true, "", kPgForever, "in a read-only transaction",
-                             "cannot insert multiple commands into a prepared statement", "0.50",
+                             kSeveralStatementsText, "0.50",
                              "\rERROR:  canceling statement due to statement timeout"},
                       Target{"OdbcPsql", true, "Driver={PostgreSQL Unicode};Server=", kPgForever,
                              "Connection is readonly, only select statements are allowed.", kSeveralStatementsText,

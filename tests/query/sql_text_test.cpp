@@ -37,7 +37,7 @@ TEST(TextForms, Utf16AndBrokenText) {
 }
 
 TEST(StatementScan, FindsOnlyARealSecondStatement) {
-  const SqlDialect pg{true, false}, tsql{false, true}, plain{};
+  const SqlDialect pg = SqlDialect::PostgreSql, tsql = SqlDialect::TSql, plain = SqlDialect::Plain;
   struct Case {
     std::string sql;
     SqlDialect dialect;
@@ -77,7 +77,7 @@ TEST(StatementScan, FindsOnlyARealSecondStatement) {
 }
 
 TEST(StatementScan, WordsCountOnlyOutsideLiteralsNamesAndComments) {
-  const SqlDialect tsql{false, true};
+  const SqlDialect tsql = SqlDialect::TSql;
   const std::pair<std::string, bool> cases[] = {
       {"update t set x = 1 commit", true},
       {"select 1 COMMIT", true},
@@ -90,7 +90,7 @@ TEST(StatementScan, WordsCountOnlyOutsideLiteralsNamesAndComments) {
 }
 
 TEST(StatementScan, FirstKeywordSkipsBlanksCommentsAndParentheses) {
-  const SqlDialect pg{true, false};
+  const SqlDialect pg = SqlDialect::PostgreSql;
   const std::pair<std::string, std::string> cases[] = {
       {"select 1", "select"},
       {"  /* a */ ( (COPY t TO '/x'))", "copy"},
@@ -235,7 +235,8 @@ TEST(StatementScan, MariaDbVersionCommentInsideAnother) {
 // Statements a read-only transaction does not stop, found by their first words after comments
 // and blanks, as a leading comment hid them from a driver's own check.
 TEST(StatementScan, StatementsTheTransactionDoesNotStop) {
-  const SqlDialect pg{.postgres = true}, tsql{.brackets = true}, mysql{.mysql = true}, sqlite{};
+  const SqlDialect pg = SqlDialect::PostgreSql, tsql = SqlDialect::TSql, mysql = SqlDialect::MySql,
+                   sqlite = SqlDialect::Plain;
   struct Case {
     std::string sql;
     SqlDialect dialect;
@@ -283,7 +284,7 @@ TEST(StatementScan, StatementsTheTransactionDoesNotStop) {
 }
 
 TEST(StatementScan, MariaDbSecondStatementsUnderEitherReading) {
-  const SqlDialect mysql{.mysql = true};
+  const SqlDialect mysql = SqlDialect::MySql;
   const std::pair<std::string, bool> cases[] = {
       {"select ';' # ; delete from t\n", false},
       {"select 1 -- ; delete from t\n", false},

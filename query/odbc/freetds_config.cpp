@@ -1,4 +1,4 @@
-#include "query/freetds_config.h"
+#include "query/odbc/freetds_config.h"
 
 #include <cstdlib>
 #include <filesystem>
