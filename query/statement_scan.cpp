@@ -44,6 +44,7 @@ struct Reading {
   bool doubleBackslash = false;  // and inside "…" (a literal, not ANSI_QUOTES' name)
   const std::vector<VersionKind>* kinds = nullptr;  // the text's kinds of version comments
   unsigned long runs = ~0ul;     // bit k: comments of kinds[k] run; the others are skipped
+  const std::vector<bool>* runList = nullptr;  // instead of `runs`, for any number of kinds
 };
 
 class Scanner {
@@ -200,7 +201,9 @@ class Scanner {
   bool Runs(const VersionKind& kind) const {
     if (!r_.kinds) return true;
     const auto found = std::find(r_.kinds->begin(), r_.kinds->end(), kind);
-    return found == r_.kinds->end() || (r_.runs >> (found - r_.kinds->begin()) & 1) != 0;
+    if (found == r_.kinds->end()) return true;
+    const auto index = static_cast<std::size_t>(found - r_.kinds->begin());
+    return r_.runList ? (*r_.runList)[index] : (r_.runs >> index & 1) != 0;
   }
 
   bool SkipComment() {
@@ -353,44 +356,63 @@ std::vector<Reading> MysqlReadings(std::string_view sql, std::vector<VersionKind
   return readings;
 }
 
-// Whether `test` holds for every reading of `sql`; false when the text cannot be read every way.
-template <class Test>
-bool EveryReading(std::string_view sql, SqlDialect dialect, Test test) {
-  if (!RulesOf(dialect).lex.serverReadings) return test(Reading{});
-  std::vector<VersionKind> kinds;
-  const std::vector<Reading> readings = MysqlReadings(sql, kinds);
-  return !readings.empty() && std::all_of(readings.begin(), readings.end(), test);
-}
+// The readings a check goes through: every way a server of the dialect may read the text, or
+// the one way a given server does.
+class Readings {
+ public:
+  Readings(std::string_view sql, SqlDialect dialect) {
+    if (!RulesOf(dialect).lex.serverReadings) {
+      list_.push_back({});
+      return;
+    }
+    list_ = MysqlReadings(sql, kinds_);
+  }
+
+  Readings(std::string_view sql, const ServerReading& server) : kinds_(VersionKinds(sql)) {
+    for (const VersionKind& kind : kinds_) runList_.push_back(server.runs(kind.maria, kind.version));
+    list_.push_back({server.backslashEscapes, server.backslashEscapes && !server.ansiQuotes, &kinds_, 0, &runList_});
+  }
+
+  Readings(const Readings&) = delete;
+  Readings& operator=(const Readings&) = delete;
+
+  // Whether `test` holds for every reading; false when the text cannot be read every way.
+  template <class Test>
+  bool All(Test test) const {
+    return !list_.empty() && std::all_of(list_.begin(), list_.end(), test);
+  }
+
+ private:
+  std::vector<VersionKind> kinds_;
+  std::vector<bool> runList_;
+  std::vector<Reading> list_;
+};
 
 // Whether every reading of the text starts with one of the dialect's reading first words.
-bool IsReadingStatement(std::string_view sql, SqlDialect dialect) {
+bool IsReadingStatement(std::string_view sql, SqlDialect dialect, const Readings& readings) {
   const std::vector<std::string_view>& allowed = RulesOf(dialect).readingFirstWords;
-  return EveryReading(sql, dialect, [&](const Reading& r) {
+  return readings.All([&](const Reading& r) {
     Scanner scanner(sql, dialect, r);
     const std::string first = scanner.FirstKeyword();
     return !scanner.unclear() && std::find(allowed.begin(), allowed.end(), first) != allowed.end();
   });
 }
 
-}  // namespace
-
-bool HasSecondStatement(std::string_view sql, SqlDialect dialect) {
-  return !EveryReading(sql, dialect, [&](const Reading& r) { return !Scanner(sql, dialect, r).HasSecondStatement(); });
+bool HasSecondStatement(std::string_view sql, SqlDialect dialect, const Readings& readings) {
+  return !readings.All([&](const Reading& r) { return !Scanner(sql, dialect, r).HasSecondStatement(); });
 }
 
-std::string FirstKeyword(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).FirstKeyword(); }
-
-bool HasWord(std::string_view sql, SqlDialect dialect, std::initializer_list<std::string_view> words) {
-  return !EveryReading(sql, dialect, [&](const Reading& r) { return !Scanner(sql, dialect, r).HasWord(words); });
+template <class Words>
+bool HasWord(std::string_view sql, SqlDialect dialect, const Words& words, const Readings& readings) {
+  return !readings.All([&](const Reading& r) { return !Scanner(sql, dialect, r).HasWord(words); });
 }
 
-bool IsMysqlFileAccess(std::string_view sql) {
+bool IsFileAccess(std::string_view sql, const Readings& readings) {
   const auto any = [](const std::string& word, std::initializer_list<std::string_view> list) {
     return std::find(list.begin(), list.end(), word) != list.end();
   };
-  const SqlDialect mysql = SqlDialect::MySql;
-  return !EveryReading(sql, mysql, [&](const Reading& reading) {
-    Scanner scanner(sql, mysql, reading);
+  return !readings.All([&](const Reading& reading) {
+    Scanner scanner(sql, SqlDialect::MySql, reading);
     const std::vector<std::string> words = scanner.CodeWords();
     if (scanner.unclear()) return false;
     for (std::size_t k = 0; k < words.size(); ++k) {
@@ -403,21 +425,18 @@ bool IsMysqlFileAccess(std::string_view sql) {
   });
 }
 
-bool HasNestedVersionComment(std::string_view sql) {
-  const SqlDialect mysql = SqlDialect::MySql;
-  return !EveryReading(sql, mysql, [&](const Reading& reading) {
-    Scanner scanner(sql, mysql, reading);
+bool HasNestedVersionComment(std::string_view sql, const Readings& readings) {
+  return !readings.All([&](const Reading& reading) {
+    Scanner scanner(sql, SqlDialect::MySql, reading);
     scanner.CodeWords();
     return !scanner.nestedVersion();
   });
 }
 
-bool IsMysqlReadingStatement(std::string_view sql) { return IsReadingStatement(sql, SqlDialect::MySql); }
-
-std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) {
+std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect, const Readings& readings) {
   const SqlDialectRules& rules = RulesOf(dialect);
   std::string_view refusal;
-  EveryReading(sql, dialect, [&](const Reading& r) {
+  readings.All([&](const Reading& r) {
     Scanner scanner(sql, dialect, r);
     const std::vector<std::string> words = scanner.FirstKeywords(2);
     const std::string& first = words[0];
@@ -434,6 +453,44 @@ std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) 
     return refusal.empty();
   });
   return refusal;
+}
+
+std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect, const Readings& readings) {
+  const SqlDialectRules& rules = RulesOf(dialect);
+  if (rules.serverFiles && HasNestedVersionComment(sql, readings)) return kNestedVersionCommentRefused;
+  if (HasSecondStatement(sql, dialect, readings)) return kSeveralStatementsText;
+  if (const std::string_view refused = RefusedStatementKind(sql, dialect, readings); !refused.empty()) return refused;
+  if (rules.serverFiles && IsFileAccess(sql, readings)) return kMysqlFileAccessRefused;
+  if (!rules.readingFirstWords.empty() && !IsReadingStatement(sql, dialect, readings)) return rules.readingOnlyText;
+  if (!rules.transactionWords.empty() && HasWord(sql, dialect, rules.transactionWords, readings))
+    return kTransactionWordsRefused;
+  return {};
+}
+
+}  // namespace
+
+bool HasSecondStatement(std::string_view sql, SqlDialect dialect) {
+  return HasSecondStatement(sql, dialect, Readings(sql, dialect));
+}
+
+std::string FirstKeyword(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).FirstKeyword(); }
+
+bool HasWord(std::string_view sql, SqlDialect dialect, std::initializer_list<std::string_view> words) {
+  return HasWord(sql, dialect, words, Readings(sql, dialect));
+}
+
+bool IsMysqlFileAccess(std::string_view sql) { return IsFileAccess(sql, Readings(sql, SqlDialect::MySql)); }
+
+bool HasNestedVersionComment(std::string_view sql) {
+  return HasNestedVersionComment(sql, Readings(sql, SqlDialect::MySql));
+}
+
+bool IsMysqlReadingStatement(std::string_view sql) {
+  return IsReadingStatement(sql, SqlDialect::MySql, Readings(sql, SqlDialect::MySql));
+}
+
+std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) {
+  return RefusedStatementKind(sql, dialect, Readings(sql, dialect));
 }
 
 const SqlDialectRules& RulesOf(SqlDialect dialect) {
@@ -469,16 +526,11 @@ const SqlDialectRules& RulesOf(SqlDialect dialect) {
 }
 
 std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect) {
-  const SqlDialectRules& rules = RulesOf(dialect);
-  if (rules.serverFiles && HasNestedVersionComment(sql)) return kNestedVersionCommentRefused;
-  if (HasSecondStatement(sql, dialect)) return kSeveralStatementsText;
-  if (const std::string_view refused = RefusedStatementKind(sql, dialect); !refused.empty()) return refused;
-  if (rules.serverFiles && IsMysqlFileAccess(sql)) return kMysqlFileAccessRefused;
-  if (!rules.readingFirstWords.empty() && !IsReadingStatement(sql, dialect)) return rules.readingOnlyText;
-  if (!rules.transactionWords.empty() &&
-      !EveryReading(sql, dialect, [&](const Reading& r) { return !Scanner(sql, dialect, r).HasWord(rules.transactionWords); }))
-    return kTransactionWordsRefused;
-  return {};
+  return ReadOnlyRefusal(sql, dialect, Readings(sql, dialect));
+}
+
+std::string_view ReadOnlyRefusal(std::string_view sql, const ServerReading& server) {
+  return ReadOnlyRefusal(sql, SqlDialect::MySql, Readings(sql, server));
 }
 
 }  // namespace vintrel

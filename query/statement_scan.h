@@ -1,6 +1,7 @@
 #pragma once
 // Reading an SQL text without running it, by the rules of its database's dialect: a second
 // statement, and statements that a read-only connection does not stop on its own.
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -49,6 +50,19 @@ const SqlDialectRules& RulesOf(SqlDialect dialect);
 // one statement, a statement of RefusedStatementKind, and what the dialect's rules refuse.
 // Every backend asks this before it runs a text.
 std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect);
+
+// One MariaDB or MySQL server's way of reading a text: its sql_mode (backslash escapes, "…" a
+// name under ANSI_QUOTES) and whether it runs a version comment (`maria`: /*M!…*/; `version`
+// 0: none given).
+struct ServerReading {
+  bool backslashEscapes = true;
+  bool ansiQuotes = false;
+  std::function<bool(bool maria, unsigned long version)> runs;
+};
+
+// ReadOnlyRefusal on MariaDB or MySQL as that one server reads the text: whatever
+// ReadOnlyRefusal(sql, SqlDialect::MySql) lets through, every server lets through too.
+std::string_view ReadOnlyRefusal(std::string_view sql, const ServerReading& server);
 
 // Whether a ';' outside literals, quoted names and comments is followed by anything but
 // blanks, comments and further ';'; also true for a text that databases read differently

@@ -6,12 +6,16 @@ seconds=${1:-60}
 bash tools/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTREL_FUZZ=ON \
   -DVINTREL_WINDOW=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz --target catalogue_reader_fuzz compose_fuzz catalogue_tools_fuzz -j"$(nproc)"
-for target in catalogue_reader_fuzz compose_fuzz catalogue_tools_fuzz; do
+targets="catalogue_reader_fuzz compose_fuzz catalogue_tools_fuzz statement_scan_fuzz odbc_target_fuzz"
+# shellcheck disable=SC2086
+cmake --build build-fuzz --target $targets -j"$(nproc)"
+for target in $targets; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
   [ -f samples/VRstartup.txt ] && [ "$target" = catalogue_reader_fuzz ] && { printf '\001'; cat samples/VRstartup.txt; } > "$corpus/sample"
   [ -f samples/VRstartup.txt ] && [ "$target" = catalogue_tools_fuzz ] && cp samples/VRstartup.txt "$corpus/sample"
+  # The hostile texts of the regression tables, as seeds.
+  [ -d "fuzz/corpus/$target" ] && cp fuzz/corpus/"$target"/* "$corpus"/
   prefix=${target%_fuzz}
   for old in fuzz/regressions/"${prefix%%_*}"-*; do
     [ -f "$old" ] && "build-fuzz/fuzz/$target" -timeout=10 "$old" >/dev/null 2>&1 || { [ -f "$old" ] && { echo "$target fails again on $old"; exit 1; }; }

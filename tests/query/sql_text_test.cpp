@@ -1,6 +1,7 @@
 // The text forms of values and the scan for a second statement.
 #include <gtest/gtest.h>
 
+#include "query/run_errors.h"
 #include "query/statement_scan.h"
 #include "query/text_forms.h"
 
@@ -297,6 +298,45 @@ TEST(StatementScan, MariaDbSecondStatementsUnderEitherReading) {
       {"select 1 /*!99999 /* inner */ ; */", false},  // a skipped version comment holds one level of comment
   };
   for (const auto& [sql, second] : cases) EXPECT_EQ(HasSecondStatement(sql, mysql), second) << sql;
+}
+
+// The one check every backend asks, with one wording per refusal whichever backend asks.
+TEST(StatementScan, ReadOnlyRefusalByDialect) {
+  struct Case {
+    std::string sql;
+    SqlDialect dialect;
+    std::string_view refusal;
+  };
+  const Case cases[] = {
+      {"select 1", SqlDialect::Plain, ""},
+      {"select 1; delete from t", SqlDialect::Plain, kSeveralStatementsText},
+      {"select 1; delete from t", SqlDialect::PostgreSql, kSeveralStatementsText},
+      {"prepare transaction 'x'", SqlDialect::Plain, kPreparedTransactionRefused},
+      {"/* c */ vacuum t", SqlDialect::PostgreSql, kPostgresStatementRefused},
+      {"select 1 as vacuum", SqlDialect::PostgreSql, ""},
+      {"update t set a = 1 commit", SqlDialect::TSql, kTransactionWordsRefused},
+      {"select [commit] from t", SqlDialect::TSql, ""},
+      {"select 1 into outfile '/tmp/x'", SqlDialect::MySql, kMysqlFileAccessRefused},
+      {"call p()", SqlDialect::MySql, kMysqlNotReadingRefused},
+      {"select 1 /*!50700 /*!50701 , 2 */ */", SqlDialect::MySql, kNestedVersionCommentRefused},
+      {"select 1 # ; delete from t\n", SqlDialect::MySql, ""},
+      {"select 1 commit", SqlDialect::MySql, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadOnlyRefusal(c.sql, c.dialect), c.refusal) << c.sql;
+}
+
+// One server's reading lets through what one of the readings of every server refuses.
+TEST(StatementScan, OneServersReading) {
+  const std::string sql = "select 1 /*!99999 ; delete from t */";
+  EXPECT_EQ(ReadOnlyRefusal(sql, SqlDialect::MySql), kSeveralStatementsText);
+  const auto mysql57 = [](bool maria, unsigned long version) { return !maria && version <= 50744; };
+  EXPECT_EQ(ReadOnlyRefusal(sql, ServerReading{true, false, mysql57}), "");
+  EXPECT_EQ(ReadOnlyRefusal("select 1 /*!50700 ; delete from t */", ServerReading{true, false, mysql57}),
+            kSeveralStatementsText);
+  // NO_BACKSLASH_ESCAPES ends the literal at the backslash.
+  const std::string quoted = "select 'a\\'; delete from t; -- '";
+  EXPECT_EQ(ReadOnlyRefusal(quoted, ServerReading{true, false, mysql57}), "");
+  EXPECT_EQ(ReadOnlyRefusal(quoted, ServerReading{false, false, mysql57}), kSeveralStatementsText);
 }
 
 }  // namespace
