@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "query/odbc_target.h"
 #include "workspace/connection_display.h"
@@ -24,6 +25,40 @@ bool IsSecret(const vintrel::OdbcDriverProfile& profile, std::string_view name) 
   for (std::string_view secret : profile.secrets)
     if (vintrel::SameName(name, secret)) return true;
   return false;
+}
+
+// The attributes of a driver's string as ODBC reads it: name=value pairs split at ';', a value
+// in {…} with '}}' for '}' (no quotes, unlike ADO's strings).
+bool SplitOdbc(std::string_view text, std::vector<vintrel::ConnectionAttribute>& out) {
+  while (!text.empty()) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return false;
+    vintrel::ConnectionAttribute a{std::string(text.substr(0, eq)), ""};
+    text.remove_prefix(eq + 1);
+    if (!text.empty() && text.front() == '{') {
+      std::size_t k = 1;
+      for (;; ++k) {
+        if (k >= text.size()) return false;
+        if (text[k] != '}') {
+          a.value += text[k];
+        } else if (k + 1 < text.size() && text[k + 1] == '}') {
+          a.value += '}';
+          ++k;
+        } else {
+          break;
+        }
+      }
+      text.remove_prefix(k + 1);
+      if (!text.empty() && text.front() != ';') return false;
+    } else {
+      const std::size_t end = text.find(';');
+      a.value = std::string(text.substr(0, end));
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+    }
+    if (!text.empty()) text.remove_prefix(1);
+    out.push_back(std::move(a));
+  }
+  return true;
 }
 
 std::size_t Count(std::string_view text, std::string_view part) {
@@ -49,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!vintrel::ConnectionString::Parse(text, cs)) return 0;
   vintrel::OdbcTarget target;
   if (!vintrel::MakeOdbcTarget(cs, sqlServer, target)) return 0;
-  vintrel::ConnectionString made;
-  if (!vintrel::ConnectionString::Parse(target.connectString, made)) std::abort();
+  std::vector<vintrel::ConnectionAttribute> made;
+  if (!SplitOdbc(target.connectString, made)) std::abort();
   const vintrel::OdbcDriverProfile& profile = *target.profile;
   const bool maskable = IsAscii(target.connectString);
   const std::string masked = maskable ? vintrel::MaskPasswords(target.connectString) : std::string();
-  for (const vintrel::ConnectionAttribute& a : made.attributes()) {
+  for (const vintrel::ConnectionAttribute& a : made) {
     if (!profile.allowed.empty() && !Allowed(profile, a.name)) std::abort();
     // Every secret's value is hidden: the mask holds it fewer times than the string does by
     // as many secrets as hold it (a value written as it is, of a few characters, and not of
@@ -63,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         a.value.find_first_of(";{}* ") != std::string::npos)
       continue;
     std::size_t holders = 0;
-    for (const vintrel::ConnectionAttribute& b : made.attributes())
+    for (const vintrel::ConnectionAttribute& b : made)
       if (IsSecret(profile, b.name) && b.value == a.value) ++holders;
     if (Count(masked, a.value) + holders > Count(target.connectString, a.value)) std::abort();
   }

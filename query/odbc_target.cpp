@@ -46,8 +46,11 @@ Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& ou
   const OdbcDriverProfile& profile = *target.profile;
   target.dialect = profile.dialect;
   target.beginStatement = profile.beginStatement;
-  s = profile.build(target, list, waitSeconds);
-  if (!s) return s;
+  if (profile.build) {
+    if (s = profile.build(target, list, waitSeconds); !s) return s;
+  } else {
+    KeepAllowed(list, profile.allowed);
+  }
   // FreeTDS ends a {…} value at its first '}', and drivers of unknown families may too: a '}'
   // doubled inside one would let the rest of the value be read as attributes of its own.
   if (profile.refuseClosingBrace) {

@@ -260,7 +260,8 @@ class Scanner {
     while (i_ < s_.size()) {
       const char c = s_[i_++];
       if (backslash && c == '\\') {
-        ++i_;
+        // A backslash at the very end escapes nothing.
+        if (i_ < s_.size()) ++i_;
       } else if (c == close) {
         if (i_ < s_.size() && s_[i_] == close) ++i_;
         else return;

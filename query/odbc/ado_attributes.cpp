@@ -14,7 +14,8 @@ namespace {
 // the driver, and a path loads whatever is there, running its code. Only a registered driver,
 // by its name or by its library's path, is accepted.
 Status CheckDriverNamed(const std::string& driver, std::string_view where) {
-  if (driver.empty() || (driver.front() == '/' ? IsRegisteredDriverLibrary(driver) : IsInstalledOdbcDriver(driver))) return Status::Ok();
+  if (driver.empty() || (driver.front() == '/' ? IsRegisteredDriverLibrary(driver) : IsInstalledOdbcDriver(driver)))
+    return Status::Ok();
   std::string names;
   for (const std::string& name : InstalledOdbcDrivers()) names += (names.empty() ? "" : "、") + name;
   const std::string what = driver.front() == '/' ? " は登録されている ODBC ドライバのライブラリではありません。"

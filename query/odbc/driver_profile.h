@@ -32,8 +32,9 @@ struct OdbcDriverProfile {
   bool portApart = false;  // Server=host,port is given as Server=host;Port=port
 
   // The string: `build` turns the ADO-mapped attributes into what the driver gets, keeping only
-  // `allowed` (when not empty) and adding `ownAttributes` of its own. `secrets` name the
-  // attributes that carry a password or key.
+  // `allowed` (when not empty) and adding `ownAttributes` of its own; without `build`, the
+  // attributes in `allowed` (and the driver or DSN) are kept and nothing is added. `secrets`
+  // name the attributes that carry a password or key.
   std::vector<AllowedOption> allowed{};
   std::vector<std::string_view> ownAttributes{};
   std::vector<std::string_view> secrets{};

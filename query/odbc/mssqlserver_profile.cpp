@@ -1,6 +1,5 @@
 // Microsoft's ODBC Driver for SQL Server, and the names SQL Server's drivers have on Windows.
 #include "query/odbc/profiles.h"
-#include "query/odbc_target.h"
 
 namespace vintrel {
 namespace {
@@ -19,11 +18,6 @@ const std::vector<AllowedOption> kOptions = {
     {"TransparentNetworkIPResolution", ""}, {"ClientCertificate", ""}, {"ClientKey", ""},
 };
 
-Status Build(OdbcTarget&, AttributeList& list, int) {
-  KeepAllowed(list, kOptions);
-  return Status::Ok();
-}
-
 }  // namespace
 
 // A SQL Server driver named as on Windows takes the attributes a SQL Server OLE DB provider
@@ -36,7 +30,6 @@ const OdbcDriverProfile kMsSqlServerProfile{
     .sqlServerRank = 2,
     .allowed = kOptions,
     .secrets = {"PWD", "KeystoreSecret"},
-    .build = Build,
     .dialect = SqlDialect::TSql,
 };
 

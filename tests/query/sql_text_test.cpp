@@ -1,6 +1,8 @@
 // The text forms of values and the scan for a second statement.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "query/run_errors.h"
 #include "query/statement_scan.h"
 #include "query/text_forms.h"
@@ -323,6 +325,19 @@ TEST(StatementScan, ReadOnlyRefusalByDialect) {
       {"select 1 commit", SqlDialect::MySql, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadOnlyRefusal(c.sql, c.dialect), c.refusal) << c.sql;
+}
+
+// A text that ends in a backslash inside a literal or a quoted name: the scanner stops at its
+// end (the text is held in a buffer of its exact size, so that a read past it shows under
+// AddressSanitizer).
+TEST(StatementScan, ABackslashAtTheVeryEnd) {
+  for (const std::string text : {"select \"\\", "select '\\", "select `a` \"\\"}) {
+    const std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::copy(text.begin(), text.end(), exact.get());
+    const std::string_view sql(exact.get(), text.size());
+    EXPECT_EQ(ReadOnlyRefusal(sql, SqlDialect::MySql), "") << text;
+    EXPECT_FALSE(IsMysqlFileAccess(sql)) << text;
+  }
 }
 
 // One server's reading lets through what one of the readings of every server refuses.
