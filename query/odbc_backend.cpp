@@ -1,6 +1,6 @@
-// The ODBC backend: unixODBC with the wide calls, so that text arrives as Unicode whatever
-// the driver's own character set.
-#include <langinfo.h>
+// The ODBC backend: unixODBC with the wide calls, so that statements, names and diagnostics
+// pass as Unicode whatever the driver's own character set; values come as UTF-16 or, from the
+// drivers whose family says their narrow texts are UTF-8, as UTF-8 (query/odbc/).
 #include <sql.h>
 #include <sqlext.h>
 
@@ -104,37 +104,13 @@ bool IsCharacterType(SQLSMALLINT type) {
   return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_WCHAR || type == SQL_WVARCHAR;
 }
 
-// Whether the process's locale (LC_CTYPE) has UTF-8 for its character set.
-bool LocaleIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-OdbcGetDataReach GetDataReach(SQLHDBC dbc, OdbcDriverKind driver) {
+OdbcGetDataReach GetDataReach(SQLHDBC dbc, const OdbcDriverProfile& driver) {
   SQLUINTEGER extensions = 0;
   if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) extensions = 0;
   SQLUSMALLINT setPos = SQL_FALSE;
   if (!SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos))) setPos = SQL_FALSE;
-  // MariaDB's driver claims SQL_GD_BLOCK, but its SQLGetData reads the block's first row
-  // whatever row SQLSetPos chose.
-  const bool block = (extensions & SQL_GD_BLOCK) != 0 && driver != OdbcDriverKind::MariaDb;
+  const bool block = (extensions & SQL_GD_BLOCK) != 0 && !driver.blockGetDataBroken;
   return {(extensions & SQL_GD_ANY_COLUMN) != 0, (extensions & SQL_GD_BOUND) != 0, block, setPos == SQL_TRUE};
-}
-
-// MariaDB's driver converts every value it gives as UTF-16 on its own, which costs several
-// times what reading the whole result does; the connection's character set is utf8mb4
-// (odbc_target.cpp), so its SQL_C_CHAR texts are the UTF-8 the store holds. Its sizes hold:
-// a text's size counts characters, a number's display size its longest text.
-//
-// psqlODBC's Unicode driver likewise spends most of a fetch turning texts into UTF-16. It
-// chooses the connection's client encoding itself when it connects, from the locale's character
-// set: under a UTF-8 locale (C.UTF-8, ja_JP.UTF-8) always UTF8, and its SQL_C_CHAR texts are
-// then UTF-8 whatever the database's encoding. Under the plain C locale it may choose
-// SQL_ASCII, which hands over the database's own bytes (EUC_JP ones, say): there, UTF-16.
-OdbcDriverTraits DriverTraits(OdbcDriverKind driver) {
-  if (driver == OdbcDriverKind::MariaDb) return {OdbcTextUnits::Utf8, true};
-  if (driver == OdbcDriverKind::PsqlOdbc && LocaleIsUtf8()) return {OdbcTextUnits::Utf8, false};
-  return {};
 }
 
 SQLSMALLINT TargetType(bool binary, OdbcTextUnits text) {
@@ -221,7 +197,7 @@ class OdbcBackend final : public Backend {
   Status Connect(const ConnectionString& cs, const Timeouts& timeouts) override {
     timeouts_ = timeouts;
     if (Status s = MakeOdbcTarget(cs, sqlServer_, target_, timeouts.connectionSeconds); !s) return s;
-    traits_ = DriverTraits(target_.driver);
+    traits_ = target_.profile->traits ? target_.profile->traits() : OdbcDriverTraits{};
     std::optional<std::u16string> wide = Utf8ToUtf16(target_.connectString);
     if (!wide) return Status::Refused(kConnectionStringNotUtf8Text);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
@@ -252,17 +228,8 @@ class OdbcBackend final : public Backend {
   }
 
   Status Run(const std::string& sql, ResultStore& out) override {
-    if (target_.dialect.mysql && HasNestedVersionComment(sql)) return Status::Refused(kNestedVersionCommentRefused);
-    if (HasSecondStatement(sql, target_.dialect))
-      return Status::Refused(kSeveralStatementsText);
-    if (const std::string_view refused = RefusedStatementKind(sql, target_.dialect); !refused.empty())
+    if (const std::string_view refused = ReadOnlyRefusal(sql, target_.dialect); !refused.empty())
       return Status::Refused(std::string(refused));
-    if (target_.dialect.mysql && IsMysqlFileAccess(sql)) return Status::Refused(kMysqlFileAccessRefused);
-    if (target_.dialect.mysql && !IsMysqlReadingStatement(sql)) return Status::Refused(kMysqlNotReadingRefused);
-    // SQL Server needs no ';' between statements: a COMMIT inside the text would keep what the
-    // statements before it wrote, whatever the rollback afterwards.
-    if (target_.dialect.brackets && HasWord(sql, target_.dialect, {"commit", "rollback", "save", "begin"}))
-      return Status::Refused("トランザクションを操作する語（COMMIT・ROLLBACK・SAVE・BEGIN）を含むクエリーは実行できません。");
     // The SQLite driver would run what a read-only open does not stop, such as VACUUM INTO.
     if (!target_.sqliteUri.empty()) {
       Status s = CheckReadingStatement(target_.sqliteUri, sql, timeouts_.connectionSeconds);
@@ -283,9 +250,7 @@ class OdbcBackend final : public Backend {
     }
     SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(timeouts_.commandSeconds)), 0);
-    // MariaDB's driver opens a static cursor unless told otherwise, and streams the rows only
-    // through a forward-only one (with the NO_CACHE option, odbc_target.cpp).
-    if (target_.driver == OdbcDriverKind::MariaDb)
+    if (target_.profile->forwardOnlyCursor)
       SQLSetStmtAttrW(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
     sessionZone_.reset();
     Status s = Execute(stmt, *wide);
@@ -387,7 +352,7 @@ class OdbcBackend final : public Backend {
       if (IsCharacterType(type) && size > 0 && size < INT_MAX) field.declaredSize = static_cast<int>(size);
       binary_[c - 1u] = IsOdbcBinaryType(type);
       field.declaredType = TypeName(stmt, c);
-      forms_.push_back(DescribeOdbcColumn(target_.driver, type, field.declaredType));
+      forms_.push_back(DescribeOdbcColumn(*target_.profile, type, field.declaredType));
       field.kind = forms_.back().kind;
       // Decimal digits are the scale only for these types (for a timestamp they are its fraction's),
       // and never more than the precision (psqlODBC's for numeric(6,-2) is 2046).
@@ -402,7 +367,7 @@ class OdbcBackend final : public Backend {
     }
     out.SetFields(std::move(fields));
     if (columns == 0) return Status::Ok();
-    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_, target_.driver), traits_);
+    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_, *target_.profile), traits_);
     if (plan.rowsPerBlock == 0) return FetchValueByValue(stmt, out);
     BoundBlock block(stmt, plan, binary_, traits_.text);
     // A driver that takes none of it is read as drivers always could be.
@@ -528,14 +493,15 @@ class OdbcBackend final : public Backend {
     return utf8;
   }
 
-  // The PostgreSQL session's TimeZone, asked once a run for a column that needs it; "" when
-  // it cannot be read.
+  // The session's time zone, by the family's query, asked once a run for a column that needs
+  // it; "" when it cannot be read.
   std::string SessionTimeZone() {
     if (sessionZone_) return *sessionZone_;
     sessionZone_.emplace();
+    if (target_.profile->sessionZoneQuery.empty()) return *sessionZone_;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return *sessionZone_;
-    std::u16string sql = u"SELECT current_setting('TimeZone')";
+    std::u16string sql = *Utf8ToUtf16(target_.profile->sessionZoneQuery);
     std::u16string zone(64, u'\0');
     SQLLEN length = 0;
     if (SQL_SUCCEEDED(SQLExecDirectW(stmt, Wide(sql), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(stmt)) &&

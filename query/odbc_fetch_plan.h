@@ -33,8 +33,8 @@ struct OdbcDriverTraits {
 };
 
 struct OdbcFetchPlan {
-  // Per column, the bytes of its bound buffer for one row (even, so that every row's text
-  // starts on a UTF-16 unit); 0 for a column read with SQLGetData.
+  // Per column, the bytes of its bound buffer for one row (even, so that a UTF-16 text of every
+  // row starts on a whole unit); 0 for a column read with SQLGetData.
   std::vector<std::size_t> cellBytes;
   // Rows a fetch brings; 0 when nothing is bound and every value is read with SQLGetData.
   std::size_t rowsPerBlock = 0;
@@ -50,7 +50,8 @@ inline constexpr std::size_t kOdbcMaxBoundCell = 4096;
 inline constexpr std::size_t kOdbcBlockBudget = 2u << 20;
 inline constexpr std::size_t kOdbcMaxBlockRows = 10000;
 
-// `binary`: the column is read as bytes (SQL_C_BINARY), else as UTF-16 text (SQL_C_WCHAR).
+// Whether the column is read as bytes (SQL_C_BINARY); other columns are read as text, UTF-16
+// (SQL_C_WCHAR) or, where the driver's traits say so, UTF-8 (SQL_C_CHAR).
 bool IsOdbcBinaryType(int type);
 
 // A character column's cell holds as many characters as its size: in UTF-8 four bytes each;

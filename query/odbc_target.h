@@ -7,17 +7,17 @@
 
 #include "base/status.h"
 #include "query/connection_string.h"
+#include "query/odbc/driver_library.h"
+#include "query/odbc/driver_profile.h"
 #include "query/statement_scan.h"
 
 namespace vintrel {
 
-enum class OdbcDriverKind { Other, PsqlOdbc, SqliteOdbc, FreeTds, MsSqlServer, MariaDb };
-
 struct OdbcTarget {
   std::string connectString;  // for SQLDriverConnect
-  OdbcDriverKind driver = OdbcDriverKind::Other;
+  const OdbcDriverProfile* profile = &UnknownOdbcProfile();  // the driver's family
   int loginSeconds = -1;      // the string's own Connect Timeout; -1 = none given
-  SqlDialect dialect;
+  SqlDialect dialect = SqlDialect::Plain;
   std::string sqliteUri;      // SQLite drivers: the database, read-only, for checking statements
   std::string beginStatement;  // run before each statement, in the same transaction
 };
@@ -28,8 +28,9 @@ inline constexpr std::size_t kMaxOdbcConnectUnits = 32767;
 // MSDASQL strings (or a DSN=/Driver= string without a provider) go to the driver they name,
 // with ADO's names (Data Source, User ID, Password, Initial Catalog, Extended Properties)
 // turned into ODBC's. A driver that is not installed under its name but is known from Windows
-// (windows_drivers.h) is replaced by the installed driver of its family. `sqlServer`: a SQL Server OLE DB provider's string, mapped to an
-// installed SQL Server ODBC driver. Refused (BadConnectionString) when the driver's string
+// (query/odbc/windows_names.h) is replaced by the installed driver of its family. `sqlServer`:
+// a SQL Server OLE DB provider's string, mapped to an installed SQL Server ODBC driver. The
+// driver's family (query/odbc/) then builds and cleans the string. Refused (BadConnectionString) when the driver's string
 // would be longer than kMaxOdbcConnectUnits.
 // `waitSeconds`: the longest a driver may wait for a lock (the connection time-out, 0 = no
 // limit); the SQLite3 driver's own Timeout= may shorten it, never lengthen it.
@@ -47,8 +48,5 @@ int LoginSeconds(const OdbcTarget& target, int connectionSeconds);
 
 // `value` written so that an ODBC driver reads it back unchanged.
 std::string OdbcValue(const std::string& value);
-
-// The names of the installed ODBC drivers (odbcinst.ini).
-std::vector<std::string> InstalledOdbcDrivers();
 
 }  // namespace vintrel

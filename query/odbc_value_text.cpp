@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "query/sqlite_type_kind.h"
+#include "query/odbc/driver_profile.h"
 
 namespace vintrel {
 namespace {
@@ -22,7 +22,9 @@ bool SameLetters(std::string_view a, std::string_view b) {
          });
 }
 
-ValueKind KindOfSqlType(int sqlType) {
+}  // namespace
+
+ValueKind KindOfOdbcSqlType(int sqlType) {
   switch (sqlType) {
     case SQL_BIT:
       return ValueKind::Boolean;
@@ -59,42 +61,22 @@ ValueKind KindOfSqlType(int sqlType) {
   }
 }
 
-OdbcColumnForm Form(ValueKind kind, OdbcTextFix fix) {
+OdbcColumnForm OdbcForm(ValueKind kind, OdbcTextFix fix) {
   OdbcColumnForm form;
   form.kind = kind;
   form.fix = fix;
   return form;
 }
 
-OdbcColumnForm PsqlOdbcColumn(int sqlType, std::string_view name) {
-  if (name == "bool") return Form(ValueKind::Boolean, OdbcTextFix::PgBoolean);
-  if (name == "uuid") return Form(ValueKind::Text, OdbcTextFix::PgUuid);
-  if (name == "money") return Form(ValueKind::Text, OdbcTextFix::None);
-  if (name == "timestamptz") return Form(ValueKind::TimestampTz, OdbcTextFix::PgTimestampTz);
-  if (name == "timestamp" || name == "timestamp without time zone")
-    return Form(ValueKind::Timestamp, OdbcTextFix::PgTimestamp);
-  return Form(KindOfSqlType(sqlType), OdbcTextFix::None);
-}
+namespace {
 
 // psqlODBC writes -infinity as a year that no PostgreSQL timestamp has.
 constexpr std::string_view kPsqlMinusInfinity = "9999-01-01 00:00:00 BC";
 
 }  // namespace
 
-OdbcColumnForm DescribeOdbcColumn(OdbcDriverKind driver, int sqlType, std::string_view typeName) {
-  switch (driver) {
-    case OdbcDriverKind::PsqlOdbc:
-      return PsqlOdbcColumn(sqlType, typeName);
-    case OdbcDriverKind::SqliteOdbc: {
-      // The driver names an expression's column by its first value's storage class.
-      const ValueKind declared = SqliteDeclaredKind(typeName);
-      return Form(declared == ValueKind::Dynamic ? KindOfSqlType(sqlType) : declared, OdbcTextFix::None);
-    }
-    case OdbcDriverKind::MariaDb:
-      return Form(KindOfSqlType(sqlType), sqlType == SQL_BIT ? OdbcTextFix::MariaDbBit : OdbcTextFix::None);
-    default:
-      return Form(KindOfSqlType(sqlType), OdbcTextFix::None);
-  }
+OdbcColumnForm DescribeOdbcColumn(const OdbcDriverProfile& driver, int sqlType, std::string_view typeName) {
+  return driver.describe ? driver.describe(sqlType, typeName) : OdbcForm(KindOfOdbcSqlType(sqlType), OdbcTextFix::None);
 }
 
 bool NeedsSessionZone(const OdbcColumnForm& form) { return form.fix == OdbcTextFix::PgTimestampTz; }

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "query/odbc_target.h"
 #include "query/result_store.h"
 
 namespace vintrel {
@@ -31,17 +30,19 @@ struct OdbcColumnForm {
   int zoneFromYear = 0;
 };
 
-// A column as SQLDescribeCol (`sqlType`) and SQL_DESC_TYPE_NAME (`typeName`) describe it.
-// SQL_BIT is Boolean; TINYINT to BIGINT Integer; NUMERIC and DECIMAL Decimal (also with
-// scale 0, as PostgreSQL's own numeric is); REAL, FLOAT and DOUBLE Float; the date, time and
-// timestamp types their kinds (SQL Server's datetimeoffset TimestampTz); the binary types
-// Binary; the rest, GUIDs included, Text. The type name refines this where the SQL type
-// says too little: psqlODBC's bool (a character type by default), timestamptz, uuid and
-// money (sent as FLOAT, written with its currency sign); SQLite3 ODBC's name is the
-// column's declaration, read by SQLite's rules as the native path reads it. MariaDB's
-// driver describes BIT(1) as SQL_BIT (Boolean, written "1" and "0" as its BOOLEAN, a
-// TINYINT(1), is) and wider BITs as binary.
-OdbcColumnForm DescribeOdbcColumn(OdbcDriverKind driver, int sqlType, std::string_view typeName);
+struct OdbcDriverProfile;
+
+// A column's kind by its SQL type alone: SQL_BIT is Boolean; TINYINT to BIGINT Integer;
+// NUMERIC and DECIMAL Decimal (also with scale 0, as PostgreSQL's own numeric is); REAL, FLOAT
+// and DOUBLE Float; the date, time and timestamp types their kinds (SQL Server's datetimeoffset
+// TimestampTz); the binary types Binary; the rest, GUIDs included, Text.
+ValueKind KindOfOdbcSqlType(int sqlType);
+
+OdbcColumnForm OdbcForm(ValueKind kind, OdbcTextFix fix);
+
+// A column as SQLDescribeCol (`sqlType`) and SQL_DESC_TYPE_NAME (`typeName`) describe it, as
+// the driver's family reads it (by the SQL type when the family says nothing more).
+OdbcColumnForm DescribeOdbcColumn(const OdbcDriverProfile& driver, int sqlType, std::string_view typeName);
 
 // Whether the column's texts need the session's TimeZone (see SetSessionZone).
 bool NeedsSessionZone(const OdbcColumnForm& form);

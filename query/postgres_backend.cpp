@@ -102,10 +102,10 @@ class PostgresBackend final : public Backend {
   }
 
   Status Run(const std::string& sql, ResultStore& out) override {
-    if (const std::string_view refused = RefusedStatementKind(sql, SqlDialect{.postgres = true}); !refused.empty())
+    if (const std::string_view refused = ReadOnlyRefusal(sql, SqlDialect::PostgreSql); !refused.empty())
       return Status::Refused(std::string(refused));
     // default_transaction_read_only alone gives way to BEGIN READ WRITE in the same text;
-    // the extended protocol below refuses a second statement, and the explicit read-only
+    // a second statement is refused above (and by the extended protocol below), and the explicit read-only
     // transaction holds whatever the session's defaults have become. It always ends in
     // ROLLBACK: large objects (lo_create, lo_import, ...) are written even in a read-only
     // transaction, and must not outlive it.

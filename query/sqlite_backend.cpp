@@ -75,7 +75,7 @@ class SqliteBackend final : public Backend {
     timedOut_ = false;
     deadline_ = Deadline::In(timeouts_.commandSeconds);
     if (cancelled_) return Cancelled();
-    if (const std::string_view refused = RefusedStatementKind(sql, SqlDialect{}); !refused.empty())
+    if (const std::string_view refused = ReadOnlyRefusal(sql, SqlDialect::Plain); !refused.empty())
       return Status::Refused(std::string(refused));
     SqliteStatement statement;
     if (Status s = PrepareReadingStatement(db_, sql, statement); !s) {

@@ -1,6 +1,7 @@
 #include "query/statement_scan.h"
 
 #include "query/connection_string.h"
+#include "query/run_errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,11 +44,13 @@ struct Reading {
   bool doubleBackslash = false;  // and inside "…" (a literal, not ANSI_QUOTES' name)
   const std::vector<VersionKind>* kinds = nullptr;  // the text's kinds of version comments
   unsigned long runs = ~0ul;     // bit k: comments of kinds[k] run; the others are skipped
+  const std::vector<bool>* runList = nullptr;  // instead of `runs`, for any number of kinds
 };
 
 class Scanner {
  public:
-  Scanner(std::string_view sql, SqlDialect dialect, Reading reading = {}) : s_(sql), d_(dialect), r_(reading) {}
+  Scanner(std::string_view sql, SqlDialect dialect, Reading reading = {})
+      : s_(sql), x_(RulesOf(dialect).lex), r_(reading) {}
 
   bool HasSecondStatement() {
     bool afterSemicolon = false;
@@ -68,7 +71,8 @@ class Scanner {
     return unclear_;
   }
 
-  bool HasWord(std::initializer_list<std::string_view> words) {
+  template <class Words>
+  bool HasWord(const Words& words) {
     return EachWord(false, [&](std::string_view word) {
       return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return SameName(word, w); });
     });
@@ -159,7 +163,7 @@ class Scanner {
   // it on MariaDB.
   bool DashComment() const {
     if (!At("--")) return false;
-    if (!d_.mysql || i_ + 2 >= s_.size()) return true;
+    if (!x_.dashNeedsBlank || i_ + 2 >= s_.size()) return true;
     const auto next = static_cast<unsigned char>(s_[i_ + 2]);
     return next <= ' ' || next == 0x7F;
   }
@@ -197,23 +201,25 @@ class Scanner {
   bool Runs(const VersionKind& kind) const {
     if (!r_.kinds) return true;
     const auto found = std::find(r_.kinds->begin(), r_.kinds->end(), kind);
-    return found == r_.kinds->end() || (r_.runs >> (found - r_.kinds->begin()) & 1) != 0;
+    if (found == r_.kinds->end()) return true;
+    const auto index = static_cast<std::size_t>(found - r_.kinds->begin());
+    return r_.runList ? (*r_.runList)[index] : (r_.runs >> index & 1) != 0;
   }
 
   bool SkipComment() {
-    if (d_.mysql && At("#")) {
+    if (x_.hashComments && At("#")) {
       while (i_ < s_.size() && s_[i_] != '\n') ++i_;
       return true;
     }
-    if (d_.mysql && inVersionComment_ && At("*/")) {
+    if (x_.serverReadings && inVersionComment_ && At("*/")) {
       i_ += 2;
       inVersionComment_ = false;
       return true;
     }
     // A version comment inside one that runs is read as a version comment again by MariaDB,
     // and its "*/" ends both: no reading here follows that, so the text is unclear.
-    if (d_.mysql && inVersionComment_ && (At("/*!") || At("/*M!"))) unclear_ = nestedVersion_ = true;
-    if (d_.mysql && !inVersionComment_ && (At("/*!") || At("/*M!"))) {
+    if (x_.serverReadings && inVersionComment_ && (At("/*!") || At("/*M!"))) unclear_ = nestedVersion_ = true;
+    if (x_.serverReadings && !inVersionComment_ && (At("/*!") || At("/*M!"))) {
       SkipVersionComment();
       return true;
     }
@@ -223,7 +229,7 @@ class Scanner {
       // a text counts as unclear, and unclear texts count as holding a second statement.
       while (i_ < s_.size() && s_[i_] != '\n') {
         if (s_[i_] == '\r' && (i_ + 1 >= s_.size() || s_[i_ + 1] != '\n')) {
-          if (d_.postgres) break;
+          if (x_.crEndsDashComment) break;
           unclear_ = true;
         }
         ++i_;
@@ -237,7 +243,7 @@ class Scanner {
       if (At("*/")) {
         --depth;
         i_ += 2;
-      } else if (d_.postgres && At("/*")) {
+      } else if (x_.nestedComments && At("/*")) {
         ++depth;
         i_ += 2;
       } else {
@@ -254,7 +260,8 @@ class Scanner {
     while (i_ < s_.size()) {
       const char c = s_[i_++];
       if (backslash && c == '\\') {
-        ++i_;
+        // A backslash at the very end escapes nothing.
+        if (i_ < s_.size()) ++i_;
       } else if (c == close) {
         if (i_ < s_.size() && s_[i_] == close) ++i_;
         else return;
@@ -277,16 +284,16 @@ class Scanner {
     const char c = s_[i_];
     const bool wordBefore = i_ > 0 && IsIdentChar(s_[i_ - 1]);
     if (c == '\'') {
-      const bool escapes = r_.quoteBackslash || (d_.postgres && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
+      const bool escapes = r_.quoteBackslash || (x_.escapeStrings && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
                                           !(i_ > 1 && IsIdentChar(s_[i_ - 2])));
       SkipQuoted('\'', escapes);
     } else if (c == '"') {
       SkipQuoted(c, r_.doubleBackslash);
     } else if (c == '`') {
       SkipQuoted(c, false);
-    } else if (c == '[' && d_.brackets) {
+    } else if (c == '[' && x_.brackets) {
       SkipQuoted(']', false);
-    } else if (c == '$' && d_.postgres && !wordBefore && SkipDollarQuoted()) {
+    } else if (c == '$' && x_.dollarQuotes && !wordBefore && SkipDollarQuoted()) {
     } else {
       ++i_;
     }
@@ -299,7 +306,7 @@ class Scanner {
   }
 
   std::string_view s_;
-  SqlDialect d_;
+  const SqlLexRules& x_;
   Reading r_;
   std::size_t i_ = 0;
   bool unclear_ = false;
@@ -350,34 +357,63 @@ std::vector<Reading> MysqlReadings(std::string_view sql, std::vector<VersionKind
   return readings;
 }
 
-// Whether `test` holds for every reading of `sql`; false when the text cannot be read every way.
-template <class Test>
-bool EveryReading(std::string_view sql, SqlDialect dialect, Test test) {
-  if (!dialect.mysql) return test(Reading{});
-  std::vector<VersionKind> kinds;
-  const std::vector<Reading> readings = MysqlReadings(sql, kinds);
-  return !readings.empty() && std::all_of(readings.begin(), readings.end(), test);
+// The readings a check goes through: every way a server of the dialect may read the text, or
+// the one way a given server does.
+class Readings {
+ public:
+  Readings(std::string_view sql, SqlDialect dialect) {
+    if (!RulesOf(dialect).lex.serverReadings) {
+      list_.push_back({});
+      return;
+    }
+    list_ = MysqlReadings(sql, kinds_);
+  }
+
+  Readings(std::string_view sql, const ServerReading& server) : kinds_(VersionKinds(sql)) {
+    for (const VersionKind& kind : kinds_) runList_.push_back(server.runs(kind.maria, kind.version));
+    list_.push_back({server.backslashEscapes, server.backslashEscapes && !server.ansiQuotes, &kinds_, 0, &runList_});
+  }
+
+  Readings(const Readings&) = delete;
+  Readings& operator=(const Readings&) = delete;
+
+  // Whether `test` holds for every reading; false when the text cannot be read every way.
+  template <class Test>
+  bool All(Test test) const {
+    return !list_.empty() && std::all_of(list_.begin(), list_.end(), test);
+  }
+
+ private:
+  std::vector<VersionKind> kinds_;
+  std::vector<bool> runList_;
+  std::vector<Reading> list_;
+};
+
+// Whether every reading of the text starts with one of the dialect's reading first words.
+bool IsReadingStatement(std::string_view sql, SqlDialect dialect, const Readings& readings) {
+  const std::vector<std::string_view>& allowed = RulesOf(dialect).readingFirstWords;
+  return readings.All([&](const Reading& r) {
+    Scanner scanner(sql, dialect, r);
+    const std::string first = scanner.FirstKeyword();
+    return !scanner.unclear() && std::find(allowed.begin(), allowed.end(), first) != allowed.end();
+  });
 }
 
-}  // namespace
-
-bool HasSecondStatement(std::string_view sql, SqlDialect dialect) {
-  return !EveryReading(sql, dialect, [&](const Reading& r) { return !Scanner(sql, dialect, r).HasSecondStatement(); });
+bool HasSecondStatement(std::string_view sql, SqlDialect dialect, const Readings& readings) {
+  return !readings.All([&](const Reading& r) { return !Scanner(sql, dialect, r).HasSecondStatement(); });
 }
 
-std::string FirstKeyword(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).FirstKeyword(); }
-
-bool HasWord(std::string_view sql, SqlDialect dialect, std::initializer_list<std::string_view> words) {
-  return !EveryReading(sql, dialect, [&](const Reading& r) { return !Scanner(sql, dialect, r).HasWord(words); });
+template <class Words>
+bool HasWord(std::string_view sql, SqlDialect dialect, const Words& words, const Readings& readings) {
+  return !readings.All([&](const Reading& r) { return !Scanner(sql, dialect, r).HasWord(words); });
 }
 
-bool IsMysqlFileAccess(std::string_view sql) {
+bool IsFileAccess(std::string_view sql, const Readings& readings) {
   const auto any = [](const std::string& word, std::initializer_list<std::string_view> list) {
     return std::find(list.begin(), list.end(), word) != list.end();
   };
-  const SqlDialect mysql{.mysql = true};
-  return !EveryReading(sql, mysql, [&](const Reading& reading) {
-    Scanner scanner(sql, mysql, reading);
+  return !readings.All([&](const Reading& reading) {
+    Scanner scanner(sql, SqlDialect::MySql, reading);
     const std::vector<std::string> words = scanner.CodeWords();
     if (scanner.unclear()) return false;
     for (std::size_t k = 0; k < words.size(); ++k) {
@@ -390,30 +426,18 @@ bool IsMysqlFileAccess(std::string_view sql) {
   });
 }
 
-bool HasNestedVersionComment(std::string_view sql) {
-  const SqlDialect mysql{.mysql = true};
-  return !EveryReading(sql, mysql, [&](const Reading& reading) {
-    Scanner scanner(sql, mysql, reading);
+bool HasNestedVersionComment(std::string_view sql, const Readings& readings) {
+  return !readings.All([&](const Reading& reading) {
+    Scanner scanner(sql, SqlDialect::MySql, reading);
     scanner.CodeWords();
     return !scanner.nestedVersion();
   });
 }
 
-bool IsMysqlReadingStatement(std::string_view sql) {
-  const SqlDialect mysql{.mysql = true};
-  return EveryReading(sql, mysql, [&](const Reading& r) {
-    Scanner scanner(sql, mysql, r);
-    const std::string first = scanner.FirstKeyword();
-    if (scanner.unclear()) return false;
-    for (std::string_view allowed : {"select", "with", "values", "table", "show", "describe", "desc", "explain"})
-      if (first == allowed) return true;
-    return false;
-  });
-}
-
-std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) {
+std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect, const Readings& readings) {
+  const SqlDialectRules& rules = RulesOf(dialect);
   std::string_view refusal;
-  EveryReading(sql, dialect, [&](const Reading& r) {
+  readings.All([&](const Reading& r) {
     Scanner scanner(sql, dialect, r);
     const std::vector<std::string> words = scanner.FirstKeywords(2);
     const std::string& first = words[0];
@@ -422,14 +446,92 @@ std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) 
       refusal = kLeadingEscapeRefused;
     } else if ((first == "prepare" && second == "transaction") ||
                ((first == "commit" || first == "rollback") && second == "prepared")) {
-      refusal = dialect.postgres ? kPostgresStatementRefused : kPreparedTransactionRefused;
-    } else if (dialect.postgres) {
-      for (std::string_view refused : {"copy", "do", "analyze", "analyse", "vacuum", "checkpoint", "reindex", "load"})
-        if (first == refused) refusal = kPostgresStatementRefused;
+      refusal = rules.refusedText ? rules.refusedText : kPreparedTransactionRefused;
+    } else if (std::find(rules.refusedFirstWords.begin(), rules.refusedFirstWords.end(), first) !=
+               rules.refusedFirstWords.end()) {
+      refusal = rules.refusedText;
     }
     return refusal.empty();
   });
   return refusal;
+}
+
+std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect, const Readings& readings) {
+  const SqlDialectRules& rules = RulesOf(dialect);
+  if (rules.serverFiles && HasNestedVersionComment(sql, readings)) return kNestedVersionCommentRefused;
+  if (HasSecondStatement(sql, dialect, readings)) return kSeveralStatementsText;
+  if (const std::string_view refused = RefusedStatementKind(sql, dialect, readings); !refused.empty()) return refused;
+  if (rules.serverFiles && IsFileAccess(sql, readings)) return kMysqlFileAccessRefused;
+  if (!rules.readingFirstWords.empty() && !IsReadingStatement(sql, dialect, readings)) return rules.readingOnlyText;
+  if (!rules.transactionWords.empty() && HasWord(sql, dialect, rules.transactionWords, readings))
+    return kTransactionWordsRefused;
+  return {};
+}
+
+}  // namespace
+
+bool HasSecondStatement(std::string_view sql, SqlDialect dialect) {
+  return HasSecondStatement(sql, dialect, Readings(sql, dialect));
+}
+
+std::string FirstKeyword(std::string_view sql, SqlDialect dialect) { return Scanner(sql, dialect).FirstKeyword(); }
+
+bool HasWord(std::string_view sql, SqlDialect dialect, std::initializer_list<std::string_view> words) {
+  return HasWord(sql, dialect, words, Readings(sql, dialect));
+}
+
+bool IsMysqlFileAccess(std::string_view sql) { return IsFileAccess(sql, Readings(sql, SqlDialect::MySql)); }
+
+bool HasNestedVersionComment(std::string_view sql) {
+  return HasNestedVersionComment(sql, Readings(sql, SqlDialect::MySql));
+}
+
+bool IsMysqlReadingStatement(std::string_view sql) {
+  return IsReadingStatement(sql, SqlDialect::MySql, Readings(sql, SqlDialect::MySql));
+}
+
+std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) {
+  return RefusedStatementKind(sql, dialect, Readings(sql, dialect));
+}
+
+const SqlDialectRules& RulesOf(SqlDialect dialect) {
+  static const SqlDialectRules kPlain{};
+  static const SqlDialectRules kPostgreSql{
+      .lex = {.dollarQuotes = true, .escapeStrings = true, .nestedComments = true, .crEndsDashComment = true},
+      .refusedFirstWords = {"copy", "do", "analyze", "analyse", "vacuum", "checkpoint", "reindex", "load"},
+      .refusedText = kPostgresStatementRefused,
+  };
+  static const SqlDialectRules kMySql{
+      .lex = {.hashComments = true, .dashNeedsBlank = true, .serverReadings = true},
+      .readingFirstWords = {"select", "with", "values", "table", "show", "describe", "desc", "explain"},
+      .readingOnlyText = kMysqlNotReadingRefused,
+      .serverFiles = true,
+  };
+  // SQL Server needs no ';' between statements: a COMMIT inside the text would keep what the
+  // statements before it wrote, whatever the rollback afterwards.
+  static const SqlDialectRules kTSql{
+      .lex = {.brackets = true},
+      .transactionWords = {"commit", "rollback", "save", "begin"},
+  };
+  switch (dialect) {
+    case SqlDialect::PostgreSql:
+      return kPostgreSql;
+    case SqlDialect::MySql:
+      return kMySql;
+    case SqlDialect::TSql:
+      return kTSql;
+    case SqlDialect::Plain:
+      break;
+  }
+  return kPlain;
+}
+
+std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect) {
+  return ReadOnlyRefusal(sql, dialect, Readings(sql, dialect));
+}
+
+std::string_view ReadOnlyRefusal(std::string_view sql, const ServerReading& server) {
+  return ReadOnlyRefusal(sql, SqlDialect::MySql, Readings(sql, server));
 }
 
 }  // namespace vintrel

@@ -1,6 +1,7 @@
 #pragma once
-// Finding a second statement in an SQL text without running it, for the client libraries
-// that would run every statement of a text one after another.
+// Reading an SQL text without running it, by the rules of its database's dialect: a second
+// statement, and statements that a read-only connection does not stop on its own.
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -8,16 +9,60 @@
 
 namespace vintrel {
 
-struct SqlDialect {
-  bool postgres = false;  // $tag$…$tag$ and E'…' literals, nested /* */ comments
-  bool brackets = false;  // [identifiers] as SQL Server writes them
-  // MariaDB and MySQL: '#' comments, '--' a comment only before a blank or control character,
+// How a database reads an SQL text. Plain: SQLite's, and what is assumed of a database this
+// program does not know.
+enum class SqlDialect { Plain, PostgreSql, MySql, TSql };
+
+// What the scanner follows in a dialect's texts, beside what every dialect shares ('…' literals,
+// "…" and `…` names, -- and /* */ comments).
+struct SqlLexRules {
+  bool dollarQuotes = false;       // $tag$…$tag$ literals
+  bool escapeStrings = false;      // E'…', where a backslash escapes
+  bool nestedComments = false;     // /* /* */ */
+  bool crEndsDashComment = false;  // a lone CR ends a -- comment as an LF does
+  bool brackets = false;           // [identifiers]
+  bool hashComments = false;       // # to the end of the line
+  bool dashNeedsBlank = false;     // -- a comment only before a blank or control character
   // /*! … */ and /*M! … */ comments whose text the server runs or skips by its version, a
   // backslash that escapes the next character inside literals and "…" a literal, unless the
   // server's sql_mode says otherwise. Not knowing the mode or the version, every check reads
   // the text each way a server may and reports what any reading finds.
-  bool mysql = false;
+  bool serverReadings = false;
 };
+
+// What a read-only connection of the dialect must still refuse, beside a second statement and
+// the statements every dialect refuses (see RefusedStatementKind).
+struct SqlDialectRules {
+  SqlLexRules lex{};
+  std::vector<std::string_view> refusedFirstWords{};  // with refusedText
+  const char* refusedText = nullptr;
+  // When not empty, the only first words allowed (every reading), with readingOnlyText.
+  std::vector<std::string_view> readingFirstWords{};
+  const char* readingOnlyText = nullptr;
+  bool serverFiles = false;  // refuse IsMysqlFileAccess texts and nested version comments
+  // Words that end or begin a transaction anywhere in a text with no ';' between statements.
+  std::vector<std::string_view> transactionWords{};
+};
+
+const SqlDialectRules& RulesOf(SqlDialect dialect);
+
+// Why `sql` may not run on a read-only connection of `dialect`, empty when it may: more than
+// one statement, a statement of RefusedStatementKind, and what the dialect's rules refuse.
+// Every backend asks this before it runs a text.
+std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect);
+
+// One MariaDB or MySQL server's way of reading a text: its sql_mode (backslash escapes, "…" a
+// name under ANSI_QUOTES) and whether it runs a version comment (`maria`: /*M!…*/; `version`
+// 0: none given).
+struct ServerReading {
+  bool backslashEscapes = true;
+  bool ansiQuotes = false;
+  std::function<bool(bool maria, unsigned long version)> runs;
+};
+
+// ReadOnlyRefusal on MariaDB or MySQL as that one server reads the text: whatever
+// ReadOnlyRefusal(sql, SqlDialect::MySql) lets through, every server lets through too.
+std::string_view ReadOnlyRefusal(std::string_view sql, const ServerReading& server);
 
 // Whether a ';' outside literals, quoted names and comments is followed by anything but
 // blanks, comments and further ';'; also true for a text that databases read differently
@@ -71,6 +116,8 @@ inline constexpr const char* kLeadingEscapeRefused =
     "ODBC のエスケープ（{fn …} など）で始まるクエリーは実行できません。SELECT で始めてください。";
 inline constexpr const char* kPreparedTransactionRefused =
     "PREPARE TRANSACTION・COMMIT PREPARED・ROLLBACK PREPARED はここでは実行できません。";
+inline constexpr const char* kTransactionWordsRefused =
+    "トランザクションを操作する語（COMMIT・ROLLBACK・SAVE・BEGIN）を含むクエリーは実行できません。";
 inline constexpr const char* kPostgresStatementRefused =
     "COPY・DO・ANALYZE・VACUUM・REINDEX・CHECKPOINT・LOAD・PREPARE TRANSACTION・COMMIT PREPARED・ROLLBACK PREPARED は"
     "ここでは実行できません。SELECT を使ってください。";

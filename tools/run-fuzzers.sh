@@ -6,15 +6,18 @@ seconds=${1:-60}
 bash tools/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTREL_FUZZ=ON \
   -DVINTREL_WINDOW=OFF -DBUILD_TESTING=OFF >/dev/null
-targets="catalogue_reader_fuzz compose_fuzz catalogue_tools_fuzz connection_string_fuzz password_mask_fuzz"
+targets="catalogue_reader_fuzz compose_fuzz catalogue_tools_fuzz connection_string_fuzz password_mask_fuzz
+  statement_scan_fuzz odbc_target_fuzz"
+# shellcheck disable=SC2086
 cmake --build build-fuzz --target $targets -j"$(nproc)"
 for target in $targets; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
   [ -f samples/VRstartup.txt ] && [ "$target" = catalogue_reader_fuzz ] && { printf '\001'; cat samples/VRstartup.txt; } > "$corpus/sample"
   [ -f samples/VRstartup.txt ] && [ "$target" = catalogue_tools_fuzz ] && cp samples/VRstartup.txt "$corpus/sample"
-  # The hostile texts of the connection-string tests start both of its targets.
+  # The hostile texts of the regression tables, as seeds.
   case $target in connection_string_fuzz | password_mask_fuzz) cp fuzz/seeds/connection/* "$corpus/" ;; esac
+  [ -d "fuzz/corpus/$target" ] && cp fuzz/corpus/"$target"/* "$corpus"/
   prefix=${target%_fuzz}
   for old in fuzz/regressions/"${prefix%%_*}"-*; do
     [ -f "$old" ] && "build-fuzz/fuzz/$target" -timeout=10 "$old" >/dev/null 2>&1 || { [ -f "$old" ] && { echo "$target fails again on $old"; exit 1; }; }

@@ -1,6 +1,6 @@
 // What every backend must do alike, run through Connection on each: SQLite (libsqlite3),
 // PostgreSQL (libpq), ODBC with psqlODBC, ODBC with the SQLite3 driver, ODBC with MariaDB's
-// driver. The PostgreSQL and MariaDB ones need the test run's servers and are skipped without
+// driver, and ODBC with a driver family that only the tests' profile knows. The PostgreSQL and MariaDB ones need the test run's servers and are skipped without
 // them.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <string>
 
 #include "query/connection.h"
+#include "query/odbc/driver_library.h"
 #include "query/statement_scan.h"
+#include "tests/query/fake_odbc_family.h"
 #include "tests/query/mariadb_test_db.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
@@ -40,6 +42,7 @@ struct Target {
   const char* half;            // 0.5 in the decimal column, as the database writes it
   const char* timeoutWords;    // what the driver adds after the sentence of a command time-out; '*' for its versions
   bool mariadb = false;        // on the test run's MariaDB server
+  bool fakeFamily = false;     // through the tests' own driver family
 };
 
 std::string PrintName(const ::testing::TestParamInfo<Target>& info) { return info.param.name; }
@@ -56,6 +59,10 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
       ASSERT_EQ(made, "made");
       cs_ = mariadb_.OdbcString();
       return;
+    }
+    if (target.fakeFamily) {
+      ASSERT_EQ(test::InstallFakeOdbcFamily(), "");
+      ASSERT_EQ(&ProfileOfDriver(test::kFakeOdbcDriver), &test::FakeOdbcProfile());
     }
     if (!target.postgres) {
       test::MakeSqliteDb(file_, kSchema);
@@ -190,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryBackend, BackendConformance,
     ::testing::Values(Target{"SQLite", false, "", kSqliteForever, kSqliteWrites, kSeveralStatementsText, "0.5", ""},
                       Target{"PostgreSQL", true, "", kPgForever, "in a read-only transaction",
-                             "cannot insert multiple commands into a prepared statement", "0.50",
+                             kSeveralStatementsText, "0.50",
                              "\rERROR:  canceling statement due to statement timeout"},
                       Target{"OdbcPsql", true, "Driver={PostgreSQL Unicode};Server=", kPgForever,
                              "Connection is readonly, only select statements are allowed.", kSeveralStatementsText,
@@ -200,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                              kSeveralStatementsText, "0.5", ""},
                       Target{"OdbcMariaDb", false, "", kMariaDbForever, kMysqlNotReadingRefused, kSeveralStatementsText, "0.50",
                              "\r[ma-*]Query execution was interrupted (max_statement_time exceeded)",
-                             true}),
+                             true},
+                      Target{"OdbcFakeFamily", false, "Driver={Vintrel Fake ODBC};Database=", kSqliteForever,
+                             kSqliteWrites, kSeveralStatementsText, "0.5", "", false, true}),
     PrintName);
 
 }  // namespace

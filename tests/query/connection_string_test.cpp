@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "query/provider.h"
-#include "query/windows_drivers.h"
+#include "query/odbc/windows_names.h"
 #include "tests/test_util.h"
 
 namespace vintrel {

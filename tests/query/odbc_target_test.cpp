@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "query/odbc/profiles.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -40,17 +41,17 @@ TEST(OdbcTarget, AdoNamesBecomeOdbcNames) {
   EXPECT_EQ(made.Find("Provider"), nullptr);
   EXPECT_EQ(made.Find("Persist Security Info"), nullptr);
   EXPECT_EQ(t.loginSeconds, 7);
-  EXPECT_EQ(t.driver, OdbcDriverKind::Other);
+  EXPECT_EQ(t.profile, &UnknownOdbcProfile());
 
   made = Target("Provider=MSDASQL;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=h;ReadOnly=0\"", false, t);
-  EXPECT_EQ(t.driver, OdbcDriverKind::PsqlOdbc);
+  EXPECT_EQ(t.profile, &kPsqlOdbcProfile);
   EXPECT_EQ(Value(made, "Driver"), "PostgreSQL Unicode");
   EXPECT_EQ(Value(made, "Server"), "h");
   // The driver's own read-only switch, which the string cannot turn off, and the server's.
   EXPECT_EQ(Value(made, "ReadOnly"), "1");
   EXPECT_EQ(Value(made, "pqopt"), "options='-c default_transaction_read_only=on'");
   EXPECT_EQ(std::count(t.connectString.begin(), t.connectString.end(), ';'), 7);  // the logs off, the cursor's two
-  EXPECT_TRUE(t.dialect.postgres);
+  EXPECT_EQ(t.dialect, SqlDialect::PostgreSql);
   EXPECT_EQ(t.loginSeconds, -1);
 }
 
@@ -59,7 +60,7 @@ TEST(OdbcTarget, TheSqliteDriverGetsAReadOnlyUriAndNoCreat) {
   test::WriteAll(dir / "a b%.db", "");
   OdbcTarget t;
   ConnectionString made = Target("Driver=SQLite3;Database=" + (dir / "a b%.db").string(), false, t);
-  EXPECT_EQ(t.driver, OdbcDriverKind::SqliteOdbc);
+  EXPECT_EQ(t.profile, &kSqliteOdbcProfile);
   EXPECT_EQ(Value(made, "Database"), "file:" + dir.path().string() + "/a%20b%25.db?mode=ro");
   EXPECT_EQ(Value(made, "NoCreat"), "1");
   EXPECT_EQ(t.sqliteUri, Value(made, "Database"));
@@ -188,7 +189,7 @@ TEST(OdbcTarget, SqlServerProvidersMapToTheInstalledDriver) {
       "Provider=SQLOLEDB.1;Data Source=tcp:127.0.0.1,1433;Initial Catalog=sales;User ID=sa;Password='p;w';"
       "Integrated Security=SSPI;Connect Timeout=3;Persist Security Info=True;Auto Translate=True",
       true, t);
-  EXPECT_EQ(t.driver, OdbcDriverKind::FreeTds);
+  EXPECT_EQ(t.profile, &kFreeTdsProfile);
   EXPECT_EQ(Value(made, "Driver"), "FreeTDS");
   EXPECT_EQ(Value(made, "Server"), "127.0.0.1");
   EXPECT_EQ(Value(made, "Port"), "1433");
@@ -201,7 +202,7 @@ TEST(OdbcTarget, SqlServerProvidersMapToTheInstalledDriver) {
                               "Persist Security Info", "Auto Translate", "Integrated Security"})
     EXPECT_EQ(made.Find(dropped), nullptr) << dropped;
   EXPECT_EQ(t.loginSeconds, 3);
-  EXPECT_TRUE(t.dialect.brackets);
+  EXPECT_EQ(t.dialect, SqlDialect::TSql);
 
   ConnectionString cs;
   ASSERT_TRUE(ConnectionString::Parse("Provider=SQLNCLI11;Initial Catalog=x", cs));
@@ -248,7 +249,7 @@ TEST(OdbcTarget, AStringMustNameExactlyOneDsnOrDriver) {
       Target("Provider=MSDASQL;Data Source=db.example;Extended Properties='Driver={PostgreSQL Unicode};Port=5433'", false, t);
   EXPECT_EQ(Value(made, "Server"), "db.example");
   EXPECT_EQ(made.Find("DSN"), nullptr);
-  EXPECT_EQ(t.driver, OdbcDriverKind::PsqlOdbc);
+  EXPECT_EQ(t.profile, &kPsqlOdbcProfile);
 }
 
 TEST(OdbcTarget, FileDsnAndSaveFileAreRefused) {
@@ -304,7 +305,7 @@ TEST(OdbcTarget, FreeTdsGetsAVersionWhereNothingNamesOne) {
     test::WriteAll(conf, c.config);
     OdbcTarget t;
     const ConnectionString made = Target(c.cs, c.cs.rfind("Provider=SQLOLEDB", 0) == 0, t);
-    EXPECT_EQ(t.driver, OdbcDriverKind::FreeTds) << c.cs;
+    EXPECT_EQ(t.profile, &kFreeTdsProfile) << c.cs;
     EXPECT_EQ(Value(made, "TDS_Version"), c.version) << c.cs << " with " << c.config;
   }
   ::unsetenv("ODBCINI");
@@ -322,42 +323,42 @@ namespace {
 TEST(OdbcTarget, WindowsDriverNamesStandForTheInstalledDrivers) {
   struct Case {
     std::string cs;
-    OdbcDriverKind kind;
+    const OdbcDriverProfile* kind;
     std::vector<std::pair<std::string, std::string>> values;  // attribute, value ("(none)": absent)
   };
   const Case cases[] = {
       {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;Port=3307;Database=sales;User=u;Password=p;Option=67108867;"
        "InitStmt=set x=1;charset=sjis",
-       OdbcDriverKind::MariaDb,
+       &kMariaDbProfile,
        {{"Driver", "MariaDB Unicode"}, {"SERVER", "db"}, {"PORT", "3307"}, {"DATABASE", "sales"}, {"UID", "u"},
         {"PWD", "p"}, {"OPTIONS", "1048579"}, {"INITSTMT", "(none)"}, {"CHARSET", "utf8mb4"}, {"NOLOCALINFILE", "1"}}},
-      {"Driver={MySQL ODBC 5.3 ANSI Driver};Server=db;Option=67108864", OdbcDriverKind::MariaDb,
+      {"Driver={MySQL ODBC 5.3 ANSI Driver};Server=db;Option=67108864", &kMariaDbProfile,
        {{"Driver", "MariaDB Unicode"}, {"OPTIONS", "1048576"}}},
       // Streaming is the string's to turn off.
-      {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;Option=3;NO_CACHE=0", OdbcDriverKind::MariaDb,
+      {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;Option=3;NO_CACHE=0", &kMariaDbProfile,
        {{"OPTIONS", "3"}, {"STREAMRS", "0"}}},
-      {"Provider=MSDASQL;Driver={MariaDB ODBC 3.1 Driver};Data Source=db;User ID=u", OdbcDriverKind::MariaDb,
+      {"Provider=MSDASQL;Driver={MariaDB ODBC 3.1 Driver};Data Source=db;User ID=u", &kMariaDbProfile,
        {{"Driver", "MariaDB Unicode"}, {"SERVER", "db"}, {"UID", "u"}}},
       {"Driver={SQL Server};Server=sql.example,1433;Database=sales;Uid=sa;Pwd=p;Trusted_Connection=Yes",
-       OdbcDriverKind::FreeTds,
+       &kFreeTdsProfile,
        {{"Driver", "FreeTDS"}, {"Server", "sql.example"}, {"Port", "1433"}, {"Database", "sales"}, {"UID", "sa"},
         {"PWD", "p"}, {"Trusted_Connection", "yes"}, {"TDS_Version", "7.4"}}},
-      {"Driver={SQL Server Native Client 11.0};Server=sql.example\\SQLEXPRESS;Database=d", OdbcDriverKind::FreeTds,
+      {"Driver={SQL Server Native Client 11.0};Server=sql.example\\SQLEXPRESS;Database=d", &kFreeTdsProfile,
        {{"Driver", "FreeTDS"}, {"Server", "sql.example\\SQLEXPRESS"}, {"Port", "(none)"}, {"TDS_Version", "7.4"}}},
-      {"Driver={ODBC Driver 17 for SQL Server};Server=tcp:10.0.0.5,1444;Database=d", OdbcDriverKind::FreeTds,
+      {"Driver={ODBC Driver 17 for SQL Server};Server=tcp:10.0.0.5,1444;Database=d", &kFreeTdsProfile,
        {{"Driver", "FreeTDS"}, {"Server", "10.0.0.5"}, {"Port", "1444"}}},
-      {"Driver={ODBC Driver 18 for SQL Server};Server=h;Connect Timeout=4", OdbcDriverKind::FreeTds,
+      {"Driver={ODBC Driver 18 for SQL Server};Server=h;Connect Timeout=4", &kFreeTdsProfile,
        {{"Driver", "FreeTDS"}, {"Server", "h"}}},
-      {"Driver={PostgreSQL Unicode(x64)};Server=h;Port=5432;Database=d;ReadOnly=0", OdbcDriverKind::PsqlOdbc,
+      {"Driver={PostgreSQL Unicode(x64)};Server=h;Port=5432;Database=d;ReadOnly=0", &kPsqlOdbcProfile,
        {{"Driver", "PostgreSQL Unicode"}, {"ReadOnly", "1"}}},
-      {"Driver={PostgreSQL ANSI(x64)};Server=h", OdbcDriverKind::PsqlOdbc, {{"Driver", "PostgreSQL Unicode"}}},
+      {"Driver={PostgreSQL ANSI(x64)};Server=h", &kPsqlOdbcProfile, {{"Driver", "PostgreSQL Unicode"}}},
       // Installed under that name: used as it is.
-      {"Driver={PostgreSQL ANSI};Server=h", OdbcDriverKind::PsqlOdbc, {{"Driver", "PostgreSQL ANSI"}}},
+      {"Driver={PostgreSQL ANSI};Server=h", &kPsqlOdbcProfile, {{"Driver", "PostgreSQL ANSI"}}},
   };
   for (const Case& c : cases) {
     OdbcTarget t;
     const ConnectionString made = Target(c.cs, false, t);
-    EXPECT_EQ(t.driver, c.kind) << c.cs;
+    EXPECT_EQ(t.profile, c.kind) << c.cs;
     for (const auto& [name, value] : c.values) EXPECT_EQ(Value(made, name), value) << c.cs << " -> " << t.connectString;
   }
 }
@@ -376,7 +377,7 @@ TEST(OdbcTarget, MariaDbGetsAStringOfItsOwn) {
   EXPECT_EQ(t.connectString,
             "Driver=MariaDB Unicode;SERVER=dsnhost;PORT=3310;UID=u;PWD={p;w};CONN_TIMEOUT=180;OPTIONS=1048576;CHARSET=utf8mb4;"
             "NOLOCALINFILE=1");
-  EXPECT_TRUE(t.dialect.mysql);
+  EXPECT_EQ(t.dialect, SqlDialect::MySql);
   EXPECT_EQ(t.beginStatement, "START TRANSACTION READ ONLY");
   const std::vector<std::string> session = SessionStatements(t, 7);
   ASSERT_EQ(session.size(), 2u);
@@ -395,7 +396,7 @@ TEST(OdbcTarget, MariaDbLibraryNamedBareOrTracingBitGetsNoWayPastItsString) {
                                       cs));
   OdbcTarget bare;
   if (MakeOdbcTarget(cs, false, bare)) {
-    EXPECT_EQ(bare.driver, OdbcDriverKind::MariaDb) << bare.connectString;
+    EXPECT_EQ(bare.profile, &kMariaDbProfile) << bare.connectString;
     EXPECT_EQ(bare.connectString.find("INITSTMT"), std::string::npos) << bare.connectString;
     EXPECT_EQ(bare.connectString.find("OPTIONS=67108864"), std::string::npos) << bare.connectString;
   }
@@ -430,16 +431,16 @@ TEST(OdbcTarget, ADriverNamedNeitherByItsInstalledNameNorByAnAbsolutePathIsRefus
   }
   ::unsetenv("ODBCINI");
   // The library's absolute path, through a link too, is that driver's.
-  const std::pair<std::string, OdbcDriverKind> paths[] = {
-      {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", OdbcDriverKind::MariaDb},
-      {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", OdbcDriverKind::SqliteOdbc},
-      {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", OdbcDriverKind::PsqlOdbc},
+  const std::pair<std::string, const OdbcDriverProfile*> paths[] = {
+      {"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", &kMariaDbProfile},
+      {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", &kSqliteOdbcProfile},
+      {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", &kPsqlOdbcProfile},
   };
   for (const auto& [library, kind] : paths) {
     ASSERT_TRUE(std::filesystem::exists(library)) << library;
     OdbcTarget t;
     Target("Driver=" + library + ";Server=db;Database=" + library, false, t);
-    EXPECT_EQ(t.driver, kind) << library;
+    EXPECT_EQ(t.profile, kind) << library;
   }
 }
 
@@ -507,7 +508,7 @@ TEST(OdbcTarget, ALibraryPathMustBeARegisteredDriversLibrary) {
   // A link to a registered driver's library is that driver.
   OdbcTarget t;
   Target("Driver=" + (dir / "link.so").string() + ";Server=db", false, t);
-  EXPECT_EQ(t.driver, OdbcDriverKind::MariaDb);
+  EXPECT_EQ(t.profile, &kMariaDbProfile);
 }
 
 // The string's own time-outs shorten the chosen one but never lengthen it: Connect Timeout=0

@@ -1,13 +1,16 @@
 // The scan for a second statement.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "query/run_errors.h"
 #include "query/statement_scan.h"
 
 namespace vintrel {
 namespace {
 
 TEST(StatementScan, FindsOnlyARealSecondStatement) {
-  const SqlDialect pg{true, false}, tsql{false, true}, plain{};
+  const SqlDialect pg = SqlDialect::PostgreSql, tsql = SqlDialect::TSql, plain = SqlDialect::Plain;
   struct Case {
     std::string sql;
     SqlDialect dialect;
@@ -47,7 +50,7 @@ TEST(StatementScan, FindsOnlyARealSecondStatement) {
 }
 
 TEST(StatementScan, WordsCountOnlyOutsideLiteralsNamesAndComments) {
-  const SqlDialect tsql{false, true};
+  const SqlDialect tsql = SqlDialect::TSql;
   const std::pair<std::string, bool> cases[] = {
       {"update t set x = 1 commit", true},
       {"select 1 COMMIT", true},
@@ -60,7 +63,7 @@ TEST(StatementScan, WordsCountOnlyOutsideLiteralsNamesAndComments) {
 }
 
 TEST(StatementScan, FirstKeywordSkipsBlanksCommentsAndParentheses) {
-  const SqlDialect pg{true, false};
+  const SqlDialect pg = SqlDialect::PostgreSql;
   const std::pair<std::string, std::string> cases[] = {
       {"select 1", "select"},
       {"  /* a */ ( (COPY t TO '/x'))", "copy"},
@@ -205,7 +208,8 @@ TEST(StatementScan, MariaDbVersionCommentInsideAnother) {
 // Statements a read-only transaction does not stop, found by their first words after comments
 // and blanks, as a leading comment hid them from a driver's own check.
 TEST(StatementScan, StatementsTheTransactionDoesNotStop) {
-  const SqlDialect pg{.postgres = true}, tsql{.brackets = true}, mysql{.mysql = true}, sqlite{};
+  const SqlDialect pg = SqlDialect::PostgreSql, tsql = SqlDialect::TSql, mysql = SqlDialect::MySql,
+                   sqlite = SqlDialect::Plain;
   struct Case {
     std::string sql;
     SqlDialect dialect;
@@ -253,7 +257,7 @@ TEST(StatementScan, StatementsTheTransactionDoesNotStop) {
 }
 
 TEST(StatementScan, MariaDbSecondStatementsUnderEitherReading) {
-  const SqlDialect mysql{.mysql = true};
+  const SqlDialect mysql = SqlDialect::MySql;
   const std::pair<std::string, bool> cases[] = {
       {"select ';' # ; delete from t\n", false},
       {"select 1 -- ; delete from t\n", false},
@@ -266,6 +270,58 @@ TEST(StatementScan, MariaDbSecondStatementsUnderEitherReading) {
       {"select 1 /*!99999 /* inner */ ; */", false},  // a skipped version comment holds one level of comment
   };
   for (const auto& [sql, second] : cases) EXPECT_EQ(HasSecondStatement(sql, mysql), second) << sql;
+}
+
+// The one check every backend asks, with one wording per refusal whichever backend asks.
+TEST(StatementScan, ReadOnlyRefusalByDialect) {
+  struct Case {
+    std::string sql;
+    SqlDialect dialect;
+    std::string_view refusal;
+  };
+  const Case cases[] = {
+      {"select 1", SqlDialect::Plain, ""},
+      {"select 1; delete from t", SqlDialect::Plain, kSeveralStatementsText},
+      {"select 1; delete from t", SqlDialect::PostgreSql, kSeveralStatementsText},
+      {"prepare transaction 'x'", SqlDialect::Plain, kPreparedTransactionRefused},
+      {"/* c */ vacuum t", SqlDialect::PostgreSql, kPostgresStatementRefused},
+      {"select 1 as vacuum", SqlDialect::PostgreSql, ""},
+      {"update t set a = 1 commit", SqlDialect::TSql, kTransactionWordsRefused},
+      {"select [commit] from t", SqlDialect::TSql, ""},
+      {"select 1 into outfile '/tmp/x'", SqlDialect::MySql, kMysqlFileAccessRefused},
+      {"call p()", SqlDialect::MySql, kMysqlNotReadingRefused},
+      {"select 1 /*!50700 /*!50701 , 2 */ */", SqlDialect::MySql, kNestedVersionCommentRefused},
+      {"select 1 # ; delete from t\n", SqlDialect::MySql, ""},
+      {"select 1 commit", SqlDialect::MySql, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadOnlyRefusal(c.sql, c.dialect), c.refusal) << c.sql;
+}
+
+// A text that ends in a backslash inside a literal or a quoted name: the scanner stops at its
+// end (the text is held in a buffer of its exact size, so that a read past it shows under
+// AddressSanitizer).
+TEST(StatementScan, ABackslashAtTheVeryEnd) {
+  for (const std::string text : {"select \"\\", "select '\\", "select `a` \"\\"}) {
+    const std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::copy(text.begin(), text.end(), exact.get());
+    const std::string_view sql(exact.get(), text.size());
+    EXPECT_EQ(ReadOnlyRefusal(sql, SqlDialect::MySql), "") << text;
+    EXPECT_FALSE(IsMysqlFileAccess(sql)) << text;
+  }
+}
+
+// One server's reading lets through what one of the readings of every server refuses.
+TEST(StatementScan, OneServersReading) {
+  const std::string sql = "select 1 /*!99999 ; delete from t */";
+  EXPECT_EQ(ReadOnlyRefusal(sql, SqlDialect::MySql), kSeveralStatementsText);
+  const auto mysql57 = [](bool maria, unsigned long version) { return !maria && version <= 50744; };
+  EXPECT_EQ(ReadOnlyRefusal(sql, ServerReading{true, false, mysql57}), "");
+  EXPECT_EQ(ReadOnlyRefusal("select 1 /*!50700 ; delete from t */", ServerReading{true, false, mysql57}),
+            kSeveralStatementsText);
+  // NO_BACKSLASH_ESCAPES ends the literal at the backslash.
+  const std::string quoted = "select 'a\\'; delete from t; -- '";
+  EXPECT_EQ(ReadOnlyRefusal(quoted, ServerReading{true, false, mysql57}), "");
+  EXPECT_EQ(ReadOnlyRefusal(quoted, ServerReading{false, false, mysql57}), kSeveralStatementsText);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "query/odbc/profiles.h"
 #include "query/odbc_value_text.h"
 #include "query/postgres_types.h"
 #include "query/sqlite_type_kind.h"
@@ -70,54 +71,54 @@ TEST(PostgresTypeOf, KindsAndNames) {
 
 TEST(DescribeOdbcColumn, SqlTypesAndTheDriversTypeNames) {
   struct Case {
-    OdbcDriverKind driver;
+    const OdbcDriverProfile* driver;
     int sqlType;
     const char* name;
     ValueKind kind;
   };
   const Case cases[] = {
-      {OdbcDriverKind::Other, SQL_BIT, "bit", ValueKind::Boolean},
-      {OdbcDriverKind::Other, SQL_TINYINT, "tinyint", ValueKind::Integer},
-      {OdbcDriverKind::Other, SQL_BIGINT, "bigint", ValueKind::Integer},
-      {OdbcDriverKind::Other, SQL_DECIMAL, "decimal", ValueKind::Decimal},
-      {OdbcDriverKind::Other, SQL_NUMERIC, "numeric", ValueKind::Decimal},
-      {OdbcDriverKind::Other, SQL_DOUBLE, "double", ValueKind::Float},
-      {OdbcDriverKind::Other, SQL_REAL, "real", ValueKind::Float},
-      {OdbcDriverKind::Other, SQL_TYPE_DATE, "date", ValueKind::Date},
-      {OdbcDriverKind::Other, SQL_TYPE_TIME, "time", ValueKind::Time},
-      {OdbcDriverKind::Other, SQL_TYPE_TIMESTAMP, "datetime2", ValueKind::Timestamp},
-      {OdbcDriverKind::MsSqlServer, -155, "datetimeoffset", ValueKind::TimestampTz},
-      {OdbcDriverKind::MsSqlServer, -154, "time", ValueKind::Time},
-      {OdbcDriverKind::Other, SQL_VARBINARY, "varbinary", ValueKind::Binary},
-      {OdbcDriverKind::Other, SQL_GUID, "uniqueidentifier", ValueKind::Text},
-      {OdbcDriverKind::Other, SQL_WVARCHAR, "nvarchar", ValueKind::Text},
+      {&UnknownOdbcProfile(), SQL_BIT, "bit", ValueKind::Boolean},
+      {&UnknownOdbcProfile(), SQL_TINYINT, "tinyint", ValueKind::Integer},
+      {&UnknownOdbcProfile(), SQL_BIGINT, "bigint", ValueKind::Integer},
+      {&UnknownOdbcProfile(), SQL_DECIMAL, "decimal", ValueKind::Decimal},
+      {&UnknownOdbcProfile(), SQL_NUMERIC, "numeric", ValueKind::Decimal},
+      {&UnknownOdbcProfile(), SQL_DOUBLE, "double", ValueKind::Float},
+      {&UnknownOdbcProfile(), SQL_REAL, "real", ValueKind::Float},
+      {&UnknownOdbcProfile(), SQL_TYPE_DATE, "date", ValueKind::Date},
+      {&UnknownOdbcProfile(), SQL_TYPE_TIME, "time", ValueKind::Time},
+      {&UnknownOdbcProfile(), SQL_TYPE_TIMESTAMP, "datetime2", ValueKind::Timestamp},
+      {&kMsSqlServerProfile, -155, "datetimeoffset", ValueKind::TimestampTz},
+      {&kMsSqlServerProfile, -154, "time", ValueKind::Time},
+      {&UnknownOdbcProfile(), SQL_VARBINARY, "varbinary", ValueKind::Binary},
+      {&UnknownOdbcProfile(), SQL_GUID, "uniqueidentifier", ValueKind::Text},
+      {&UnknownOdbcProfile(), SQL_WVARCHAR, "nvarchar", ValueKind::Text},
       // psqlODBC: booleans are characters by default; money comes as FLOAT with its sign.
-      {OdbcDriverKind::PsqlOdbc, SQL_VARCHAR, "bool", ValueKind::Boolean},
-      {OdbcDriverKind::PsqlOdbc, SQL_BIT, "bool", ValueKind::Boolean},
-      {OdbcDriverKind::PsqlOdbc, SQL_FLOAT, "money", ValueKind::Text},
-      {OdbcDriverKind::PsqlOdbc, SQL_TYPE_TIMESTAMP, "timestamptz", ValueKind::TimestampTz},
-      {OdbcDriverKind::PsqlOdbc, SQL_TYPE_TIMESTAMP, "timestamp without time zone", ValueKind::Timestamp},
-      {OdbcDriverKind::PsqlOdbc, SQL_GUID, "uuid", ValueKind::Text},
+      {&kPsqlOdbcProfile, SQL_VARCHAR, "bool", ValueKind::Boolean},
+      {&kPsqlOdbcProfile, SQL_BIT, "bool", ValueKind::Boolean},
+      {&kPsqlOdbcProfile, SQL_FLOAT, "money", ValueKind::Text},
+      {&kPsqlOdbcProfile, SQL_TYPE_TIMESTAMP, "timestamptz", ValueKind::TimestampTz},
+      {&kPsqlOdbcProfile, SQL_TYPE_TIMESTAMP, "timestamp without time zone", ValueKind::Timestamp},
+      {&kPsqlOdbcProfile, SQL_GUID, "uuid", ValueKind::Text},
       // SQLite3 ODBC: the declaration decides, as on the native path.
-      {OdbcDriverKind::SqliteOdbc, SQL_DOUBLE, "numeric", ValueKind::Decimal},
-      {OdbcDriverKind::SqliteOdbc, SQL_VARCHAR, "decimal", ValueKind::Decimal},
-      {OdbcDriverKind::SqliteOdbc, SQL_BIT, "boolean", ValueKind::Boolean},
-      {OdbcDriverKind::SqliteOdbc, SQL_VARCHAR, "json", ValueKind::Text},
-      {OdbcDriverKind::SqliteOdbc, SQL_INTEGER, "", ValueKind::Integer},
+      {&kSqliteOdbcProfile, SQL_DOUBLE, "numeric", ValueKind::Decimal},
+      {&kSqliteOdbcProfile, SQL_VARCHAR, "decimal", ValueKind::Decimal},
+      {&kSqliteOdbcProfile, SQL_BIT, "boolean", ValueKind::Boolean},
+      {&kSqliteOdbcProfile, SQL_VARCHAR, "json", ValueKind::Text},
+      {&kSqliteOdbcProfile, SQL_INTEGER, "", ValueKind::Integer},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DescribeOdbcColumn(c.driver, c.sqlType, c.name).kind, c.kind) << c.name << " " << c.sqlType;
+    EXPECT_EQ(DescribeOdbcColumn(*c.driver, c.sqlType, c.name).kind, c.kind) << c.name << " " << c.sqlType;
 }
 
-std::string StoreText(OdbcDriverKind driver, int sqlType, const char* name, std::string text, const char* zone = "") {
-  OdbcColumnForm form = DescribeOdbcColumn(driver, sqlType, name);
+std::string StoreText(const OdbcDriverProfile* driver, int sqlType, const char* name, std::string text, const char* zone = "") {
+  OdbcColumnForm form = DescribeOdbcColumn(*driver, sqlType, name);
   if (NeedsSessionZone(form)) SetSessionZone(form, zone);
   ToStoreText(form, text);
   return text;
 }
 
 TEST(ToStoreText, PsqlOdbcTextsBecomeLibpqs) {
-  constexpr auto pg = OdbcDriverKind::PsqlOdbc;
+  const auto* pg = &kPsqlOdbcProfile;
   EXPECT_EQ(StoreText(pg, SQL_VARCHAR, "bool", "1"), "t");
   EXPECT_EQ(StoreText(pg, SQL_VARCHAR, "bool", "-1"), "t");  // TrueIsMinus1
   EXPECT_EQ(StoreText(pg, SQL_BIT, "bool", "0"), "f");
@@ -128,7 +129,7 @@ TEST(ToStoreText, PsqlOdbcTextsBecomeLibpqs) {
   // Texts of other types are left alone, whatever they look like.
   EXPECT_EQ(StoreText(pg, SQL_VARCHAR, "text", "1"), "1");
   EXPECT_EQ(StoreText(pg, SQL_WVARCHAR, "varchar", "A0EEBC99"), "A0EEBC99");
-  EXPECT_EQ(StoreText(OdbcDriverKind::SqliteOdbc, SQL_BIT, "boolean", "1"), "1");
+  EXPECT_EQ(StoreText(&kSqliteOdbcProfile, SQL_BIT, "boolean", "1"), "1");
 }
 
 TEST(ToStoreText, TimestampTzGetsTheSessionZonesOffsetWhereItHasOne) {
@@ -156,7 +157,7 @@ TEST(ToStoreText, TimestampTzGetsTheSessionZonesOffsetWhereItHasOne) {
       {"UTC", "garbage", "garbage"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(StoreText(OdbcDriverKind::PsqlOdbc, SQL_TYPE_TIMESTAMP, "timestamptz", c.driverText, c.zone), c.storeText)
+    EXPECT_EQ(StoreText(&kPsqlOdbcProfile, SQL_TYPE_TIMESTAMP, "timestamptz", c.driverText, c.zone), c.storeText)
         << c.zone << " " << c.driverText;
 }
 

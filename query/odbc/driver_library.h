@@ -1,0 +1,30 @@
+#pragma once
+// The installed ODBC drivers as the driver manager sees them (odbcinst.ini): their names, the
+// library each loads, and the family each belongs to.
+#include <string>
+#include <vector>
+
+#include "query/odbc/driver_profile.h"
+
+namespace vintrel {
+
+// The names of the installed ODBC drivers.
+std::vector<std::string> InstalledOdbcDrivers();
+
+// Whether `driver` is an installed driver's name (any letter case).
+bool IsInstalledOdbcDriver(const std::string& driver);
+
+// The driver library that a driver name (or a library path) stands for, as the driver manager
+// finds it: Driver64 before Driver, and every link followed.
+std::string DriverLibrary(const std::string& driver);
+
+// Whether `path` is, links followed, the library of a registered driver.
+bool IsRegisteredDriverLibrary(const std::string& path);
+
+// The family of the driver a name or library path stands for.
+const OdbcDriverProfile& ProfileOfDriver(const std::string& driver);
+
+// The installed drivers of `profile`'s family, its preferred library first; empty when none.
+std::vector<std::string> InstalledDriversOf(const OdbcDriverProfile& profile);
+
+}  // namespace vintrel
