@@ -166,6 +166,9 @@ void ParseCatalogue(std::string_view bytes, QPCatalogue& catalogue, bool complet
         } else if (StartsWith(line, tags::kParamType)) {
           record.TypeLines.emplace_back(line.substr(tags::kParamType.size()));
           role = LineRole::ParamType;
+        } else if (StartsWith(line, tags::kChart)) {
+          record.ChartLines.emplace_back(line.substr(tags::kChart.size()));
+          role = LineRole::Chart;
         } else if (StartsWith(line, tags::kQueryBegin)) {
           state = State::InBody;
           role = LineRole::BodyBegin;

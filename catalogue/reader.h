@@ -19,6 +19,7 @@ enum class LineRole {
   Use,
   Parameter,
   ParamType,   // "[paramtype]": a parameter's type
+  Chart,       // "[chart]": the chart the query's result is shown as
   BodyBegin,   // "[querybegin]"
   Ignored,     // inside a block but outside the SQL text, with no tag the reader knows
   BodyLine,    // a line of the SQL text

@@ -12,6 +12,7 @@ inline constexpr std::string_view kTitle = "[title]";
 inline constexpr std::string_view kUse = "[use]";
 inline constexpr std::string_view kParameter = "[parameter]";
 inline constexpr std::string_view kParamType = "[paramtype]";
+inline constexpr std::string_view kChart = "[chart]";
 inline constexpr std::string_view kQueryBegin = "[querybegin]";
 inline constexpr std::string_view kQueryEnd = "[queryend]";
 inline constexpr std::string_view kMainEnd = "[mainend]";

@@ -34,6 +34,7 @@ void AppendBlock(std::string& out, const std::string& category, const QPRec& q) 
     AppendLine(out, tags::kParameter, asRead ? p.Verbatim : ParameterLine(p));
   }
   for (const std::string& type : q.TypeLines) AppendLine(out, tags::kParamType, type);
+  for (const std::string& chart : q.ChartLines) AppendLine(out, tags::kChart, chart);
   AppendLines(out, q.Notes);
   AppendLine(out, tags::kQueryBegin, tags::kBodyStartNote);
   // Every CR of the SQL text becomes CR LF; no line end is added.

@@ -10,6 +10,7 @@
 #include "catalogue/tags.h"
 #include "catalogue_tools/text_lines.h"
 #include "catalogue_tools/text_shape.h"
+#include "chart/chart_spec.h"
 #include "query/connection_string.h"
 #include "query/provider.h"
 #include "workspace/run_checks.h"
@@ -123,6 +124,9 @@ class Checker : public ReadObserver {
       case LineRole::ParamType:
         block_.types.push_back({number, line.substr(tags::kParamType.size())});
         break;
+      case LineRole::Chart:
+        block_.charts.push_back({number, line.substr(tags::kChart.size())});
+        break;
       case LineRole::Ignored:
         if (StartsWith(line, tags::kMainBegin)) {
           if (block_.nestedBegin == 0) block_.nestedBegin = number;
@@ -131,7 +135,7 @@ class Checker : public ReadObserver {
         } else if (!IsBlank(line)) {
           Add(number, FindingKind::IgnoredLine,
               Tagged(line) + "ブロックの決まったタグ（[connect] [category] [title] [use] [parameter] "
-                             "[paramtype] [querybegin] [mainend]）で始まらないため、読まれません（タグは小文字で、行の先頭に書きます）。");
+                             "[paramtype] [chart] [querybegin] [mainend]）で始まらないため、読まれません（タグは小文字で、行の先頭に書きます）。");
         }
         break;
       case LineRole::BodyLine:
@@ -185,6 +189,7 @@ class Checker : public ReadObserver {
     }
     CheckParameters(query);
     CheckTypes(query);
+    CheckCharts();
     CheckSql(query);
   }
 
@@ -214,6 +219,7 @@ class Checker : public ReadObserver {
     bool ended = false;
     std::vector<std::pair<std::size_t, std::string_view>> parameters;  // line, value after the tag
     std::vector<std::pair<std::size_t, std::string_view>> types;       // line, value after the tag
+    std::vector<std::pair<std::size_t, std::string_view>> charts;      // line, value after the tag
     std::vector<BodyLine> body;
     std::vector<std::size_t> notes;  // lines of notes inside the block
   };
@@ -304,6 +310,21 @@ class Checker : public ReadObserver {
       else if (const std::string_view word = FindForbiddenWord(type.type.sql); !word.empty())
         Add(line, FindingKind::RefusedListQuery,
             who + "の一覧の SQL に「" + std::string(word) + "」が含まれているため、一覧の読み込みは断られます。");
+    }
+  }
+
+  // Whether the columns are the result's is known only after a run; the window says so then.
+  void CheckCharts() {
+    for (std::size_t i = 0; i < block_.charts.size(); ++i) {
+      const auto& [line, value] = block_.charts[i];
+      ChartSpec spec;
+      ChartSpecProblem problem = ChartSpecProblem::None;
+      if (const Status s = ParseChartSpec(value, spec, &problem); !s)
+        Add(line, problem == ChartSpecProblem::UnknownKind ? FindingKind::UnknownChartKind : FindingKind::BadChartLine,
+            s.message() + "このグラフは開かれません。");
+      else if (i > 0)
+        Add(line, FindingKind::ExtraChartLine,
+            "このブロックの [chart] は " + Num(block_.charts[0].first) + "行目のものが使われ、この行は使われません。");
     }
   }
 

@@ -33,6 +33,9 @@ enum class FindingKind {
   EmptyList,           // "list:" with no entry
   BadDateFormat,       // "date:" without one yyyy, one MM or M and one dd or d
   RefusedListQuery,    // "query:" SQL that is blank or that the run would refuse
+  UnknownChartKind,    // "[chart]" of a kind other than bar, hbar, line, area, pie, scatter
+  BadChartLine,        // "[chart]" not in the form KIND:X:Y[,Y…]
+  ExtraChartLine,      // a "[chart]" after the block's first: not used
 };
 
 struct Finding {

@@ -177,3 +177,50 @@ TEST(SavingKeepsTypeLines, AfterTheParametersBeforeTheNotes) {
 
 }  // namespace
 }  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+// The chart line goes back after the block's type lines, else its parameter lines, else its
+// "[use]" line; read anywhere in the block outside the body it moves there, and a line the chart
+// cannot use (a bad kind, a second chart line) is kept byte for byte all the same.
+TEST(SavingKeepsChartLines, AfterTheTypesElseTheParametersElseTheUse) {
+  const Lines head = {kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]月別"};
+  const Lines param = {"[parameter]【部署】[initial value]10[update value]10"};
+  const Lines type = {"[paramtype]【部署】list:10|20"};
+  const Lines body = {kBodyBegin, "SELECT 部署, 月給 FROM 社員", kBodyEnd};
+  const Lines tail = Lines{"メモ"} + body + Lines{kEnd, ""};
+  const std::string chart = "[chart]bar+sum:部署:月給,賞与";
+  struct Case {
+    const char* what;
+    Lines saved;  // as the writer writes it
+    Lines read;   // the same lines elsewhere in the block
+  };
+  const Case cases[] = {
+      {"after the types", head + param + type + Lines{chart} + tail, head + Lines{chart} + param + type + tail},
+      {"after the parameters", head + param + Lines{chart} + tail,
+       Lines{kBegin, chart} + Lines(head.begin() + 1, head.end()) + param + tail},
+      {"after the use", head + Lines{chart} + tail, head + Lines{"メモ"} + body + Lines{chart, kEnd, ""}},
+      {"a bad kind, then a second line", head + Lines{"[chart]bars:部署", "[chart]pie:部署:月給"} + tail,
+       head + Lines{"[chart]bars:部署", "メモ"} + body + Lines{"[chart]pie:部署:月給", kEnd, ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Lines& lines : {c.saved, c.read}) {
+      QPCatalogue catalogue;
+      ParseCatalogue(File(lines), catalogue);
+      ASSERT_EQ(catalogue.size(), 2u);
+      EXPECT_EQ(FormatCatalogue(catalogue), File(c.saved));
+      EXPECT_EQ(catalogue.Query(1, 0).Notes, Lines{Sj("メモ")});
+    }
+  }
+  // Inside the body the tag is SQL text.
+  QPCatalogue catalogue;
+  ParseCatalogue(File(head + Lines{kBodyBegin, chart, kBodyEnd, kEnd}), catalogue);
+  ASSERT_EQ(catalogue.size(), 2u);
+  EXPECT_TRUE(catalogue.Query(1, 0).ChartLines.empty());
+  EXPECT_EQ(catalogue.Query(1, 0).SqlText, Sj(chart) + "\r");
+}
+
+}  // namespace
+}  // namespace vintrel

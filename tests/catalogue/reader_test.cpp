@@ -112,14 +112,14 @@ class RoleLog : public ReadObserver {
 TEST(ParseCatalogue, TellsTheObserverWhatEachLineWas) {
   using R = LineRole;
   const std::string file = Lines({"note", kBegin, "[connect]c", "[category]C", "[title]T", "[use]u", "[parameter]p",
-                                  "[Title]x", "[querybegin]", "S", "[queryend]", kEnd, kBegin, "[category]D",
+                                  "[chart]k", "[Title]x", "[querybegin]", "S", "[queryend]", kEnd, kBegin, "[category]D",
                                   "[querybegin]", "cut", "[mainend]", "[mainbegin]", "[category]E"}) +
                            "" "after";
   RoleLog log;
   QPCatalogue cat;
   ParseCatalogue(file, cat, true, &log);
   const R expected[] = {R::Outside,  R::BlockBegin, R::Connect,   R::Category, R::Title,    R::Use,
-                        R::Parameter, R::Ignored,   R::BodyBegin, R::BodyLine, R::BodyEnd,  R::BlockEnd,
+                        R::Parameter, R::Chart, R::Ignored,   R::BodyBegin, R::BodyLine, R::BodyEnd,  R::BlockEnd,
                         R::BlockBegin, R::Category, R::BodyBegin, R::BodyLine, R::BodyCutShort, R::BlockBegin,
                         R::Category};
   ASSERT_EQ(log.lines.size(), std::size(expected));

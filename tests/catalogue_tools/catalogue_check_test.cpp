@@ -156,6 +156,17 @@ TEST(CheckCatalogue, EachFindingWithItsLine) {
        }).Lines()),
        {{7, K::BadTypeLine}, {8, K::UnknownParamKind}, {9, K::TypeWithoutParameter}, {10, K::EmptyList},
         {11, K::BadDateFormat}, {12, K::BadDateFormat}, {13, K::RefusedListQuery}, {14, K::RefusedListQuery}}},
+      // The chart lines follow the parameter line too; whether their columns exist is told after a run.
+      {"a chart line written well, with columns the SQL may not return",
+       File(With([](Block& b) { b.params.push_back("[chart]bar+sum:部署:月給, 賞与"); }).Lines()), {}},
+      {"chart lines the window cannot use, and a second good one",
+       File(With([](Block& b) {
+         b.params.insert(b.params.end(),
+                         {"[chart]bars:部署:月給", "[chart]bar+avg:部署:月給", "[chart]bar:部署", "[chart]line::月給",
+                          "[chart]line:日:月給,,賞与", "[chart]pie:部署:月給,賞与", "[chart]", "[chart]line:日:月給"});
+       }).Lines()),
+       {{7, K::UnknownChartKind}, {8, K::UnknownChartKind}, {9, K::BadChartLine}, {10, K::BadChartLine},
+        {11, K::BadChartLine}, {12, K::BadChartLine}, {13, K::BadChartLine}, {14, K::ExtraChartLine}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Kinds(CheckCatalogue(c.file).findings), c.expected) << c.what;
 }
@@ -192,6 +203,13 @@ TEST(CheckCatalogue, MessagesNameWhatTheReaderDoes) {
   const std::vector<Finding> twice = CheckCatalogue(File(Join(Block{}.Lines(), Block{}.Lines()))).findings;
   ASSERT_EQ(twice.size(), 1u);
   EXPECT_EQ(twice[0].text.rfind("カテゴリ名", 0), 0u) << twice[0].text;
+
+  const std::vector<Finding> chart =
+      CheckCatalogue(File(With([](Block& b) { b.params.push_back("[chart]棒:部署:月給"); }).Lines())).findings;
+  ASSERT_EQ(chart.size(), 1u);
+  EXPECT_EQ(FormatFinding("VRstartup.txt", chart[0]),
+            "VRstartup.txt 7行目: グラフの種類「棒」は bar・hbar・line・area・pie・scatter のどれでもありません"
+            "（X ごとの合計は bar+sum のように書きます）。このグラフは開かれません。");
 }
 
 // Every line saving keeps as a note is counted where it stands, and none is a finding; lines that

@@ -1,0 +1,75 @@
+// Charts of a held result: the points of 1,000,000 records (a line over dates, reduced to what a
+// plot draws; a bar chart summed by a department) and the reduction alone. Prints its figures
+// beside the aim: a chart of 1,000,000 records within 1 s.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_clock.h"
+#include "chart/chart_series.h"
+#include "chart/reduction.h"
+
+namespace {
+
+using vintrel::ChartData;
+using vintrel::ChartKind;
+using vintrel::ChartSpec;
+using vintrel::ResultStore;
+using vintrel::ValueKind;
+using vintrel::bench::BestOf;
+
+// Sales by day over some 2,700 years of days, out of date order, with a department and a noisy
+// amount.
+ResultStore Sales(std::size_t records) {
+  ResultStore store;
+  store.SetFields({{"日付", -1, ValueKind::Timestamp}, {"部署", -1, ValueKind::Text}, {"売上", -1, ValueKind::Decimal},
+                   {"件数", -1, ValueKind::Integer}});
+  const char* const depts[] = {"営業一課", "営業二課", "総務", "開発", "経理", "人事", "製造", "品質保証"};
+  char when[32];
+  for (std::size_t r = 0; r < records; ++r) {
+    const std::size_t x = (r * 2654435761u) % records;
+    std::snprintf(when, sizeof when, "%04zu-%02zu-%02zu %02zu:%02zu:00", 1000 + x / 365, 1 + x % 12, 1 + x % 28,
+                  x % 24, x % 60);
+    store.AppendValue(when);
+    store.AppendValue(depts[x % 8]);
+    store.AppendValue(std::to_string(1000 + static_cast<long>(500 * std::sin(static_cast<double>(x) / 1000))) + "." +
+                      std::to_string(10 + x % 90));
+    store.AppendValue(std::to_string(x % 1000));
+  }
+  return store;
+}
+
+// The points of the first series as a 1280-pixel plot draws them.
+std::size_t Draw(const ResultStore& store, const ChartSpec& spec) {
+  ChartData data;
+  if (!vintrel::BuildChartData(store, spec, data)) return 0;
+  return vintrel::PointsToDraw(data, 0, 2560).size();
+}
+
+}  // namespace
+
+int main() {
+  constexpr std::size_t kRecords = 1000000;
+  const ResultStore store = Sales(kRecords);
+  struct Chart {
+    const char* what;
+    ChartSpec spec;
+  };
+  const Chart charts[] = {
+      {"line over dates, reduced", {ChartKind::Line, false, "日付", {"売上"}}},
+      {"line over dates, two series, reduced", {ChartKind::Line, false, "日付", {"売上", "件数"}}},
+      {"bar summed by department", {ChartKind::Bar, true, "部署", {"売上"}}},
+      {"scatter of count against sales", {ChartKind::Scatter, false, "件数", {"売上"}}},
+  };
+  for (const Chart& c : charts) {
+    std::size_t points = 0;
+    const double ms = BestOf(3, [&] { points = Draw(store, c.spec); });
+    std::printf("chart of %zu records, %s (%zu points drawn): %.0f ms (aim < 1000 ms)\n", kRecords, c.what, points, ms);
+  }
+  ChartData data;
+  vintrel::BuildChartData(store, {ChartKind::Line, false, "日付", {"売上"}}, data);
+  std::size_t kept = 0;
+  const double ms = BestOf(3, [&] { kept = vintrel::LargestTriangleThreeBuckets(data.x, data.series[0].y, 2560).size(); });
+  std::printf("  of which the reduction of %zu points to %zu: %.1f ms\n", data.x.size(), kept, ms);
+  return 0;
+}

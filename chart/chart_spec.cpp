@@ -1,0 +1,117 @@
+#include "chart/chart_spec.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "base/codepage.h"
+
+namespace vintrel {
+namespace {
+
+struct KindName {
+  ChartKind kind;
+  std::string_view word;
+  std::string_view label;
+};
+
+constexpr std::array<KindName, 6> kKinds = {{
+    {ChartKind::Bar, "bar", "棒"},
+    {ChartKind::HBar, "hbar", "横棒"},
+    {ChartKind::Line, "line", "折れ線"},
+    {ChartKind::Area, "area", "面"},
+    {ChartKind::Pie, "pie", "円"},
+    {ChartKind::Scatter, "scatter", "散布図"},
+}};
+
+constexpr std::string_view kSumSuffix = "+sum";
+constexpr std::string_view kShape = "グラフの指定は「種類:X の列:Y の列[,Y の列…]」の形で書きます（例: bar+sum:部署:月給）。";
+
+// Blanks and tabs around a part; names inside keep theirs.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+Status Fail(ChartSpecProblem kind, std::string message, ChartSpecProblem* problem) {
+  if (problem) *problem = kind;
+  return Status::Refused(std::move(message));
+}
+
+}  // namespace
+
+// ':' and ',' are below 0x40, so they are never the second byte of a CP932 character: the
+// value is split after it is converted, and the names come out as the result's UTF-8 names.
+Status ParseChartSpec(std::string_view cp932, ChartSpec& spec, ChartSpecProblem* problem) {
+  const std::optional<std::string> utf8 = Cp932ToUtf8(cp932);
+  if (!utf8)
+    return Fail(ChartSpecProblem::Malformed, "グラフの指定に CP932（Shift_JIS）として読めないバイトがあります。", problem);
+  return ParseChartSpecUtf8(*utf8, spec, problem);
+}
+
+Status ParseChartSpecUtf8(std::string_view utf8, ChartSpec& spec, ChartSpecProblem* problem) {
+  if (problem) *problem = ChartSpecProblem::None;
+  const std::size_t kindEnd = utf8.find(':');
+  if (kindEnd == std::string_view::npos) return Fail(ChartSpecProblem::Malformed, std::string(kShape), problem);
+  const std::size_t xEnd = utf8.find(':', kindEnd + 1);
+  if (xEnd == std::string_view::npos) return Fail(ChartSpecProblem::Malformed, std::string(kShape), problem);
+
+  ChartSpec read;
+  std::string_view kind = Trimmed(utf8.substr(0, kindEnd));
+  if (kind.size() > kSumSuffix.size() && kind.substr(kind.size() - kSumSuffix.size()) == kSumSuffix) {
+    read.sum = true;
+    kind.remove_suffix(kSumSuffix.size());
+  }
+  const auto known = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindName& k) { return k.word == kind; });
+  if (known == kKinds.end())
+    return Fail(ChartSpecProblem::UnknownKind,
+                "グラフの種類「" + std::string(Trimmed(utf8.substr(0, kindEnd))) +
+                    "」は bar・hbar・line・area・pie・scatter のどれでもありません（X ごとの合計は bar+sum のように書きます）。",
+                problem);
+  read.kind = known->kind;
+
+  read.x = Trimmed(utf8.substr(kindEnd + 1, xEnd - kindEnd - 1));
+  if (read.x.empty()) return Fail(ChartSpecProblem::Malformed, "グラフの X の列名がありません。" + std::string(kShape), problem);
+  std::string_view ys = utf8.substr(xEnd + 1);
+  for (std::size_t comma;; ys.remove_prefix(comma + 1)) {
+    comma = ys.find(',');
+    const std::string_view name = Trimmed(ys.substr(0, comma));
+    if (name.empty())
+      return Fail(ChartSpecProblem::Malformed, "グラフの Y の列名に空のものがあります。" + std::string(kShape), problem);
+    read.y.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+  }
+  if (read.kind == ChartKind::Pie && read.y.size() > 1)
+    return Fail(ChartSpecProblem::Malformed, "円グラフ（pie）の Y の列は一つだけです。", problem);
+  spec = std::move(read);
+  return Status::Ok();
+}
+
+std::string ChartSpecText(const ChartSpec& spec) {
+  std::string out(ChartKindWord(spec.kind));
+  if (spec.sum) out += kSumSuffix;
+  out += ':' + spec.x + ':';
+  for (std::size_t i = 0; i < spec.y.size(); ++i) out += (i ? "," : "") + spec.y[i];
+  return out;
+}
+
+std::string_view ChartKindWord(ChartKind kind) {
+  for (const KindName& k : kKinds)
+    if (k.kind == kind) return k.word;
+  return {};
+}
+
+std::string_view ChartKindLabel(ChartKind kind) {
+  for (const KindName& k : kKinds)
+    if (k.kind == kind) return k.label;
+  return {};
+}
+
+bool IsLineLike(ChartKind kind) { return kind == ChartKind::Line || kind == ChartKind::Area; }
+
+bool IsCategorical(ChartKind kind) {
+  return kind == ChartKind::Bar || kind == ChartKind::HBar || kind == ChartKind::Pie;
+}
+
+}  // namespace vintrel

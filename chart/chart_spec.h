@@ -1,0 +1,50 @@
+#pragma once
+// What chart a query's result is shown as: the value of a catalogue "[chart]" line,
+//
+//   KIND[+sum]:XCOLUMN:YCOLUMN[,YCOLUMN…]
+//
+// KIND is bar, hbar, line, area, pie or scatter; "+sum" right after it (bar+sum:部署:月給)
+// plots the sum of each Y column over the rows that share an X value. The column names are
+// the names the query returns, blanks around them ignored; the X name holds no ":" and a Y
+// name no ",". A pie shows one Y column.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace vintrel {
+
+enum class ChartKind { Bar, HBar, Line, Area, Pie, Scatter };
+
+struct ChartSpec {
+  ChartKind kind = ChartKind::Bar;
+  bool sum = false;
+  std::string x;               // UTF-8
+  std::vector<std::string> y;  // UTF-8, at least one
+  bool operator==(const ChartSpec&) const = default;
+};
+
+// Why a "[chart]" value cannot be used; the checker tells a bad kind from the rest.
+enum class ChartSpecProblem { None, UnknownKind, Malformed };
+
+// Reads a "[chart]" value as the catalogue holds it (CP932 bytes). A failure is Refused, with
+// a Japanese message that says what to write.
+Status ParseChartSpec(std::string_view cp932, ChartSpec& spec, ChartSpecProblem* problem = nullptr);
+// The same for a value typed as UTF-8 (the window's own choice, a command line).
+Status ParseChartSpecUtf8(std::string_view utf8, ChartSpec& spec, ChartSpecProblem* problem = nullptr);
+
+// The value a "[chart]" line holds for `spec`, UTF-8 (ParseChartSpecUtf8 reads it back).
+std::string ChartSpecText(const ChartSpec& spec);
+
+// "bar", "hbar", …: the word the line uses.
+std::string_view ChartKindWord(ChartKind kind);
+// "棒", "横棒", "折れ線", "面", "円", "散布図": the name the user sees (UTF-8).
+std::string_view ChartKindLabel(ChartKind kind);
+
+// Whether points of this kind stand in X order and form a line (or area) to reduce.
+bool IsLineLike(ChartKind kind);
+// Whether each X value is one category (a bar or a slice) rather than a place on an axis.
+bool IsCategorical(ChartKind kind);
+
+}  // namespace vintrel
