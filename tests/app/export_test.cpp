@@ -20,6 +20,7 @@
 #include "app/run_dialog.h"
 #include "export/excel_export.h"
 #include "opener/file_opener.h"
+#include "export/export_format.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
 #include "tests/sqlite_db.h"
@@ -237,31 +238,21 @@ TEST_F(ExportTest, TheSheetHoldsEveryFieldAsTextAndReadsBackInXlrd) {
   EXPECT_TRUE(form_->PubGrid->IsAttached());
 }
 
-// The formats, as the window's File menu and vintrel-batch's options name them.
-struct SavedFormat {
-  QAction* TMainForm::*command;
-  const char* batchOption;
-  const char* extension;
-};
-constexpr SavedFormat kSavedFormats[] = {
-    {&TMainForm::CSV, "--csv", "csv"},
-    {&TMainForm::Excel, "--xls", "xls"},
-    {&TMainForm::Xlsx, "--xlsx", "xlsx"},
-    {&TMainForm::CsvUtf8, "--csv-utf8", "csv"},
-};
-
 // A scheduled report writes exactly the bytes the window's commands write for the same query,
-// in every format (the workbook holds no time stamp).
+// in every format of the table (the workbook holds no time stamp).
 TEST_F(ExportTest, TheBatchProgramWritesTheSameBytesAsTheWindow) {
   Run(0);
-  for (const SavedFormat& format : kSavedFormats) {
-    SCOPED_TRACE(format.batchOption);
-    const std::string window = std::string("窓") + (format.batchOption + 1) + "." + format.extension;
-    const std::string batch = std::string("batch") + (format.batchOption + 1) + "." + format.extension;
-    Export((*form_).*format.command, Path(window));
+  for (const ExportFormatRow& format : ExportFormats()) {
+    const std::string option(format.batchOption);
+    SCOPED_TRACE(option);
+    const std::string window = "窓" + option.substr(2) + std::string(format.extension);
+    const std::string batch = "batch" + option.substr(2) + std::string(format.extension);
+    QAction* item = form_->ExportItem(format.format);
+    ASSERT_NE(item, nullptr);
+    Export(item, Path(window));
     const test::ProcessResult run =
         test::RunProcess({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験",
-                          "--title", "一覧", format.batchOption, (out_ / batch).string(), "--quiet"});
+                          "--title", "一覧", option, (out_ / batch).string(), "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string written = ReadAll(out_ / window);
     EXPECT_FALSE(written.empty()) << window;
