@@ -10,7 +10,7 @@ packages=(
   libpq-dev postgresql
   unixodbc-dev unixodbc odbc-postgresql libsqliteodbc tdsodbc
   mariadb-server mariadb-client odbc-mariadb
-  libgtest-dev libbenchmark-dev clang libclang-rt-dev
+  libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format
   fonts-ipafont-gothic fontconfig
   xvfb xdotool xclip x11-utils xdg-utils shared-mime-info imagemagick
   python3 python3-xlrd fonts-dejavu-core
