@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMainForm, the one window: the query lists, the usage note, the parameter grid, the query
 // text pane, the result grid and the status text, with the menus. It owns the catalogue and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing of the program's icon on any paint device: the window's icon and the icon files
 // the desktop installs are painted by this one function, so they cannot drift apart.

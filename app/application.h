@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: its title, its fonts and icon, and the general error report for an
 // error that no command handled itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/background_filter.h"
 
 #include "browse/search_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Filters a held result's records on a worker thread, one filter at a time: a new one stops the
 // one before, so that typing stays responsive however large the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hourglass pointer over the whole application for as long as the object lives, so that
 // every way out of a long operation, an error included, brings the default pointer back.

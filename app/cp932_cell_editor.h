@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parameter grid's cell editor. It holds the cell's CP932 value and refuses, as a whole,
 // any keystroke, paste or drop that would put into it a character the catalogue cannot hold

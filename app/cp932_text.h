@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's side of the text rule: catalogue texts are CP932 bytes kept as read; the window
 // shows them decoded and turns what the user types back into CP932 without changing, losing or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tool tips for the pick-only lists of categories and titles: a name longer than the list is
 // wide shows its whole text when the pointer rests on it, in the closed list and in the open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The save dialogs of the exports, one per row of the format table (SaveDialog1, SaveDialog2, ...
 // in its order) with the row's filter and extension, and the folder they open in: that of the

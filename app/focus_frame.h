@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A frame in the highlight colour over the edge of the control that has the keyboard focus in
 // one window, so that a keyboard user sees where the keys go. It is drawn on top of the control

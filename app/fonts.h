@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's fonts. The window is drawn in "ＭＳ Ｐゴシック"; on systems without that face it is
 // resolved to a metric-compatible proportional Japanese face (IPA P Gothic), so Japanese text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process entry: the command line, then the application titled "Vintrel" and its one window.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's message boxes: each kind with its Japanese caption and buttons. Texts joined
 // with CR (as the catalogue's texts are) are shown on separate lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parameter grid: a table of three columns whose first row (the headings) and first column
 // (the parameter names) are fixed. Positions are those of the user's grid: row 0 is the heading

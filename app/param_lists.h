@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The database lists of the selected query's parameters: each loaded on a worker thread of its
 // own through the run command's path while the window goes on, kept until it is dropped.

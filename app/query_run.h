@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the run command: the workflow's run (report/run_workflow.h) with the blank-
 // parameter question in the window's box, waiting behind the run dialog, which shows the

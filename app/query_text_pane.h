@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A read-only text pane that keeps its text as CP932 bytes with CR LF line ends, the form in
 // which the run reads it back, and shows it decoded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws the result grid's cells: a NULL in grey italics, apart from an empty text. A cell too
 // narrow for its text shows the whole text as a tool tip; one that shows it all has none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PubGrid: the read-only grid of the last run's rows, with a title row, an indicator column
 // for the current record, resizable and movable columns, and several rows selectable. Tab and

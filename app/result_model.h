@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The result grid's model: the rows of the last run, straight from the result store, sorted
 // by one column and filtered by a text as the user asks. The store shows the records the grid

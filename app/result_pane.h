@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The result's side of the window: a line naming the query whose rows the grid shows, with
 // their count; the filter box (Ctrl+F opens it, Esc closes it and shows every row again; F3 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's saves: the export workflow on a worker thread behind the run dialog ("保存中",
 // the records saved of all, the elapsed time, "キャンセル"). A cancel that comes in time leaves

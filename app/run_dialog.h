@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // While a query runs or a result is saved on a worker thread: a small modal dialog
 // ("クエリー実行中", "保存中") with the elapsed time, the records fetched or saved so far and a

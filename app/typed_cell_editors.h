@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parameter grid's editors for typed parameters, each built on the CP932-guarding line
 // editor (cp932_cell_editor.h): a number editor that takes only what makes a number, a date

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A read-only dialog with one value of the result whole (a long text, JSON, many lines), to
 // read, select and copy; Esc closes it.

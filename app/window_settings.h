@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window remembers for its user from one start to the next, apart from the catalogue
 // (which is shared, and holds the queries only): its size and position, the three splitters, the

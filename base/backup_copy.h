@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copies of a file's old content in the user's own cache folder, taken before the file is
 // written over in place, so that a write that fails part of the way loses nothing.

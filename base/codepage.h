@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversion between CP932 (Windows' Japanese code page) and UTF-8. Catalogue texts are
 // CP932 byte strings; databases and the window speak UTF-8. No conversion changes text

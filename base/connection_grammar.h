@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The grammar of ADO connection strings: `name=value` items separated by ';'. One scanner
 // serves the data layer's parser (UTF-8 text) and the display that masks passwords (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every file the program writes goes through FileWriter, so that a save that fails or is
 // killed part of the way never loses the previous file.

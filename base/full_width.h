@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Full-width forms of ASCII characters, which look like their ASCII twins in a proportional
 // font but compare differently: "２０" in a parameter value matches nothing that "20" would.

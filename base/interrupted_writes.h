@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // In-place writes (base/file_writer.h) that were cut off by a kill or a power cut. Such a write
 // leaves its target part new, part old, and the old content only in its backup copy

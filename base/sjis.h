@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Byte-string helpers for Shift-JIS (CP932) text: lengths and positions count bytes,
 // and a match may only begin on a character boundary.

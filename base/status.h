@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A result that is either success or a failure of some kind with a message (UTF-8). The kind
 // lets callers choose what to tell the user without reading the message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names of the temporary files a save writes next to its target. The name says which host and
 // process wrote it, so that a copy left by a killed save can be told from one still in use:

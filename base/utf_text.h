@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8 checked, repaired and converted to and from UTF-16, and bytes as hexadecimal: how
 // values from outside become the UTF-8 text the program holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What vintrel-batch does once its command line is read: list the catalogue, or run one of its
 // queries the way the window runs it and save the result to a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/catalogue_listing.h"
 
 #include "base/codepage.h"

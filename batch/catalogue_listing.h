@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue as vintrel-batch --list prints it: one line per category, query and parameter,
 // in catalogue order, the level told by the leading tabs (UTF-8).

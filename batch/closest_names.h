@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names that come closest to one the user typed wrong, for a message that suggests them.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // vintrel-batch's command line, read as bytes: names and values stay UTF-8 here, whatever the
 // locale, and become CP932 only when they meet the catalogue.

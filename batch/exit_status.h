@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What vintrel-batch's exit status tells a scheduler, listed in its --help and the README.
 namespace vintrel {

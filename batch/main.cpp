@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vintrel-batch: runs one query of the catalogue without a window and saves its result, for
 // schedulers (cron, systemd timers).
 #include <unistd.h>

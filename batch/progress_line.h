@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one line on a terminal that tells how a batch run goes: the phase, the records fetched so
 // far and the time since the start, rewritten in place ("\r") about every 100 ms.

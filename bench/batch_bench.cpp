@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vintrel-batch as a whole process, its records written as they are fetched: 1,000,000 rows x 8
 // columns of SQLite written as CSV, side by side with `sqlite3 -csv -header` writing the same
 // query to a file (aim: no slower); 10,000,000 rows from SQLite and (given VINTREL_PG_* and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browsing a held result: sorting 1,000,000 and 10,000,000 records of 8 fields by each kind of
 // field, and filtering 1,000,000 x 8 as the user types. Prints its figures beside the aims:
 // a sort of 1,000,000 within 1 s, of 10,000,000 within 15 s; a filter of 1,000,000 x 8 within

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing a large catalogue, and composing a large SQL text.
 // Prints its figures; targets: read + write of 10,000 queries under 100 ms, one composition
 // of a 100 KB text with 50 parameters under 1 ms.

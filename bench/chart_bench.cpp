@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Charts of a held result: the points of 1,000,000 records (a line over dates, reduced to what a
 // plot draws; a bar chart summed by a department) and the reduction alone. Prints its figures
 // beside the aim: a chart of 1,000,000 records within 1 s.

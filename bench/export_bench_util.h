@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the data layer's and the exports' benchmarks: a sample SQLite table, running the
 // reference programs, and memory figures.

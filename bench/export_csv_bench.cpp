@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV export against sqlite3's own CSV output: 1,000,000 rows x 8 columns of SQLite, the run
 // into the result store plus the export, side by side with `sqlite3 -csv -header` writing the
 // same query to a file. Aim: within 1.5x of sqlite3's time.

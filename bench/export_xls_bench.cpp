@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Excel export at its largest: 65,532 records (the most a sheet takes) x 8 columns of
 // SQLite, the run into the result store plus the export, with the time and the memory the
 // export takes on top of the held result. Aim: under 2x the file's size.

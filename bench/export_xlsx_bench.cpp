@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .xlsx export: 1,000,000 rows x 8 columns from SQLite, the time to write the workbook and
 // the peak memory above the held result, beside the CSV export's time for the same result.
 // Aim: under 5 s and under 50 MB above the held result.

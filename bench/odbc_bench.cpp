@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ODBC against the native paths and the databases' own clients, side by side in one run, for
 // the table that tools/run-benchmarks.sh prepares (1,000,000 rows x 8 columns). Every Vintrel
 // run happens in a child process of its own, so that its peak resident size (from wait4) is

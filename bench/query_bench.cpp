@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data layer's speed and memory: open, execute, fetch every row and count, for the table
 // that tools/run-benchmarks.sh prepares (1,000,000 rows x 8 columns: integers, reals, short
 // texts, dates), side by side with the command-line clients writing the same query to

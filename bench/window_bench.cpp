@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's speed: start-up to a shown window on a catalogue of 10,000 queries, and one
 // keystroke in the parameter grid to the updated, repainted query text pane with a 100 KB SQL
 // text, and copying 100,000 and 1,000,000 records of 8 fields from the result grid. Prints its

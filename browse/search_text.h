@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding text in a held result as the user types it: values are compared after Unicode NFKC
 // (so full-width and half-width forms match alike) and ASCII case folding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order of a held result's records by one field, as the field's kind reads: numbers as
 // numbers (exactly, not as doubles), dates and times in time order, texts by code point.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue file VRstartup.txt: loading it at start-up and saving it back.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The query catalogue: categories, their queries and the queries' parameters. Every string
 // is a CP932 byte string, kept exactly as read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the catalogue file format into the catalogue.
 #include <cstddef>

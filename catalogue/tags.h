@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tags and markers of the catalogue file, shared by its reader and writer.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Checking a catalogue file for what will not work as its author meant: the file is read by the
 // program's own reader, so every finding says what the program will do with it. A catalogue

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Converting a text file into the form the catalogue reader needs: CP932 with CR LF line ends.
 #include <filesystem>

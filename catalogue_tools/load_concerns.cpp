@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue_tools/load_concerns.h"
 
 #include "catalogue_tools/text_shape.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a catalogue file read at start-up looks like: the window warns about it, offers to
 // convert it, and asks before saving over it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file's lines as an editor shows them: LF, CR LF and a lone CR each end a line. The catalogue
 // reader ends lines at CR only, so messages about a file count lines this way, as the user sees

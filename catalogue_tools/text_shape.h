@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a catalogue file's bytes look like before they are read as CP932 with CR line ends: the
 // signs of a file saved by an editor that writes UTF-8 or LF line ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The points a chart plots, made from the records a result shows (the grid's filter and sort)
 // and a chart spec: the X value of each point and one Y series for each Y column.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What chart a query's result is shown as: the value of a catalogue "[chart]" line,
 //

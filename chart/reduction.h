@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing a long line from fewer points that keep its shape: largest-triangle-three-buckets.
 // The points between the first and the last fall into buckets; from each bucket the point kept

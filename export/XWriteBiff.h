@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TWriteBiff writes one worksheet as a BIFF2 (.XLS) file. The sheet is built in memory and
 // written in one go when the writer is closed.

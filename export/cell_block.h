@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A block of the result as the clipboard carries it: tab-separated text, and the same cells as
 // an HTML table, so that a paste into a spreadsheet keeps the columns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The CSV export: the columns it writes, the quoted lines, and writing a whole result to a
 // file in CP932, or in UTF-8 with a byte-order mark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Excel export: a whole result as one BIFF2 worksheet of text cells, in CP932.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of an export that could not be saved: which file, then the cause.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export formats, one row each: what the window's menu item and save dialog show, the file
 // name's extension, vintrel-batch's option and its --help line, the limits and the writer. The

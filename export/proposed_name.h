@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file name that the export dialogs propose: the query's title and the time of the export.
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing an export file from records handed on in slices, in the order they come: the same
 // bytes whether the slices come from a held result or straight from the database while it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/save_stop.h"
 
 #include "export/export_failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stopping a save from another thread or from a signal handler. The save looks at it between
 // its steps and, as one step against Request(), just before its file replaces the old one: a

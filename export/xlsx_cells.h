@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How one held value becomes a cell of an .xlsx sheet, and the sheet's name: plain functions
 // over texts, with no file and no spreadsheet library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The .xlsx export: a whole result as one worksheet of typed cells (numbers, dates, booleans,
 // texts as each value's kind says), written by libxlsxwriter in its constant-memory mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a catalogue file: no crash, no hang, no leak, and the catalogue keeps its shape.
 #include <cstdint>
 #include <cstdlib>

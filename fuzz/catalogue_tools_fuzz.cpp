@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a catalogue file for the checker and the converter: no crash, no hang, no leak;
 // every finding names a line of the file, and a converted text is CP932 with CR LF ends only.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any template and parameters: composition and the character-aware search never crash or hang,
 // and every match the search reports lies on a character boundary and matches.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a connection string, UTF-8 and CP932: the scanner and the parser never crash or
 // hang; every item lies inside the text, in order; a value quoted again reads back the same;
 // the parser accepts exactly the texts whose items have no fault, and its refusal never quotes

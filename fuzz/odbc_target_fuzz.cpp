@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any connection string, through the installed drivers' families: building the driver's string
 // never crashes or hangs, the string holds no attribute outside the family's allow-list and its
 // own, and the password mask shows none of the family's secrets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any CP932 text as a stored connection string: the mask never crashes or hangs, and it never
 // shows a password the grammar reads. Two checks, both free of chance matches:
 //  - read again, every secret attribute of the masked text, nested ones too, has the value "****";

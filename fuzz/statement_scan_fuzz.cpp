@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text under every dialect: the read-only check never crashes or hangs, and a text it lets
 // run on MariaDB or MySQL is let run by every server reading it: each sql_mode, and each
 // server version's choice of which version comments (/*!NNNNN … */, /*M!NNNNNN … */) run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vintrel-icon-export OUTDIR SIZE...: writes the window's icon as the files the desktop
 // installs: OUTDIR/vintrel.svg and OUTDIR/SIZExSIZE/vintrel.png for every SIZE. Run at build
 // time, so the installed icon is the picture the window shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Desktop entries (freedesktop .desktop files): finding one by its id, reading the keys needed
 // to start its application, and turning its Exec line into a program and arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening a saved file with the program the desktop associates with its type, and the message
 // that explains a failure. Results are in the shell's terms: above 32 is success, the others

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file opener for freedesktop desktops: the file's type from its name, the type's default
 // application, and that application started without waiting for it.

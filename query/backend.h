@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One client library behind the connection: connects, runs one statement and fetches every
 // row into a ResultStore, and can be cancelled from another thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The database connection of the window: opens a connection string read-only, runs one SQL
 // text and fetches its whole result onto the client.

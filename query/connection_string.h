@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ADO connection strings: `name=value` attributes separated by ';'.
 #include <initializer_list>

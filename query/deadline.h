@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The moment by which a phase of a run must end, made from a time-out in whole seconds where
 // 0 means no limit, as the window's menu sets them.

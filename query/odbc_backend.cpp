@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ODBC backend: unixODBC with the wide calls, so that statements, names and diagnostics
 // pass as Unicode whatever the driver's own character set; values come as UTF-16 or, from the
 // drivers whose family says their narrow texts are UTF-8, as UTF-8 (query/odbc/).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the rows of an ODBC result are read: which columns are bound to arrays that the driver
 // fills a block of rows at a time, how many rows a block holds, and when a driver can only be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an ODBC connection is opened with: the ADO connection string turned into the
 // driver's, with the driver's own read-only options added.

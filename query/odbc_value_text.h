@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How an ODBC column's values reach the store: the kind its description gives, and the text
 // the database's own client library gives for the same value. The native paths (libpq,

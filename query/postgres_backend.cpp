@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PostgreSQL backend: libpq, every statement in a read-only transaction, rows fetched one
 // by one straight into the store.
 #include <libpq-fe.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a PostgreSQL type OID says of its values: their kind and the type's name. The built-in
 // types' OIDs are fixed; any other type (an enum, a domain, an extension's) is Text, unnamed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which client library runs a connection string, chosen by its Provider attribute. One table
 // says everything about a provider: the names that pick it, the backend it makes, and how the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole result of a run, held on the client in a compact form: the field names, and every
 // row's values as UTF-8 text with NULL kept apart from the empty text.

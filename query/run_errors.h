@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the user is told when a run fails: the kind of failure decides a Japanese sentence,
 // and what the driver or server said follows it as it came.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SQLite backend: libsqlite3 on a file opened read-only.
 #include <atomic>
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A SQLite database file as this program opens it: only a regular file, read-only, and where
 // nothing beside it says that another process writes it, without the files SQLite would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one statement of an SQL text, prepared on SQLite and refused when it would write.
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/sqlite_type_kind.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kind of value an SQLite column holds, read from the type it was declared with. SQLite
 // stores any value in any column; the declaration is all a typed format has to go by.

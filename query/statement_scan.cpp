@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/statement_scan.h"
 
 #include "query/connection_string.h"

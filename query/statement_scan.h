@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading an SQL text without running it, by the rules of its database's dialect: a second
 // statement, and statements that a read-only connection does not stop on its own.

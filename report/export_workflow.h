@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving a run's records to a file in one of the export formats (export/export_format.h) as the
 // database delivers them, through the file writer (base/file_writer.h): a failed or interrupted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parameter's list of values from the database (a "query:" type): its SQL composed with the
 // current values and run through the run command's own path (guards, time-outs, cancel), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How counts of records are written for the user: while a run or a save goes on, above the
 // grid, in the save dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plain way to wait for a run, for callers without an event loop of their own.
 #include <functional>

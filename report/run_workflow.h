@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running a catalogue query, the same way for the window and for programs without one: the
 // SQL text as the query text pane holds it, the checks in the run command's order (blank text,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real file systems and real users for the tests of writing files: a small tmpfs that runs out
 // of space, a forked child that runs as an unprivileged user, and a look at what a folder holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An in-place write (base/file_writer.h) killed part of the way, as SIGKILL or a power cut
 // leaves it: the tests of finding and undoing such writes start from the real thing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SQLite database files that the tests run their queries against.
 #include <gtest/gtest.h>

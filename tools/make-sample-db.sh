@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds samples/sample.db, the database of the sample catalogue, from samples/sample.sql.
 set -euo pipefail
 cd "$(dirname "$0")/../samples"

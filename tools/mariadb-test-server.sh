@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts or stops a throw-away MariaDB server on 127.0.0.1 for the tests.
 #   mariadb-test-server.sh start DIR   mariadb-install-db into DIR, start on a free port, print the port
 #   mariadb-test-server.sh stop DIR

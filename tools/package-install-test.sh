@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian package that `make package` built on this machine with apt-get, checks
 # that the programs, the desktop entry, the icons, the MIME type and the man pages are where
 # the desktop and man look for them, and removes the package again. It changes the machine:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the benchmark programs of the build folder ($BUILD, default build) and prints their
 # figures: every one of them, or those named as arguments (e.g. query_bench).
 # Prepares what the data layer's benchmark reads: 1,000,000 rows x 8 columns in a SQLite file

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Vintrel and runs every test: once in a normal build and once under AddressSanitizer
 # and UndefinedBehaviorSanitizer. Starts what the tests need (a PostgreSQL and a MariaDB
 # server on loopback, an X server) and stops it again.

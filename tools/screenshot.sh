@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A screenshot of the window on the sample catalogue, with the query text pane shown and the
 # first query run.
 #   tools/screenshot.sh [--screen WxH] [--scale F] [--saved "W H X Y"] OUT.png [BUILD_DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning a query's SQL template into the SQL that is shown and run.
 #include <cstddef>

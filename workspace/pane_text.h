@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The query text pane keeps its text with CR LF line ends.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typed parameters: what a "[paramtype]" line says about a parameter's values, the values'
 // normal forms, and whether a value fits. Texts in and out are CP932 bytes unless said.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the run command checks before it runs, and how it reports a run.
 #include <chrono>

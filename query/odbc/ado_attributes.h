@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ADO connection string's attributes turned into a driver's: ADO's names (Data Source,
 // User ID, Password, Initial Catalog, Extended Properties) into ODBC's, and the driver chosen,

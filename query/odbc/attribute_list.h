@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and editing the attributes of a driver's connection string while it is built.
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The installed ODBC drivers as the driver manager sees them (odbcinst.ini): their names, the
 // library each loads, and the family each belongs to.

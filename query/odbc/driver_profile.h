@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What this program knows about one family of ODBC drivers, as one row that the generic ODBC
 // code reads: how its library is recognised, the names catalogues written on Windows give it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What FreeTDS's own configuration says about the protocol version it speaks.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FreeTDS, the free SQL Server driver.
 #include "query/odbc/freetds_config.h"
 #include "query/odbc/profiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MariaDB Connector/ODBC, which also serves MySQL servers.
 #include <algorithm>
 #include <cstdlib>

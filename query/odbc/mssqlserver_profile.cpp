@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Microsoft's ODBC Driver for SQL Server, and the names SQL Server's drivers have on Windows.
 #include "query/odbc/profiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The driver families this program ships a profile for, one file each.
 #include "query/odbc/driver_profile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Debian's SQLite3 ODBC driver.
 #include <algorithm>
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ODBC driver names that catalogues written on Windows give, and the family whose installed
 // driver stands in for each, so that such a catalogue runs unchanged.

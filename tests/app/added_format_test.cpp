@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A format row added to the table at run time, with nothing of the window changed for it: its
 // item closes the File menu's save items, and saving through it shows its own dialog and
 // writes its file.

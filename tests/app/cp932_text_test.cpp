@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning what the user types into CP932 without losing or silently changing anything.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program in a real X server, driven by xdotool as a user would drive it: start it in
 // a folder holding a catalogue, type a new value into a parameter, run a query, export it as
 // CSV, open the saved file with the desktop's program, copy, sort and filter the result grid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exports through their menu commands, with the save dialog answered as a user would:
 // the files' bytes (and the sheets read back by python3-xlrd and python3-openpyxl), the status
 // text, the '?' and cut-text warnings, the question, the limits, the failures, the folder the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window on a catalogue file in a temporary folder, and the catalogues the tests use.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying from the result grid: Ctrl+C and the context menu put the selected cells on the
 // clipboard as tab-separated text and as an HTML table, in the columns' order on screen.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard beyond the access keys: Ctrl+Tab and Ctrl+Shift+Tab out of the result grid, F5
 // for the run command, and the frame that shows which control has the focus.
 #include <QAction>

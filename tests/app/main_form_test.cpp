@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up and loading, the layout and menus, query selection, the parameter
 // grid, the view commands and saving.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message boxes' captions, icons and buttons, and the general error report.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the modal dialogs that the code under test opens and waits on, and records what the
 // message boxes showed. The run dialog is left alone: it closes when its run ends.

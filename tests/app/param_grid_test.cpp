@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the parameter grid paints its cells.
 #include <gtest/gtest.h>
 

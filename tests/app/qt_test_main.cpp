@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widget tests' entry: the application object the program uses, on the offscreen platform
 // unless another one is asked for, and a configuration folder of its own for every test.
 #include <gtest/gtest.h>

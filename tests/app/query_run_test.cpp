@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run command and the time-out items: the guards, the run against real SQLite files (and the
 // test run's PostgreSQL server where there is one), the status text, the result grid's widths,
 // the error box, and cancelling a run through its dialog.

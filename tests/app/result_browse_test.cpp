@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browsing a result in the window: sorting by a click on a title, filtering as the user types
 // (on a worker thread for a large result), finding with F3, and the line above the grid.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result grid: moving a column moves the field in the result, the indicator follows the
 // current record, detaching keeps the widths, default widths, and what the user cannot do.
 #include <gtest/gtest.h>

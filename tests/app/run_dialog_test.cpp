@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run dialog by itself: a quick run shows nothing, closing the dialog cancels and waits,
 // and the application quitting cancels the run and waits for its worker.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed parameters in the window: each type's editor, the normal forms in the SQL text, the
 // refusal of a value that does not fit, and database lists loaded while the window goes on.
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window remembers from one start to the next: written when it closes and read back
 // by the next window, every value checked as it is read, a position off every screen left out,
 // and a settings file that cannot be written passed over in silence.

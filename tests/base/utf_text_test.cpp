@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 checked, repaired and converted, and bytes as hexadecimal.
 #include "base/utf_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A format row added to the table at run time, with nothing of vintrel-batch changed for it:
 // its option is read, refused with the others', listed by --help, and a run saves its file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folders of a batch test: a catalogue with its SQLite database beside it, the caller's
 // folder the program starts in, and a folder for its output.

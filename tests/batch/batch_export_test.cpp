@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file vintrel-batch writes is the window's, byte for byte. "The window's" here is the
 // window's own path without its widgets: the catalogue loaded by CatalogueFile, the values set
 // as the parameter grid stores them, the run made by ExecuteRun from MakeRunRequest in the

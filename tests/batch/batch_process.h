@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // vintrel-batch as a real process: started without a shell, display or locale (as cron starts
 // it), in a folder of the test's choosing, its output collected, under a guard against hangs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vintrel-batch as a scheduler runs it: exit statuses with their messages, an existing target
 // left whole and no temporary file after every failure, SIGINT/SIGTERM during a long run, the
 // progress line, and no display or widget library needed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names suggested after an unknown category or title.
 #include "batch/closest_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forms of vintrel-batch's command line that are accepted, and what they set. Refusals are
 // checked on the real program (batch_program_test.cpp).
 #include "batch/command_line.h"

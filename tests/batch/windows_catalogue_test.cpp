@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A catalogue written on Windows, its ODBC strings naming Windows drivers, run unchanged by
 // vintrel-batch against the test run's servers: MariaDB, PostgreSQL and a SQLite file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filtering and finding: full-width and half-width forms alike, ASCII case folded, NULL never.
 #include "browse/search_text.h"
 

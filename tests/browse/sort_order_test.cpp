@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sort orders per kind, checked against the databases' own ORDER BY ... NULLS FIRST, ties
 // in fetch order.
 #include "browse/sort_order.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A readable one-line-per-query form of a catalogue, for comparing in tests.
 #include <string>

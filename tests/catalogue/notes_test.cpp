@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving keeps the lines the reader does not use: the author's notes stay where they stood, a
 // block without a category stays whole, and nothing the writer writes itself is doubled.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/chart_spec.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads back the records of a BIFF2 worksheet, for sheets larger than python3-xlrd reads
 // (it stops at 16,384 rows, the old format's own limit).

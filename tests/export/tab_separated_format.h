@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A format the program does not have, for the tests that add a row to the format table and see
 // it reach the window's menu and vintrel-batch's options: UTF-8 texts separated by tabs, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The build tree installed with `cmake --install` into a prefix, and what the tree holds.
 #include <gtest/gtest.h>

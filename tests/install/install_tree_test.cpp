@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `cmake --install` into a fresh prefix: the files the desktop looks for, where it looks, valid
 // for its tools; the icon files are the window's icon; a file named VRstartup.txt is a catalogue
 // that opens with Vintrel; the man pages name every option the programs' --help names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package that `make package` builds, checked without installing it: its files are
 // the install tree, owned by root; its control fields; stripped binaries without a run path;
 // the changelog's version; and lintian finds no error.

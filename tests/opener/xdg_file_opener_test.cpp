@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "opener/xdg_file_opener.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every backend must do alike, run through Connection on each: SQLite (libsqlite3),
 // PostgreSQL (libpq), ODBC with psqlODBC, ODBC with the SQLite3 driver, ODBC with MariaDB's
 // driver, and ODBC with a driver family that only the tests' profile knows. The PostgreSQL and MariaDB ones need the test run's servers and are skipped without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/connection_string.h"
 
 #include <gtest/gtest.h>

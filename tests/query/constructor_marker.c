@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A shared library whose constructor leaves the file that VINTREL_CONSTRUCTOR_MARKER names: a
  * test sees whether anything loaded it, as a driver manager loads a driver. */
 #include <stdio.h>

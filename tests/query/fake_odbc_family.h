@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A driver family that only the tests know, added as a new family is: one profile, registered
 // in the profile table, its driver registered with the driver manager. Its "driver" is a copy

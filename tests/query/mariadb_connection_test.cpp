@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs through Connection with MariaDB's ODBC driver against the test run's MariaDB server:
 // what a read-only transaction does not stop is refused before it is sent, whatever the
 // string asks of the driver. As root, who has the FILE privilege, so that nothing but these

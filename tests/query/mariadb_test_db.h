@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MariaDB server that tools/run-tests.sh starts (tools/mariadb-test-server.sh), set up and
 // read beside the connection under test through the mariadb client as root.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A SQLite extension for the tests: loading it leaves a file "<database>-loaded" next to the
  * database and adds a table to the database through a connection of its own, so a test sees
  * whether any text managed to load it. */

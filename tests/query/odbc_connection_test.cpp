@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs through Connection with Debian's ODBC drivers: SQLite3 (libsqliteodbc), PostgreSQL
 // Unicode (psqlODBC) against the test run's server, and FreeTDS against loopback ports.
 #include <sqlite3.h>

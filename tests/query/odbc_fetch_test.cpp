@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading ODBC results a block of rows at a time: the plan of bound buffers, and what block
 // fetching could break, read through psqlODBC and MariaDB's driver (against the test run's
 // servers) and the SQLite3 driver — values longer than their buffers, NULLs, block

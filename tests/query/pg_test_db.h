@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A database of its own on the test run's PostgreSQL server, made afresh with a small table.
 #include <libpq-fe.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs through Connection against the PostgreSQL server of the test run.
 #include <gtest/gtest.h>
 

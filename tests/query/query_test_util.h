@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the data layer's tests share: the PostgreSQL server of the test run, a socket that
 // never answers, and running an Open on a thread of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts every backend gives a failed run, and the deadline they compute from a time-out.
 #include "query/run_errors.h"
 

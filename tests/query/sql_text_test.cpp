@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan for a second statement.
 #include <gtest/gtest.h>
 

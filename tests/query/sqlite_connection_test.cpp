@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs through Connection against SQLite files that the tests make.
 #include <sqlite3.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How declared types become kinds, and how a driver's text becomes the native one, without a
 // database: the cases a type table through real servers does not reach.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One text per value whatever the provider: a table of typed values read through every
 // backend that reaches the same database, the native client library beside its ODBC driver.
 // Each value must come with the same text on both and with its kind. Where a driver loses what

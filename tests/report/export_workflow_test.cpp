@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export entry: both formats write exactly what the export writers write, a result a
 // format cannot hold is refused before anything is written, and a stop writes nothing.
 #include "report/export_workflow.h"

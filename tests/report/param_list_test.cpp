@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Database lists of typed parameters, loaded through the run command's path from real SQLite
 // files and the test run's PostgreSQL server.
 #include "report/param_list.h"

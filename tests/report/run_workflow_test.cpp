@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run workflow against real SQLite files: the checks and their order, the text as the pane
 // holds it, the blank-parameter question, the records reported while a run goes on, and stops.
 #include "report/run_workflow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Queries for the catalogues the tests write, from UTF-8 texts.
 #include <string>

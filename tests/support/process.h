@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Another program run as a real process (no shell), what it prints collected, under a guard
 // against hangs: a program that does not end is killed and fails the test, not the run.

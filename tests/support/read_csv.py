@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a CSV file as CP932 with Python's csv module and prints its records: fields separated
 by 0x1F, records ended by 0x1E, in UTF-8. Fails on bytes that are not CP932 or a malformed file."""
 import csv

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints every cell of the first sheet of an .XLS file, one per line: row<TAB>col<TAB>text.
 
 Uses Debian's python3-xlrd, a reader that Vintrel's developers did not write."""

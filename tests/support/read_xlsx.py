@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints what Debian's python3-openpyxl, a reader that Vintrel's developers did not write,
 reads from the first sheet of an .xlsx file, one fact per line, tab-separated:
 

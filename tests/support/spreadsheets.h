@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files Vintrel wrote, read back by readers its developers did not write: Debian's python3-xlrd
 // (.XLS), python3-openpyxl (.xlsx) and Python's csv module (CP932 CSV). Each reader's output
