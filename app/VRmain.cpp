@@ -45,12 +45,12 @@
 #include "catalogue_tools/catalogue_convert.h"
 #include "export/proposed_name.h"
 #include "opener/xdg_file_opener.h"
-#include "workspace/run_checks.h"
 #include "report/export_workflow.h"
 #include "report/progress_text.h"
 #include "workspace/compose.h"
 #include "workspace/connection_display.h"
 #include "workspace/param_type.h"
+#include "workspace/run_checks.h"
 
 namespace vintrel {
 namespace {
@@ -70,8 +70,7 @@ const QString kCatalogueConcerns = QStringLiteral(
     "クエリー設定ファイルが正しく読み込めていない可能性があります。\r%1\r\r%2\r\r"
     "詳しくは「vintrel-batch --check ファイル名」で確認できます。");
 const QString kNoQuery = QStringLiteral("・クエリーが一つもありません。");
-const QString kLooksUtf8 =
-    QStringLiteral("・UTF-8 で保存されているようです。Shift-JIS（CP932）で保存してください。");
+const QString kLooksUtf8 = QStringLiteral("・UTF-8 で保存されているようです。Shift-JIS（CP932）で保存してください。");
 const QString kBareLf = QStringLiteral("・改行が LF だけの行があります。改行は CR LF にしてください。");
 const QString kByteOrderMark =
     QStringLiteral("・UTF-16 か UTF-32 で保存されているようです。Shift-JIS（CP932）で保存してください。");
@@ -234,9 +233,9 @@ void TMainForm::BuildPanes() {
   StatusBar1->addWidget(StatusLabel, 1);
 
   const std::pair<QObject*, const char*> names[] = {
-      {Panel7, "Panel7"}, {Panel8, "Panel8"}, {Panel9, "Panel9"}, {ComboBox1, "ComboBox1"}, {ComboBox2, "ComboBox2"},
-      {Memo2, "Memo2"}, {StringGrid1, "StringGrid1"}, {Panel1, "Panel1"}, {Memo1, "Memo1"}, {PubGrid, "PubGrid"},
-      {StatusBar1, "StatusBar1"}};
+      {Panel7, "Panel7"},       {Panel8, "Panel8"},   {Panel9, "Panel9"},           {ComboBox1, "ComboBox1"},
+      {ComboBox2, "ComboBox2"}, {Memo2, "Memo2"},     {StringGrid1, "StringGrid1"}, {Panel1, "Panel1"},
+      {Memo1, "Memo1"},         {PubGrid, "PubGrid"}, {StatusBar1, "StatusBar1"}};
   for (const auto& [component, name] : names) component->setObjectName(QLatin1String(name));
 
   setTabOrder(ComboBox1, ComboBox2);
@@ -371,8 +370,8 @@ void TMainForm::SaveSettings() {
   // first one.
   static_cast<void>(WriteWindowSettings(WindowSettingsPath(), now));
   if (ComboBox1->currentIndex() >= 0 && ComboBox2->currentIndex() >= 0)
-    static_cast<void>(WriteLastChoice(WindowSettingsPath(), CataloguePath(),
-                                      {ComboBox1->currentText(), ComboBox2->currentText()}));
+    static_cast<void>(
+        WriteLastChoice(WindowSettingsPath(), CataloguePath(), {ComboBox1->currentText(), ComboBox2->currentText()}));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -456,8 +455,10 @@ void TMainForm::OfferConversion(std::string_view original) {
   }
   if (!converted) {
     // Loading goes on with the file as it was.
-    if (converted.kind() == StatusKind::Refused) WarningBox(this, QString::fromUtf8(converted.message()));
-    else ErrorBox(this, QString::fromUtf8(converted.message()));
+    if (converted.kind() == StatusKind::Refused)
+      WarningBox(this, QString::fromUtf8(converted.message()));
+    else
+      ErrorBox(this, QString::fromUtf8(converted.message()));
     return;
   }
   catalogue_.InitCatalogue();
@@ -672,8 +673,9 @@ void TMainForm::DoQueryClick(QObject*) {
   // As if the editor had closed: a date or number typed in another shape runs in its normal form.
   NormaliseValues();
   const QPRec& query = SelectedQuery();
-  RunOutcome run = RunQuery(this, ADOConnection1,
-                            {query.Connect, Memo1->Text(), HasBlankParameter(query), TypeRefusal(query, lists_->Filled())});
+  RunOutcome run =
+      RunQuery(this, ADOConnection1,
+               {query.Connect, Memo1->Text(), HasBlankParameter(query), TypeRefusal(query, lists_->Filled())});
   switch (run.stage) {
     case RunStage::BlankText:
     case RunStage::BlankParameters:
@@ -740,13 +742,14 @@ void TMainForm::ExportClick(ExportFormat format) {
     return;
   }
   // A sort or a filter saves the records shown, and the dialog says so.
-  const QString caption = result.result().ShowsAllRecords() ? QString() : ShownRecordsText(result) + QStringLiteral("を保存");
-  const std::optional<QString> path = exports_.Ask(exports_.Dialog(format), ProposedName(FormatInfo(format).extension), caption);
+  const QString caption =
+      result.result().ShowsAllRecords() ? QString() : ShownRecordsText(result) + QStringLiteral("を保存");
+  const std::optional<QString> path =
+      exports_.Ask(exports_.Dialog(format), ProposedName(FormatInfo(format).extension), caption);
   if (!path) return;
   const DetachedGrid detached(*PubGrid);
-  const ResultSaver::Outcome saved =
-      saver_.Save(this, result.result(), format, QFile::encodeName(*path).toStdString(),
-                  resultPane_->resultTitle().toStdString());
+  const ResultSaver::Outcome saved = saver_.Save(this, result.result(), format, QFile::encodeName(*path).toStdString(),
+                                                 resultPane_->resultTitle().toStdString());
   const ExportOutcome& written = saved.saved;
   if (saved.cancelled) {
     PubGrid->Attach();
@@ -766,7 +769,9 @@ void TMainForm::ExportClick(ExportFormat format) {
 void TMainForm::EndExport(const QString& path, std::size_t replaced, std::size_t cut) {
   const ResultModel& result = *PubGrid->resultModel();
   SetStatusText(kSavedTo + path +
-                (result.result().ShowsAllRecords() ? QString() : QStringLiteral("（") + ShownRecordsText(result) + QStringLiteral("）")));
+                (result.result().ShowsAllRecords()
+                     ? QString()
+                     : QStringLiteral("（") + ShownRecordsText(result) + QStringLiteral("）")));
   if (replaced > 0) WarningBox(this, QString::fromStdString(ReplacedCharactersText(replaced)));
   if (cut > 0) WarningBox(this, QString::fromStdString(CutTextsText(cut)));
   if (ConfirmBox(this, kOpenSavedFile)) {

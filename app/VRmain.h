@@ -17,9 +17,9 @@
 
 #include "app/export_dialogs.h"
 #include "app/focus_frame.h"
-#include "app/result_saver.h"
 #include "app/result_grid.h"
 #include "app/result_pane.h"
+#include "app/result_saver.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/model.h"
 #include "catalogue_tools/load_concerns.h"
@@ -59,9 +59,9 @@ class TMainForm : public QMainWindow {
   QWidget* Panel8;  // the lists and the usage note, widened with Splitter3
   QSplitterHandle* Splitter3;
   QWidget* Panel9;
-  QComboBox* ComboBox1;  // categories
-  QComboBox* ComboBox2;  // query titles
-  QPlainTextEdit* Memo2;  // usage note
+  QComboBox* ComboBox1;    // categories
+  QComboBox* ComboBox2;    // query titles
+  QPlainTextEdit* Memo2;   // usage note
   ParamGrid* StringGrid1;  // parameters
   QSplitterHandle* Splitter1;
   QSplitter* Panel1;

@@ -19,7 +19,8 @@ void BackgroundFilter::Start(const ResultStore& store, std::vector<std::uint32_t
       const std::lock_guard lock(mutex_);
       kept_ = std::move(kept);
     }
-    QMetaObject::invokeMethod(this, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
   });
 }
 

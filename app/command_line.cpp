@@ -36,10 +36,11 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string_view>& ar
     line.folder = path;
   } else if (path.filename() == CatalogueFile::kFileName) {
     line.folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    if (!std::filesystem::is_directory(line.folder, ec)) return Usage("フォルダが見つかりません: " + line.folder.string());
+    if (!std::filesystem::is_directory(line.folder, ec))
+      return Usage("フォルダが見つかりません: " + line.folder.string());
   } else if (std::filesystem::exists(path, ec)) {
-    return Usage(std::string("開けるのは ") + CatalogueFile::kFileName + " という名前のファイルかフォルダだけです: " +
-                 std::string(arg));
+    return Usage(std::string("開けるのは ") + CatalogueFile::kFileName +
+                 " という名前のファイルかフォルダだけです: " + std::string(arg));
   } else {
     return Usage("フォルダが見つかりません: " + std::string(arg));
   }

@@ -41,8 +41,10 @@ bool Cp932CellEditor::Accepts(QString& text) {
   if (settingFromCode_ || text == value_.shown) return true;
   if (shaper_) {
     std::optional<QString> shaped = shaper_(text);
-    if (shaped && shaped->size() == text.size()) text = std::move(*shaped);
-    else shaped.reset();
+    if (shaped && shaped->size() == text.size())
+      text = std::move(*shaped);
+    else
+      shaped.reset();
     if (!shaped) {
       emit refused();
       return false;

@@ -27,7 +27,8 @@ ExportDialogs::ExportDialogs(QWidget* parent) : folder_(QDir::currentPath()) {
   for (const ExportFormatRow& row : ExportFormats()) {
     const QString name = QStringLiteral("SaveDialog") + QString::number(dialogs_.size() + 1);
     const std::string_view suffix = row.extension.substr(row.extension.starts_with('.') ? 1 : 0);
-    dialogs_.emplace_back(row.format, SaveDialog(parent, name, QString::fromUtf8(row.dialogFilter), QString::fromUtf8(suffix)));
+    dialogs_.emplace_back(row.format,
+                          SaveDialog(parent, name, QString::fromUtf8(row.dialogFilter), QString::fromUtf8(suffix)));
   }
 }
 

@@ -46,7 +46,8 @@ std::string BytesOf(const QModelIndex& index) {
 QColor GridLineColor(const QWidget* widget) {
   QStyleOptionViewItem option;
   option.initFrom(widget);
-  return QColor::fromRgba(static_cast<QRgb>(widget->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
+  return QColor::fromRgba(
+      static_cast<QRgb>(widget->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
 }
 
 }  // namespace
@@ -123,8 +124,7 @@ class ParamCellDelegate : public QStyledItemDelegate {
     std::string bytes = BytesOf(index);
     // The cell follows the editor at every keystroke; giving the editor its own text back would
     // move its cursor.
-    if (bytes != line->Value())
-      line->SetValue(std::move(bytes));
+    if (bytes != line->Value()) line->SetValue(std::move(bytes));
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
@@ -252,8 +252,7 @@ void ParamGrid::SetOptions(Options options) {
   // Opening the editor when the current cell changes is done here, and only while the grid has
   // the focus, so that refilling the grid from code never takes the focus from another control.
   setEditTriggers(options == Options::Editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                                    QAbstractItemView::EditKeyPressed |
-                                                    QAbstractItemView::AnyKeyPressed
+                                                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                               : QAbstractItemView::NoEditTriggers);
   ShowEditorIfFocused();
 }
@@ -305,8 +304,8 @@ bool ParamGrid::focusNextPrevChild(bool next) {
 
 void ParamGrid::ShowEditorIfFocused() {
   const QModelIndex current = currentIndex();
-  if (options_ == Options::Editing && !leavingBackwards_ && hasFocus() && current.isValid() && state() != EditingState &&
-      (current.flags() & Qt::ItemIsEditable))
+  if (options_ == Options::Editing && !leavingBackwards_ && hasFocus() && current.isValid() &&
+      state() != EditingState && (current.flags() & Qt::ItemIsEditable))
     edit(current);
 }
 
@@ -323,8 +322,7 @@ void StringGrid1DrawCell(QPainter& painter, int ACol, int, const QRect& Rect, co
   constexpr QPalette::ColorGroup group = QPalette::Active;
   // The current cell of a focused grid is drawn in the normal colours, the other selected
   // cells highlighted.
-  const bool highlighted =
-      !fixed && (State.state & QStyle::State_Selected) && !(State.state & QStyle::State_HasFocus);
+  const bool highlighted = !fixed && (State.state & QStyle::State_Selected) && !(State.state & QStyle::State_HasFocus);
   QColor brush = fixed         ? palette.color(group, QPalette::Button)
                  : highlighted ? palette.color(group, QPalette::Highlight)
                                : palette.color(group, QPalette::Base);

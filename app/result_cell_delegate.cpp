@@ -20,7 +20,8 @@ void ResultCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
 
 bool ResultCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) {
-  if (event->type() != QEvent::ToolTip || !index.isValid()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+  if (event->type() != QEvent::ToolTip || !index.isValid())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
   QStyleOptionViewItem cell = option;
   initStyleOption(&cell, index);
   const QString text = index.data(Qt::ToolTipRole).toString();
@@ -28,8 +29,10 @@ bool ResultCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
   const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
   const bool cut = text.contains(QLatin1Char('\n')) ||
                    QFontMetrics(cell.font).horizontalAdvance(text) > option.rect.width() - 2 * margin;
-  if (cut) QToolTip::showText(event->globalPos(), text.left(2000), view, option.rect);
-  else QToolTip::hideText();
+  if (cut)
+    QToolTip::showText(event->globalPos(), text.left(2000), view, option.rect);
+  else
+    QToolTip::hideText();
   return true;
 }
 

@@ -256,8 +256,10 @@ bool ResultGrid::FindNext(const std::string& folded, bool forward) {
   // Searching from before the first cell when there is no current cell.
   CellPosition from{0, 0};
   const ResultStore& result = model_->result();
-  if (current.isValid()) from = {static_cast<std::size_t>(current.row()), static_cast<std::size_t>(current.column())};
-  else if (forward) from = {result.RecordCount() - 1, result.FieldCount() - 1};
+  if (current.isValid())
+    from = {static_cast<std::size_t>(current.row()), static_cast<std::size_t>(current.column())};
+  else if (forward)
+    from = {result.RecordCount() - 1, result.FieldCount() - 1};
   std::optional<CellPosition> found;
   {
     const BusyCursor busy;
@@ -285,8 +287,10 @@ void ResultGrid::OnSectionMoved(int /*logical*/, int oldVisual, int newVisual) {
   model_->MoveField(oldVisual, newVisual);
   const auto from = widths.begin() + oldVisual;
   const auto to = widths.begin() + newVisual;
-  if (oldVisual < newVisual) std::rotate(from, from + 1, to + 1);
-  else std::rotate(to, from, from + 1);
+  if (oldVisual < newVisual)
+    std::rotate(from, from + 1, to + 1);
+  else
+    std::rotate(to, from, from + 1);
   for (int c = 0; c < header->count() && c < static_cast<int>(widths.size()); ++c)
     header->resizeSection(c, widths[static_cast<std::size_t>(c)]);
 }

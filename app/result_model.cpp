@@ -63,9 +63,12 @@ void ResultModel::MoveField(int from, int to) {
   if (!beginMoveColumns({}, from, from, {}, to > from ? to + 1 : to)) return;
   result_.MoveField(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
   endMoveColumns();
-  if (sortColumn_ == from) sortColumn_ = to;
-  else if (from < sortColumn_ && sortColumn_ <= to) --sortColumn_;
-  else if (to <= sortColumn_ && sortColumn_ < from) ++sortColumn_;
+  if (sortColumn_ == from)
+    sortColumn_ = to;
+  else if (from < sortColumn_ && sortColumn_ <= to)
+    --sortColumn_;
+  else if (to <= sortColumn_ && sortColumn_ < from)
+    ++sortColumn_;
 }
 
 std::vector<std::uint32_t> ResultModel::ShownRecords() const {
@@ -85,11 +88,14 @@ void ResultModel::ShowRecords(std::optional<std::vector<std::uint32_t>> records)
   emit layoutAboutToBeChanged();
   const QModelIndexList before = persistentIndexList();
   std::vector<std::size_t> fetchNumbers;
-  for (const QModelIndex& index : before) fetchNumbers.push_back(result_.FetchNumber(static_cast<std::size_t>(index.row())));
+  for (const QModelIndex& index : before)
+    fetchNumbers.push_back(result_.FetchNumber(static_cast<std::size_t>(index.row())));
   const bool hadCurrent = current_ >= 0;
   const std::size_t current = hadCurrent ? result_.FetchNumber(static_cast<std::size_t>(current_)) : 0;
-  if (records) result_.ShowRecords(std::move(*records));
-  else result_.ShowAllRecords();
+  if (records)
+    result_.ShowRecords(std::move(*records));
+  else
+    result_.ShowAllRecords();
   std::vector<int> rowOf(before.isEmpty() && !hadCurrent ? 0 : result_.FetchedCount(), -1);
   if (!rowOf.empty())
     for (std::size_t r = 0; r < result_.RecordCount(); ++r) rowOf[result_.FetchNumber(r)] = static_cast<int>(r);
@@ -192,7 +198,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     case kNullRole:
       return result_.IsNull(row, col);
     case Qt::TextAlignmentRole:
-      return IsNumberKind(result_.Kind(row, col)) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+      return IsNumberKind(result_.Kind(row, col)) ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                  : int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
       return {};
   }

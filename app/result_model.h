@@ -63,7 +63,6 @@ class ResultModel : public QAbstractTableModel {
   // Every record of the result, shown or not.
   std::size_t AllRecordCount() const { return result_.FetchedCount(); }
 
-
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

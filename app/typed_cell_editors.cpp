@@ -47,7 +47,8 @@ QList<QStandardItem*> NoteRow(const QString& text) {
 void MakeNumberEditor(Cp932CellEditor& editor) {
   editor.SetShaper([](const QString& text) -> std::optional<QString> {
     const QByteArray utf8 = text.toUtf8();
-    const QString half = Utf8(HalfWidthNumberText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
+    const QString half =
+        Utf8(HalfWidthNumberText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
     if (half.size() != text.size() || !IsNumberPrefix(half.toStdString())) return std::nullopt;
     return half;
   });
@@ -147,7 +148,8 @@ void ChoiceCellEditor::Refill(Fill fill) {
   // The drop-down as wide as its entries and notes, up to a limit: a cell is often narrower.
   auto* table = static_cast<QTableView*>(view());
   table->resizeColumnsToContents();
-  view()->setMinimumWidth(std::min(table->horizontalHeader()->length() + 2 * table->frameWidth() + 20, kMostPopupWidth));
+  view()->setMinimumWidth(
+      std::min(table->horizontalHeader()->length() + 2 * table->frameWidth() + 20, kMostPopupWidth));
   // An open drop-down takes the size of its new entries.
   if (shown) QComboBox::showPopup();
 }
@@ -174,8 +176,7 @@ void ChoiceCellEditor::SetList(const ParamList& list) {
     }
     for (const ListEntry& entry : list.entries) entries.appendRow(Row(ShowCp932(entry.value), ShowCp932(entry.label)));
     if (list.entries.empty()) entries.appendRow(NoteRow(kNoEntries));
-    if (list.total > kMaxListEntries)
-      entries.appendRow(NoteRow(kCutNote.arg(list.total).arg(kMaxListEntries)));
+    if (list.total > kMaxListEntries) entries.appendRow(NoteRow(kCutNote.arg(list.total).arg(kMaxListEntries)));
   });
 }
 

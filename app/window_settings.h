@@ -3,7 +3,8 @@
 // What the window remembers for its user from one start to the next, apart from the catalogue
 // (which is shared, and holds the queries only): its size and position, the three splitters, the
 // font chosen with the font command, the export folder, whether the query text pane is shown,
-// and for each catalogue the category and title chosen last. The time-out choice is not among them: every start begins with 3 minutes.
+// and for each catalogue the category and title chosen last. The time-out choice is not among them: every start begins
+// with 3 minutes.
 //
 // They are kept with QSettings as an INI file in the user's configuration folder,
 // $XDG_CONFIG_HOME/vintrel/vintrel.conf (~/.config when the variable is not set), group

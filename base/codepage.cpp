@@ -98,8 +98,7 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
   Iconv cd(kCp932, kUtf8);
   std::string out;
   out.reserve(utf8.size());
-  if (!Convert(cd.get(), utf8, out, [](std::string_view, std::string&) { return std::size_t{0}; }))
-    return std::nullopt;
+  if (!Convert(cd.get(), utf8, out, [](std::string_view, std::string&) { return std::size_t{0}; })) return std::nullopt;
   return out;
 }
 

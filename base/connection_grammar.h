@@ -24,10 +24,10 @@ enum class ConnectionTextCoding {
 // that every item still has its extent.
 enum class ConnectionItemFault {
   None,
-  NoEquals,       // no '=' before the next ';': the item runs to that ';'
-  NoName,         // only blanks before the '='
-  Unclosed,       // a quoted or braced value never closed: the item runs to the end
-  TextAfterClose, // more than blanks after the closing character: the item runs to the next ';'
+  NoEquals,        // no '=' before the next ';': the item runs to that ';'
+  NoName,          // only blanks before the '='
+  Unclosed,        // a quoted or braced value never closed: the item runs to the end
+  TextAfterClose,  // more than blanks after the closing character: the item runs to the next ';'
 };
 
 // Positions are byte offsets into the scanned text.

@@ -9,9 +9,7 @@
 namespace vintrel {
 
 // A byte from 0x81 to 0x9F or from 0xE0 to 0xFC begins a double-byte character.
-constexpr bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Whether `pos` begins a character of `text`, judged by the bytes from `start` (a known
 // boundary) up to `pos`.

@@ -9,10 +9,10 @@ namespace vintrel {
 
 enum class StatusKind {
   Ok,
-  Failed,               // anything not named below; the message says what
-  Refused,              // a check of ours said no before anything was done
-  Cancelled,            // the user stopped it
-  TimedOut,             // a time-out ran out
+  Failed,     // anything not named below; the message says what
+  Refused,    // a check of ours said no before anything was done
+  Cancelled,  // the user stopped it
+  TimedOut,   // a time-out ran out
   OutOfMemory,
   BadConnectionString,  // the string, or what a driver made of it, cannot be used
   CannotOpenDatabase,   // a database file that is missing or cannot be opened

@@ -11,23 +11,23 @@
 #include <system_error>
 
 #include "base/codepage.h"
+#include "base/full_width.h"
 #include "base/interrupted_writes.h"
 #include "base/system_error_text.h"
 #include "batch/catalogue_listing.h"
 #include "batch/closest_names.h"
 #include "batch/progress_line.h"
-#include "base/full_width.h"
+#include "catalogue/catalogue_file.h"
 #include "catalogue_tools/catalogue_check.h"
 #include "catalogue_tools/catalogue_convert.h"
 #include "catalogue_tools/file_bytes.h"
-#include "catalogue/catalogue_file.h"
 #include "query/connection.h"
 #include "query/run_errors.h"
-#include "workspace/run_checks.h"
 #include "report/export_workflow.h"
 #include "report/run_waiter.h"
 #include "report/run_workflow.h"
 #include "workspace/param_type.h"
+#include "workspace/run_checks.h"
 
 namespace vintrel {
 namespace {
@@ -208,12 +208,14 @@ ExitStatus ListJob(const BatchOptions& options) {
 
 ExitStatus CheckJob(const BatchOptions& options) {
   std::string bytes;
-  if (const Status read = ReadFileBytes(options.catalogue, bytes); !read) return Fail(ExitStatus::NotFound, read.message());
+  if (const Status read = ReadFileBytes(options.catalogue, bytes); !read)
+    return Fail(ExitStatus::NotFound, read.message());
   const CatalogueCheck check = CheckCatalogue(bytes);
   const std::vector<Finding>& findings = check.findings;
   std::string report;
   for (const Finding& finding : findings) report += FormatFinding(options.catalogue, finding) + "\n";
-  if (const std::string notes = NotesSummary(options.catalogue, check.noteLines); !notes.empty()) report += notes + "\n";
+  if (const std::string notes = NotesSummary(options.catalogue, check.noteLines); !notes.empty())
+    report += notes + "\n";
   report += CheckSummary(options.catalogue, findings.size()) + "\n";
   WriteFd(STDOUT_FILENO, report);
   return findings.empty() ? ExitStatus::Written : ExitStatus::Refused;
@@ -248,7 +250,8 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
       return Fail(ExitStatus::NotFound, "カテゴリ" + Quoted(options.category) + "がありません。" +
                                             Suggestions(options.category, CategoryNames(catalogue)));
     return Fail(ExitStatus::NotFound, "カテゴリ" + Quoted(options.category) + "にクエリー" + Quoted(options.title) +
-                                          "がありません。" + Suggestions(options.title, TitleNames(catalogue, *category)));
+                                          "がありません。" +
+                                          Suggestions(options.title, TitleNames(catalogue, *category)));
   }
   QPRec& query = *found;
   if (const std::optional<ExitStatus> failed = SetParameters(options, query)) return *failed;
@@ -256,8 +259,8 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
   // Relative paths in connection strings mean the catalogue's folder, as for the window
   // started there.
   if (::chdir(cataloguePath.parent_path().c_str()) != 0)
-    return Fail(ExitStatus::NotFound, std::string(kUnreadableCatalogue) + "\r" + cataloguePath.string() + "\r" +
-                                          SystemErrorText(errno));
+    return Fail(ExitStatus::NotFound,
+                std::string(kUnreadableCatalogue) + "\r" + cataloguePath.string() + "\r" + SystemErrorText(errno));
 
   // Before the first record is written: the file is written as the records come.
   if (!RestoreInterrupted(output)) return ExitStatus::NotWritten;
@@ -273,7 +276,13 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
                        const std::function<void()>& cancel) {
     // The first wait is the run, the second the closing step of the file.
     if (finishing) progress.StartWriting();
-    WaitOnWorkerThread(work, [&] { tick(); progress.Draw(); }, cancel);
+    WaitOnWorkerThread(
+        work,
+        [&] {
+          tick();
+          progress.Draw();
+        },
+        cancel);
     finishing = true;
   };
   callbacks.stop = &stop;

@@ -12,7 +12,11 @@ std::vector<std::string_view> Characters(std::string_view text) {
   std::vector<std::string_view> characters;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
     length = std::min(length, text.size() - i);
     characters.push_back(text.substr(i, length));
     i += length;
@@ -41,8 +45,8 @@ std::vector<std::string> ClosestNames(std::string_view typed, const std::vector<
   const std::vector<std::string_view> wanted = Characters(typed);
   std::vector<std::pair<std::size_t, std::size_t>> ranked;  // distance, index
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const bool contains = !typed.empty() && (names[i].find(typed) != std::string::npos ||
-                                             typed.find(names[i]) != std::string_view::npos);
+    const bool contains =
+        !typed.empty() && (names[i].find(typed) != std::string::npos || typed.find(names[i]) != std::string_view::npos);
     const std::size_t distance = contains ? 0 : EditDistance(wanted, Characters(names[i]));
     // A name that shares nothing in place with the typed one is no suggestion.
     if (distance < std::max<std::size_t>(wanted.size(), 1)) ranked.emplace_back(distance, i);

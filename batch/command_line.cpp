@@ -7,9 +7,7 @@
 namespace vintrel {
 namespace {
 
-enum class Option {
-  Catalogue, Category, Title, Param, Output, Timeout, AllowBlank, Quiet, List, Help, Version
-};
+enum class Option { Catalogue, Category, Title, Param, Output, Timeout, AllowBlank, Quiet, List, Help, Version };
 
 struct OptionName {
   std::string_view name;
@@ -109,7 +107,8 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
     const std::string_view name = arg.substr(0, equals);
     const OptionName* entry = find(name);
     if (!entry) {
-      if (name == "--check" || name == "--convert") return Usage(std::string(name) + " は最初に単独で指定してください。");
+      if (name == "--check" || name == "--convert")
+        return Usage(std::string(name) + " は最初に単独で指定してください。");
       return Usage("不明なオプションです: " + std::string(name));
     }
     std::string_view value;
@@ -156,8 +155,8 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
       case Option::Timeout: {
         const std::optional<int> seconds = Seconds(value);
         if (!seconds)
-          return Usage("--timeout は 0 から " + std::to_string(kMaxTimeoutSeconds) + " までの秒数で指定してください: " +
-                       std::string(value));
+          return Usage("--timeout は 0 から " + std::to_string(kMaxTimeoutSeconds) +
+                       " までの秒数で指定してください: " + std::string(value));
         options.timeoutSeconds = *seconds;
         break;
       }
@@ -197,7 +196,9 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
 std::string UsageText() {
   return "使い方:\n"
          "  vintrel-batch [--catalogue FILE] --category NAME --title NAME [--param NAME=VALUE]...\n"
-         "                (" + FormatOptions(" | ", " FILE") + ")\n"
+         "                (" +
+         FormatOptions(" | ", " FILE") +
+         ")\n"
          "                [--timeout SECONDS] [--allow-blank] [--quiet]\n"
          "  vintrel-batch [--catalogue FILE] --list\n"
          "  vintrel-batch --check [FILE]\n"
@@ -231,8 +232,8 @@ std::string HelpText() {
          "                       接続文字列の相対パスはこのファイルのフォルダから解決します。\n"
          "  --category NAME      カテゴリ名\n"
          "  --title NAME         クエリータイトル（同じタイトルが複数あれば最初のもの）\n"
-         "  --param NAME=VALUE   パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま\n"
-         + FormatHelpLines() +
+         "  --param NAME=VALUE   パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま\n" +
+         FormatHelpLines() +
          "  --timeout SECONDS    接続とコマンドの時間切れの秒数（既定 180、0 で無制限）\n"
          "  --allow-blank        空欄のパラメータがあっても実行する\n"
          "  --quiet              端末に進み具合を表示しない\n"
@@ -241,7 +242,8 @@ std::string HelpText() {
          "                       （問題なし 0、問題あり 3、読めない 2）\n"
          "  --convert IN OUT     IN を Shift-JIS（CP932）・改行 CR LF に変換して OUT に保存する（同じファイルも可）\n"
          "                       保存したファイルの名前を表示する（--quiet で表示しない）\n"
-         "                       （保存した 0、コマンドラインの誤り 1、IN が読めない 2、変換できない 3、保存できない 5）\n"
+         "                       （保存した 0、コマンドラインの誤り 1、IN が読めない 2、変換できない 3、保存できない "
+         "5）\n"
          "  --help               この説明\n"
          "  --version            版\n"
          "\n"

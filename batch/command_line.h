@@ -22,12 +22,12 @@ struct ParamArgument {
 struct BatchOptions {
   BatchMode mode = BatchMode::Run;
   std::string catalogue = "VRstartup.txt";  // also the file --check reads and --convert's IN
-  std::string convertedTo;  // --convert's OUT
-  std::string category;  // UTF-8
-  std::string title;     // UTF-8
-  std::vector<ParamArgument> params;  // in the order given: a later one for the same name wins
+  std::string convertedTo;                  // --convert's OUT
+  std::string category;                     // UTF-8
+  std::string title;                        // UTF-8
+  std::vector<ParamArgument> params;        // in the order given: a later one for the same name wins
   ExportFormat format = ExportFormat::Csv;
-  std::string output;    // the file to write, as given
+  std::string output;        // the file to write, as given
   int timeoutSeconds = 180;  // both time-outs; 0 = none
   bool allowBlank = false;
   bool quiet = false;

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/version.h"
 #include "batch/batch_job.h"
 #include "batch/command_line.h"
 #include "batch/stop_signals.h"
-#include "base/version.h"
 #include "query/connection.h"
 
 namespace {

@@ -39,8 +39,7 @@ ProgressLine::~ProgressLine() { Clear(); }
 
 void ProgressLine::Draw() {
   if (!enabled_) return;
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
   WriteAll(fd_, std::string(kStartOfLine) + ProgressText(writing_, records_, elapsed) + std::string(kEraseToEnd));
   drawn_ = true;
 }

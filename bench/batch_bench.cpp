@@ -69,7 +69,9 @@ Ended Finish(pid_t pid, Clock::time_point since, int expectedCode) {
   ended.ms = Ms(Clock::now() - since);
   ended.ok = WIFEXITED(status) && WEXITSTATUS(status) == expectedCode;
   ended.peakKb = usage.ru_maxrss;
-  const auto msOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  const auto msOf = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   ended.cpuMs = msOf(usage.ru_utime) + msOf(usage.ru_stime);
   return ended;
 }
@@ -127,22 +129,40 @@ int main() {
   }
   vintrel::QPCatalogue catalogue;
   const std::string category = *vintrel::Utf8ToCp932("ベンチ");
-  catalogue.AddQuery(category, {"Provider=SQLite;Data Source=bench.db", "all", "", {}, std::string(kSql) + "\r", {}, {}});
+  catalogue.AddQuery(category,
+                     {"Provider=SQLite;Data Source=bench.db", "all", "", {}, std::string(kSql) + "\r", {}, {}});
   // Ten times the table, without holding it: a cross join the database streams.
-  catalogue.AddQuery(category, {"Provider=SQLite;Data Source=bench.db", "ten", "", {},
+  catalogue.AddQuery(category, {"Provider=SQLite;Data Source=bench.db",
+                                "ten",
+                                "",
+                                {},
                                 "SELECT t.* FROM t, (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
                                 "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL "
-                                "SELECT 9 UNION ALL SELECT 10) ten\r", {}, {}});
+                                "SELECT 9 UNION ALL SELECT 10) ten\r",
+                                {},
+                                {}});
   const char* pgHost = std::getenv("VINTREL_PG_HOST");
   const char* pgDb = std::getenv("VINTREL_BENCH_PG_DB");
   const bool pg = pgHost && pgDb;
   if (pg)
-    catalogue.AddQuery(category, {"Provider=PostgreSQL;Data Source=" + std::string(pgHost) + ";Port=" +
-                                      std::getenv("VINTREL_PG_PORT") + ";Initial Catalog=" + pgDb + ";User ID=" +
-                                      std::getenv("VINTREL_PG_USER") + ";Password=" + std::getenv("VINTREL_PG_PASSWORD"),
-                                  "pgten", "", {}, "SELECT t.* FROM t, generate_series(1, 10)\r", {}, {}});
-  catalogue.AddQuery(category, {"Provider=SQLite;Data Source=bench.db", "endless", "", {},
-                                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) FROM c\r", {}, {}});
+    catalogue.AddQuery(
+        category, {"Provider=PostgreSQL;Data Source=" + std::string(pgHost) +
+                       ";Port=" + std::getenv("VINTREL_PG_PORT") + ";Initial Catalog=" + pgDb +
+                       ";User ID=" + std::getenv("VINTREL_PG_USER") + ";Password=" + std::getenv("VINTREL_PG_PASSWORD"),
+                   "pgten",
+                   "",
+                   {},
+                   "SELECT t.* FROM t, generate_series(1, 10)\r",
+                   {},
+                   {}});
+  catalogue.AddQuery(category,
+                     {"Provider=SQLite;Data Source=bench.db",
+                      "endless",
+                      "",
+                      {},
+                      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) FROM c\r",
+                      {},
+                      {}});
   const std::string cataloguePath = (dir / "VRstartup.txt").string();
   {
     std::ofstream out(cataloguePath, std::ios::binary);
@@ -206,8 +226,8 @@ int main() {
     for (int i = 0; i < kRuns; ++i) {
       const auto t0 = Clock::now();
       const vintrel::RunOutcome run = vintrel::ExecuteRun(connection, request);
-      const vintrel::ExportOutcome saved =
-          vintrel::ExportResult(run.result, vintrel::ExportFormat::Xlsx, (dir / "window.xlsx").string(), nullptr, "all");
+      const vintrel::ExportOutcome saved = vintrel::ExportResult(run.result, vintrel::ExportFormat::Xlsx,
+                                                                 (dir / "window.xlsx").string(), nullptr, "all");
       if (!run.status || !saved.status) {
         std::fprintf(stderr, "the window's xlsx save failed\n");
         return 1;
@@ -222,19 +242,22 @@ int main() {
       vintrel::ExportOutcome stopped;
       std::atomic<Clock::time_point> asked{};
       std::thread saver([&] {
-        stopped = vintrel::ExportResult(run.result, vintrel::ExportFormat::Xlsx, (dir / "stopped.xlsx").string(), stop, "all");
+        stopped = vintrel::ExportResult(run.result, vintrel::ExportFormat::Xlsx, (dir / "stopped.xlsx").string(), stop,
+                                        "all");
       });
       stopper.join();
       asked = Clock::now();
       saver.join();
-      if (stopped.status.kind() == vintrel::StatusKind::Cancelled) stopMs = std::min(stopMs, Ms(Clock::now() - asked.load()));
+      if (stopped.status.kind() == vintrel::StatusKind::Cancelled)
+        stopMs = std::min(stopMs, Ms(Clock::now() - asked.load()));
     }
     fs::current_path(here);
   }
 
   const double mb = 1e6;
   const double csv = static_cast<double>(fs::file_size(ourOut)) / mb;
-  const double peak = static_cast<double>(ours.peakKb) * 1024 / mb, atStart = static_cast<double>(start.peakKb) * 1024 / mb;
+  const double peak = static_cast<double>(ours.peakKb) * 1024 / mb,
+               atStart = static_cast<double>(start.peakKb) * 1024 / mb;
   std::printf("SQLite to CSV: %ld rows x 8 columns, %.1f MB (best of %d, whole processes)\n", kRows, csv, kRuns);
   std::printf("  %-40s %10s %12s %12s\n", "", "wall", "cpu", "peak");
   std::printf("  %-40s %7.0f ms %9.0f ms %9.1f MB\n", "sqlite3 -csv -header", sqlite.ms, sqlite.cpuMs,
@@ -248,7 +271,8 @@ int main() {
   std::printf("10,000,000 records to CSV, written as they come\n");
   for (const auto& [title, e] : tens)
     std::printf("  %-40s %7.0f ms  peak %6.1f MB  (aim < 40 MB)\n",
-                title == "ten" ? "from SQLite" : "from PostgreSQL (libpq)", e.ms, static_cast<double>(e.peakKb) * 1024 / mb);
+                title == "ten" ? "from SQLite" : "from PostgreSQL (libpq)", e.ms,
+                static_cast<double>(e.peakKb) * 1024 / mb);
   if (!pg) std::printf("  from PostgreSQL: skipped (VINTREL_PG_*, VINTREL_BENCH_PG_DB unset)\n");
   std::printf("1,000,000 records to .xlsx\n");
   std::printf("  %-40s %7.0f ms  peak %6.1f MB\n", "vintrel-batch --xlsx", xlsxBest[0].ms,

@@ -24,9 +24,14 @@ using vintrel::bench::BestOf;
 // values come in a scrambled order, so that sorting has work to do.
 ResultStore Report(std::size_t records) {
   ResultStore store;
-  store.SetFields({{"番号", -1, ValueKind::Integer}, {"コード", -1, ValueKind::Text}, {"氏名", -1, ValueKind::Text},
-                   {"金額", -1, ValueKind::Decimal}, {"数量", -1, ValueKind::Integer}, {"日付", -1, ValueKind::Date},
-                   {"備考", -1, ValueKind::Text}, {"有効", -1, ValueKind::Boolean}});
+  store.SetFields({{"番号", -1, ValueKind::Integer},
+                   {"コード", -1, ValueKind::Text},
+                   {"氏名", -1, ValueKind::Text},
+                   {"金額", -1, ValueKind::Decimal},
+                   {"数量", -1, ValueKind::Integer},
+                   {"日付", -1, ValueKind::Date},
+                   {"備考", -1, ValueKind::Text},
+                   {"有効", -1, ValueKind::Boolean}});
   const char* const names[] = {"山田", "佐藤", "鈴木", "ﾀﾅｶ", "ＹＡＭＡＤＡ", "高橋", "伊藤", "渡辺"};
   char day[16];
   for (std::size_t r = 0; r < records; ++r) {

@@ -23,14 +23,16 @@ using vintrel::bench::BestOf;
 // amount.
 ResultStore Sales(std::size_t records) {
   ResultStore store;
-  store.SetFields({{"日付", -1, ValueKind::Timestamp}, {"部署", -1, ValueKind::Text}, {"売上", -1, ValueKind::Decimal},
+  store.SetFields({{"日付", -1, ValueKind::Timestamp},
+                   {"部署", -1, ValueKind::Text},
+                   {"売上", -1, ValueKind::Decimal},
                    {"件数", -1, ValueKind::Integer}});
   const char* const depts[] = {"営業一課", "営業二課", "総務", "開発", "経理", "人事", "製造", "品質保証"};
   char when[32];
   for (std::size_t r = 0; r < records; ++r) {
     const std::size_t x = (r * 2654435761u) % records;
-    std::snprintf(when, sizeof when, "%04zu-%02zu-%02zu %02zu:%02zu:00", 1000 + x / 365, 1 + x % 12, 1 + x % 28,
-                  x % 24, x % 60);
+    std::snprintf(when, sizeof when, "%04zu-%02zu-%02zu %02zu:%02zu:00", 1000 + x / 365, 1 + x % 12, 1 + x % 28, x % 24,
+                  x % 60);
     store.AppendValue(when);
     store.AppendValue(depts[x % 8]);
     store.AppendValue(std::to_string(1000 + static_cast<long>(500 * std::sin(static_cast<double>(x) / 1000))) + "." +
@@ -70,7 +72,8 @@ int main() {
   ChartData data;
   vintrel::BuildChartData(store, {ChartKind::Line, false, "日付", {"売上"}}, data);
   std::size_t kept = 0;
-  const double ms = BestOf(3, [&] { kept = vintrel::LargestTriangleThreeBuckets(data.x, data.series[0].y, 2560).size(); });
+  const double ms =
+      BestOf(3, [&] { kept = vintrel::LargestTriangleThreeBuckets(data.x, data.series[0].y, 2560).size(); });
   std::printf("  of which the reduction of %zu points to %zu: %.1f ms\n", data.x.size(), kept, ms);
   return 0;
 }

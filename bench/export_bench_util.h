@@ -3,8 +3,8 @@
 // Shared by the data layer's and the exports' benchmarks: a sample SQLite table, running the
 // reference programs, and memory figures.
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -30,7 +30,9 @@ inline bool MakeTable(const std::string& dbPath, long rows) {
   const std::string sql =
       "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
       "CREATE TABLE t(id INTEGER, code TEXT, name TEXT, price REAL, qty INTEGER, day TEXT, note TEXT, flag INTEGER);"
-      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) + ") "
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+      std::to_string(rows) +
+      ") "
       "INSERT INTO t SELECT x, printf('A%07d', x), '山田太郎' || x, x * 1.25, x % 100, "
       "date('2024-01-01', '+' || (x % 365) || ' days'), "
       "CASE WHEN x % 10 = 0 THEN 'say \"hi\", ok' ELSE '備考' || x END, x % 2 FROM c;";

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "bench/export_bench_util.h"
-#include "export/export_format.h"
 #include "export/csv_export.h"
+#include "export/export_format.h"
 #include "query/connection.h"
 
 namespace {

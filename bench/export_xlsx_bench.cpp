@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "bench/export_bench_util.h"
-#include "export/export_format.h"
 #include "export/csv_export.h"
+#include "export/export_format.h"
 #include "export/xlsx_export.h"
 #include "query/connection.h"
 
@@ -44,7 +44,8 @@ int main() {
   const long before = StatusKb("VmRSS");
   const bool peakReset = ResetPeak();
   const auto x0 = Clock::now();
-  const vintrel::ExportOutcome xlsx = vintrel::ExportResult(store, vintrel::ExportFormat::Xlsx, xlsxOut, nullptr, "bench");
+  const vintrel::ExportOutcome xlsx =
+      vintrel::ExportResult(store, vintrel::ExportFormat::Xlsx, xlsxOut, nullptr, "bench");
   const double xlsxMs = Ms(Clock::now() - x0);
   const long peak = peakReset ? StatusKb("VmHWM") : -1;
   if (!csv.status || !xlsx.status) {

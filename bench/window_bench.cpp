@@ -92,7 +92,8 @@ Figures Keystrokes(const fs::path& file, int count) {
     times.push_back(Ms(Clock::now() - t0));
     QApplication::sendEvent(editor, &release);
   }
-  if (form.Memo1->Text().find("id = 0123456789") == std::string::npos) std::fprintf(stderr, "the pane did not follow\n");
+  if (form.Memo1->Text().find("id = 0123456789") == std::string::npos)
+    std::fprintf(stderr, "the pane did not follow\n");
   std::sort(times.begin(), times.end());
   return {times[times.size() / 2], times.back()};
 }
@@ -105,9 +106,9 @@ std::pair<double, qsizetype> Copy(int records) {
       {{"id", -1}, {"code", -1}, {"名前", -1}, {"price", -1}, {"qty", -1}, {"day", -1}, {"note", -1}, {"flag", -1}});
   for (int r = 1; r <= records; ++r) {
     const std::string n = std::to_string(r);
-    for (const std::string& value : {n, "A" + n, "山田太郎" + n, n + ".25", std::to_string(r % 100),
-                                     std::string("2024-01-01"), r % 10 == 0 ? std::string("say \"hi\"\tok") : "備考" + n,
-                                     std::to_string(r % 2)})
+    for (const std::string& value :
+         {n, "A" + n, "山田太郎" + n, n + ".25", std::to_string(r % 100), std::string("2024-01-01"),
+          r % 10 == 0 ? std::string("say \"hi\"\tok") : "備考" + n, std::to_string(r % 2)})
       store.AppendValue(value);
   }
   vintrel::ResultGrid grid;
@@ -148,22 +149,24 @@ int main(int argc, char** argv) {
       best = std::min(best, ms);
       titles = listed;
     }
-    std::printf("start-up to a shown window, 10,000 queries in %d categor%s (%.1f MB, %d titles listed): "
-                "first %.1f ms, best of 3 after it %.1f ms (target < 1000 ms)\n",
-                categories, categories == 1 ? "y" : "ies", static_cast<double>(fs::file_size(file)) / 1e6, titles, first,
-                best);
+    std::printf(
+        "start-up to a shown window, 10,000 queries in %d categor%s (%.1f MB, %d titles listed): "
+        "first %.1f ms, best of 3 after it %.1f ms (target < 1000 ms)\n",
+        categories, categories == 1 ? "y" : "ies", static_cast<double>(fs::file_size(file)) / 1e6, titles, first, best);
   }
 
   const fs::path large = dir / "large.txt";
   if (!Write(large, LargeTextCatalogue())) return 1;
   const Figures keys = Keystrokes(large, 60);
-  std::printf("one keystroke to the repainted query text, 100 KB SQL text: median %.2f ms, worst %.2f ms (target < 16 ms)\n",
-              keys.median, keys.worst);
+  std::printf(
+      "one keystroke to the repainted query text, 100 KB SQL text: median %.2f ms, worst %.2f ms (target < 16 ms)\n",
+      keys.median, keys.worst);
   for (const int records : {100000, 1000000}) {
     const auto [copy, copied] = Copy(records);
-    std::printf("copying %d records x 8 fields from the result grid as text and HTML (%lld characters of text): "
-                "best of 3 %.1f ms (target < %d ms)\n",
-                records, static_cast<long long>(copied), copy, records / 100);
+    std::printf(
+        "copying %d records x 8 fields from the result grid as text and HTML (%lld characters of text): "
+        "best of 3 %.1f ms (target < %d ms)\n",
+        records, static_cast<long long>(copied), copy, records / 100);
   }
   fs::remove_all(dir);
   return 0;

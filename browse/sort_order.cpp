@@ -15,7 +15,7 @@ enum class Rank : std::uint8_t { Null, Earliest, Number, NotANumber, Text, Lates
 
 struct Key {
   Rank rank;
-  bool exact;          // a decimal text: numbers equal as doubles are compared as written
+  bool exact;  // a decimal text: numbers equal as doubles are compared as written
   std::uint32_t record;
   double number;
   std::string_view text;
@@ -28,7 +28,8 @@ constexpr std::size_t kPrefixBytes = 16;
 
 std::uint64_t BigEndianAt(std::string_view text, std::size_t at) {
   std::uint64_t word = 0;
-  for (std::size_t i = at; i < at + 8; ++i) word = (word << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  for (std::size_t i = at; i < at + 8; ++i)
+    word = (word << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   return word;
 }
 
@@ -48,9 +49,12 @@ bool IsDecimalText(std::string_view text) {
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
   bool digit = false, point = false;
   for (const char c : text) {
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c == '.' && !point) point = true;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c == '.' && !point)
+      point = true;
+    else
+      return false;
   }
   return digit;
 }
@@ -126,8 +130,10 @@ Key KeyOf(const ResultStore::FetchedValue& value) {
   if (value.null) return {Rank::Null, false, 0, 0, {}};
   switch (value.kind) {
     case ValueKind::Integer:
-    case ValueKind::Decimal: return NumberKey(value.text, true);
-    case ValueKind::Float: return NumberKey(value.text, false);
+    case ValueKind::Decimal:
+      return NumberKey(value.text, true);
+    case ValueKind::Float:
+      return NumberKey(value.text, false);
     case ValueKind::Date:
     case ValueKind::Time:
     case ValueKind::Timestamp:
@@ -140,8 +146,10 @@ Key KeyOf(const ResultStore::FetchedValue& value) {
       // The other kinds are written with fixed widths, most significant first.
       return {Rank::Text, false, 0, 0, value.text};
     }
-    case ValueKind::Binary: return {Rank::Binary, false, 0, 0, value.text};
-    default: return {Rank::Text, false, 0, 0, value.text};
+    case ValueKind::Binary:
+      return {Rank::Binary, false, 0, 0, value.text};
+    default:
+      return {Rank::Text, false, 0, 0, value.text};
   }
 }
 
@@ -164,7 +172,8 @@ int CompareValues(const Key& a, const Key& b) {
       const int c = a.text.compare(b.text);
       return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -196,9 +205,12 @@ int CompareDecimalTexts(std::string_view a, std::string_view b) {
   if (!SplitDecimal(a, x) || !SplitDecimal(b, y)) return 0;
   if (x.negative != y.negative) return x.negative ? -1 : 1;
   int magnitude = 0;
-  if (x.whole.size() != y.whole.size()) magnitude = x.whole.size() < y.whole.size() ? -1 : 1;
-  else if (const int c = x.whole.compare(y.whole); c != 0) magnitude = c < 0 ? -1 : 1;
-  else if (const int f = x.fraction.compare(y.fraction); f != 0) magnitude = f < 0 ? -1 : 1;
+  if (x.whole.size() != y.whole.size())
+    magnitude = x.whole.size() < y.whole.size() ? -1 : 1;
+  else if (const int c = x.whole.compare(y.whole); c != 0)
+    magnitude = c < 0 ? -1 : 1;
+  else if (const int f = x.fraction.compare(y.fraction); f != 0)
+    magnitude = f < 0 ? -1 : 1;
   return x.negative ? -magnitude : magnitude;
 }
 

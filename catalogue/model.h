@@ -69,9 +69,7 @@ class QPCatalogue {
   const QPData& operator[](std::size_t category) const { return data_[category]; }
   const std::vector<QPData>& categories() const { return data_; }
 
-  const QPRec& Query(std::size_t category, std::size_t query) const {
-    return data_[category].Queries[query];
-  }
+  const QPRec& Query(std::size_t category, std::size_t query) const { return data_[category].Queries[query]; }
   // Only the parameters' current values may be changed through this after loading.
   QPRec& Query(std::size_t category, std::size_t query) { return data_[category].Queries[query]; }
 

@@ -36,8 +36,8 @@ std::string Copy(std::string_view s, std::int64_t first, std::int64_t count) {
   first = std::max<std::int64_t>(first, 1);
   const auto size = static_cast<std::int64_t>(s.size());
   if (first > size || count <= 0) return {};
-  return std::string(s.substr(static_cast<std::size_t>(first - 1),
-                              static_cast<std::size_t>(std::min(count, size - first + 1))));
+  return std::string(
+      s.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(std::min(count, size - first + 1))));
 }
 
 // Splits the file into lines: a line ends at CR, and an LF right after that CR belongs to the
@@ -72,7 +72,8 @@ class LineReader {
 bool IsNoteLine(std::string_view line) {
   if (TrimControls(line).empty()) return false;
   return !IsDecorated(line, tags::kMainBegin, tags::kMainBeginFill, '=') &&
-         !IsDecorated(line, tags::kMainEnd, tags::kMainEndFill, '=') && !IsTagWith(line, tags::kQueryBegin, tags::kBodyStartNote) &&
+         !IsDecorated(line, tags::kMainEnd, tags::kMainEndFill, '=') &&
+         !IsTagWith(line, tags::kQueryBegin, tags::kBodyStartNote) &&
          !IsTagWith(line, tags::kQueryEnd, tags::kBodyEndNote);
 }
 
@@ -195,8 +196,10 @@ void ParseCatalogue(std::string_view bytes, QPCatalogue& catalogue, bool complet
     // The observer sees a line before the block it ends is handed over.
     if (observer) observer->OnLine(offset, line, role);
     if (IsNoteLine(line)) {
-      if (role == LineRole::Outside) notes.emplace_back(line);
-      else if (role == LineRole::Ignored) record.Notes.emplace_back(line);
+      if (role == LineRole::Outside)
+        notes.emplace_back(line);
+      else if (role == LineRole::Ignored)
+        record.Notes.emplace_back(line);
     }
     if (role == LineRole::BlockEnd || role == LineRole::BodyCutShort) closeBlock();
   }

@@ -19,13 +19,13 @@ enum class LineRole {
   Title,
   Use,
   Parameter,
-  ParamType,   // "[paramtype]": a parameter's type
-  Chart,       // "[chart]": the chart the query's result is shown as
-  BodyBegin,   // "[querybegin]"
-  Ignored,     // inside a block but outside the SQL text, with no tag the reader knows
-  BodyLine,    // a line of the SQL text
-  BodyEnd,     // "[queryend]"
-  BlockEnd,    // "[mainend]" after the SQL text or outside it
+  ParamType,     // "[paramtype]": a parameter's type
+  Chart,         // "[chart]": the chart the query's result is shown as
+  BodyBegin,     // "[querybegin]"
+  Ignored,       // inside a block but outside the SQL text, with no tag the reader knows
+  BodyLine,      // a line of the SQL text
+  BodyEnd,       // "[queryend]"
+  BlockEnd,      // "[mainend]" after the SQL text or outside it
   BodyCutShort,  // "[mainend]" inside the SQL text: the text's last line, and the block's end
 };
 
@@ -58,8 +58,8 @@ std::string ParameterLine(const QPParam& param);
 bool SameFields(const QPParam& a, const QPParam& b);
 
 // Adds the query of every block in `bytes` to `catalogue`, in file order, with the lines it did
-// not use as notes (model.h). The content never fails; a 0x1A byte ends it. When `complete` is false the bytes are what could be read
-// before a read error, and the block still open at their end is dropped.
+// not use as notes (model.h). The content never fails; a 0x1A byte ends it. When `complete` is false the bytes are what
+// could be read before a read error, and the block still open at their end is dropped.
 void ParseCatalogue(std::string_view bytes, QPCatalogue& catalogue, bool complete = true,
                     ReadObserver* observer = nullptr);
 

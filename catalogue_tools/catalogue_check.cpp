@@ -14,8 +14,8 @@
 #include "chart/chart_spec.h"
 #include "query/connection_string.h"
 #include "query/provider.h"
-#include "workspace/run_checks.h"
 #include "workspace/param_type.h"
+#include "workspace/run_checks.h"
 
 namespace vintrel {
 namespace {
@@ -61,8 +61,8 @@ bool IsWellFormedParameter(std::string_view value) {
 }
 
 struct Placeholder {
-  std::size_t pos;        // of its opening bracket in the line
-  std::size_t end;        // just after its closing bracket
+  std::size_t pos;  // of its opening bracket in the line
+  std::size_t end;  // just after its closing bracket
   std::string_view name;
 };
 
@@ -135,8 +135,10 @@ class Checker : public ReadObserver {
           block_.notes.push_back(number);
         } else if (!IsBlank(line)) {
           Add(number, FindingKind::IgnoredLine,
-              Tagged(line) + "ブロックの決まったタグ（[connect] [category] [title] [use] [parameter] "
-                             "[paramtype] [chart] [querybegin] [mainend]）で始まらないため、読まれません（タグは小文字で、行の先頭に書きます）。");
+              Tagged(line) +
+                  "ブロックの決まったタグ（[connect] [category] [title] [use] [parameter] "
+                  "[paramtype] [chart] [querybegin] "
+                  "[mainend]）で始まらないため、読まれません（タグは小文字で、行の先頭に書きます）。");
         }
         break;
       case LineRole::BodyLine:
@@ -146,7 +148,8 @@ class Checker : public ReadObserver {
         block_.body.push_back({offset, line});
         block_.ended = true;
         Add(number, FindingKind::BodyCutShort,
-            "SQL の途中（[queryend] の前）に [mainend] があります。ここでブロックが終わり、この行も SQL の最後の行として読まれます。");
+            "SQL の途中（[queryend] の前）に [mainend] があります。ここでブロックが終わり、この行も SQL "
+            "の最後の行として読まれます。");
         break;
       case LineRole::BlockEnd:
         block_.ended = true;
@@ -168,9 +171,11 @@ class Checker : public ReadObserver {
     if (block_.nestedBegin != 0)
       Add(at, FindingKind::MissingMainEnd,
           "このブロックに [mainend] がないため、" + Num(block_.nestedBegin) +
-              "行目からのブロックと一つに読まれます（後の [connect] [category] [title] が前のものを置き換え、パラメータと SQL はつながります）。");
+              "行目からのブロックと一つに読まれます（後の [connect] [category] [title] "
+              "が前のものを置き換え、パラメータと SQL はつながります）。");
     else if (!block_.ended)
-      Add(at, FindingKind::MissingMainEnd, "このブロックに [mainend] がありません。ファイルの終わりまでが一つのブロックとして読まれます。");
+      Add(at, FindingKind::MissingMainEnd,
+          "このブロックに [mainend] がありません。ファイルの終わりまでが一つのブロックとして読まれます。");
     if (category.empty())
       Add(at, FindingKind::MissingCategory, "[category]（カテゴリ名）がないか空のため、このクエリーは画面に出ません。");
     if (query.Title.empty()) Add(at, FindingKind::MissingTitle, "[title]（クエリータイトル）がないか空です。");
@@ -202,9 +207,7 @@ class Checker : public ReadObserver {
     return {std::move(findings_), std::move(notes_)};
   }
 
-  void Add(std::size_t line, FindingKind kind, std::string text) {
-    findings_.push_back({line, kind, std::move(text)});
-  }
+  void Add(std::size_t line, FindingKind kind, std::string text) { findings_.push_back({line, kind, std::move(text)}); }
 
   std::size_t LineAt(std::size_t offset) const { return LineNumberAt(lines_, offset); }
 
@@ -236,7 +239,8 @@ class Checker : public ReadObserver {
     const std::string where = outside_.first == outside_.last
                                   ? outside_.tagged
                                   : Num(outside_.first) + "行目から " + Num(outside_.last) + "行目までは、";
-    Add(outside_.first, FindingKind::IgnoredLine, where + "ブロック（[mainbegin] から [mainend] まで）の外にあるため、読まれません。");
+    Add(outside_.first, FindingKind::IgnoredLine,
+        where + "ブロック（[mainbegin] から [mainend] まで）の外にあるため、読まれません。");
     outside_ = {};
   }
 
@@ -247,7 +251,8 @@ class Checker : public ReadObserver {
     const std::size_t last = LineAt(offset + line.size());
     const std::string where = first == last ? "行末" : Num(first) + "行目から " + Num(last) + "行目までの行末";
     Add(first, FindingKind::BareLf,
-        where + "が LF だけで、CR がありません。CR で区切られるまでが一つの行として読まれます。" + std::string(kConvertHint));
+        where + "が LF だけで、CR がありません。CR で区切られるまでが一つの行として読まれます。" +
+            std::string(kConvertHint));
   }
 
   void CheckConnection(const std::string& connect) {
@@ -255,11 +260,13 @@ class Checker : public ReadObserver {
     if (!text) return;  // reported with the bytes that are not CP932
     ConnectionString parsed;
     if (Status s = ConnectionString::Parse(*text, parsed); !s) {
-      Add(block_.connect, FindingKind::BadConnectionString, "接続文字列の書式が正しくありません（" + s.message() + "）。");
+      Add(block_.connect, FindingKind::BadConnectionString,
+          "接続文字列の書式が正しくありません（" + s.message() + "）。");
       return;
     }
     const Provider* provider = nullptr;
-    if (Status s = ChooseProvider(parsed, provider); !s) Add(block_.connect, FindingKind::UnsupportedProvider, s.message());
+    if (Status s = ChooseProvider(parsed, provider); !s)
+      Add(block_.connect, FindingKind::UnsupportedProvider, s.message());
   }
 
   void CheckParameters(const QPRec& query) {
@@ -268,12 +275,14 @@ class Checker : public ReadObserver {
       const QPParam& p = query.Params[i];
       if (!IsWellFormedParameter(value) || p.Name.empty()) {
         Add(line, FindingKind::BadParameterLine,
-            "パラメータの行が「[parameter]【名前】説明[initial value]初期値[update value]現在値」の形になっていません。");
+            "パラメータの行が「[parameter]【名前】説明[initial value]初期値[update "
+            "value]現在値」の形になっていません。");
         continue;
       }
       const std::string placeholder = PlaceholderOf(p.Name);
       if (SjisFind(query.SqlText, placeholder) == std::string::npos)
-        Add(line, FindingKind::UnusedParameter, "パラメータ" + Cp932ToUtf8Lossy(placeholder) + "は SQL の中で使われていません。");
+        Add(line, FindingKind::UnusedParameter,
+            "パラメータ" + Cp932ToUtf8Lossy(placeholder) + "は SQL の中で使われていません。");
     }
   }
 
@@ -297,7 +306,8 @@ class Checker : public ReadObserver {
           continue;
         case TypeLineProblem::BadDateFormat:
           Add(line, FindingKind::BadDateFormat,
-              who + "の日付の書式には yyyy・MM（または M）・dd（または d）を一つずつ書きます。" + std::string(kIgnored));
+              who + "の日付の書式には yyyy・MM（または M）・dd（または d）を一つずつ書きます。" +
+                  std::string(kIgnored));
           continue;
         case TypeLineProblem::EmptySql:
           Add(line, FindingKind::RefusedListQuery, who + "の一覧の SQL（query:）が空です。" + std::string(kIgnored));
@@ -338,19 +348,21 @@ class Checker : public ReadObserver {
           continue;
         reported.push_back(ph.name);
         Add(LineAt(line.offset + ph.pos), FindingKind::UnknownPlaceholder,
-            Cp932ToUtf8Lossy(PlaceholderOf(ph.name)) + " という名前のパラメータがありません。値は入らず、このまま SQL に残ります。");
+            Cp932ToUtf8Lossy(PlaceholderOf(ph.name)) +
+                " という名前のパラメータがありません。値は入らず、このまま SQL に残ります。");
       }
       if (const std::string_view word = FindForbiddenWord(line.text); !word.empty())
         Add(LineAt(line.offset), FindingKind::ForbiddenWord,
             "SQL に「" + std::string(word) +
-                "」が含まれているため、実行は断られます（UPDATE・INSERT・DELETE・DROP・TRUNCATE は、大文字で書かれていれば列名やコメントの一部でも使えません）。");
+                "」が含まれているため、実行は断られます（UPDATE・INSERT・DELETE・DROP・TRUNCATE "
+                "は、大文字で書かれていれば列名やコメントの一部でも使えません）。");
     }
   }
 
   struct OutsideRun {
     std::size_t first = 0;  // 0: none pending
     std::size_t last = 0;
-    std::string tagged;     // Tagged() of the first line
+    std::string tagged;  // Tagged() of the first line
   };
 
   std::vector<TextLine> lines_;
@@ -384,22 +396,27 @@ CatalogueCheck CheckCatalogue(std::string_view bytes) {
   const ByteOrderMark mark = FindByteOrderMark(bytes);
   if (const std::string_view wide = WideEncoding(mark); !wide.empty()) {
     checker.Add(1, FindingKind::ByteOrderMark,
-                "ファイルが " + std::string(wide) + " で書かれています（先頭にバイト順マークがあります）。このプログラムは CP932 のファイルしか読めません。UTF-8 か CP932 で保存し直してください。");
+                "ファイルが " + std::string(wide) +
+                    " で書かれています（先頭にバイト順マークがあります）。このプログラムは CP932 "
+                    "のファイルしか読めません。UTF-8 か CP932 で保存し直してください。");
     return checker.Take();
   }
   if (mark == ByteOrderMark::Utf8)
     checker.Add(1, FindingKind::ByteOrderMark,
-                "先頭に UTF-8 のバイト順マーク（EF BB BF）があります。最初の行が [mainbegin] で始まらないことになり、最初のブロックが読まれません。");
+                "先頭に UTF-8 のバイト順マーク（EF BB BF）があります。最初の行が [mainbegin] "
+                "で始まらないことになり、最初のブロックが読まれません。");
 
   const std::string_view readable = ReadablePart(bytes);
   if (LooksLikeUtf8(bytes)) {
-    checker.Add(0, FindingKind::LooksLikeUtf8,
-                "ファイルが UTF-8 で書かれているようです。CP932（Shift_JIS）として読まれるため、日本語が文字化けします。" +
-                    std::string(kConvertHint));
+    checker.Add(
+        0, FindingKind::LooksLikeUtf8,
+        "ファイルが UTF-8 で書かれているようです。CP932（Shift_JIS）として読まれるため、日本語が文字化けします。" +
+            std::string(kConvertHint));
   } else if (!Cp932ToUtf8(readable)) {
     for (const TextLine& line : SplitTextLines(readable))
       if (!Cp932ToUtf8(line.text))
-        checker.Add(checker.LineAt(line.offset), FindingKind::NotCp932, "CP932（Shift_JIS）として読めないバイトがあります。");
+        checker.Add(checker.LineAt(line.offset), FindingKind::NotCp932,
+                    "CP932（Shift_JIS）として読めないバイトがあります。");
   }
 
   if (readable.size() < bytes.size() && !IsBlank(bytes.substr(readable.size() + 1)))

@@ -11,32 +11,32 @@
 namespace vintrel {
 
 enum class FindingKind {
-  ByteOrderMark,       // any byte-order mark: the first line no longer starts with its tag
-  LooksLikeUtf8,       // a UTF-8 mark, or valid UTF-8 with multi-byte characters
-  NotCp932,            // bytes that are not CP932 text
-  BareLf,              // an LF not right after a CR: the reader does not end a line there
-  IgnoredLine,         // a line that looks like a mistyped tag, or text after 0x1A: not read
-  MissingCategory,     // the query is not shown
+  ByteOrderMark,    // any byte-order mark: the first line no longer starts with its tag
+  LooksLikeUtf8,    // a UTF-8 mark, or valid UTF-8 with multi-byte characters
+  NotCp932,         // bytes that are not CP932 text
+  BareLf,           // an LF not right after a CR: the reader does not end a line there
+  IgnoredLine,      // a line that looks like a mistyped tag, or text after 0x1A: not read
+  MissingCategory,  // the query is not shown
   MissingTitle,
   MissingConnect,
   MissingMainEnd,
-  BodyCutShort,        // "[mainend]" before "[queryend]": it becomes the SQL's last line
-  DuplicateQuery,      // same category and title as an earlier query
-  BadParameterLine,    // not in the form 【name】remark[initial value]…[update value]…
-  UnknownPlaceholder,  // 【name】 in the SQL without a parameter of that name
-  UnusedParameter,     // a parameter the SQL never uses
-  ForbiddenWord,       // the run would refuse the SQL
-  BadConnectionString, // the connection string does not parse
-  UnsupportedProvider, // no provider this program runs
-  BadTypeLine,         // "[paramtype]" without 【name】
-  UnknownParamKind,    // a kind other than number, date, list:, query:
+  BodyCutShort,          // "[mainend]" before "[queryend]": it becomes the SQL's last line
+  DuplicateQuery,        // same category and title as an earlier query
+  BadParameterLine,      // not in the form 【name】remark[initial value]…[update value]…
+  UnknownPlaceholder,    // 【name】 in the SQL without a parameter of that name
+  UnusedParameter,       // a parameter the SQL never uses
+  ForbiddenWord,         // the run would refuse the SQL
+  BadConnectionString,   // the connection string does not parse
+  UnsupportedProvider,   // no provider this program runs
+  BadTypeLine,           // "[paramtype]" without 【name】
+  UnknownParamKind,      // a kind other than number, date, list:, query:
   TypeWithoutParameter,  // a type for a name no parameter of the block has
-  EmptyList,           // "list:" with no entry
-  BadDateFormat,       // "date:" without one yyyy, one MM or M and one dd or d
-  RefusedListQuery,    // "query:" SQL that is blank or that the run would refuse
-  UnknownChartKind,    // "[chart]" of a kind other than bar, hbar, line, area, pie, scatter
-  BadChartLine,        // "[chart]" not in the form KIND:X:Y[,Y…]
-  ExtraChartLine,      // a "[chart]" after the block's first: not used
+  EmptyList,             // "list:" with no entry
+  BadDateFormat,         // "date:" without one yyyy, one MM or M and one dd or d
+  RefusedListQuery,      // "query:" SQL that is blank or that the run would refuse
+  UnknownChartKind,      // "[chart]" of a kind other than bar, hbar, line, area, pie, scatter
+  BadChartLine,          // "[chart]" not in the form KIND:X:Y[,Y…]
+  ExtraChartLine,        // a "[chart]" after the block's first: not used
 };
 
 struct Finding {

@@ -5,10 +5,10 @@
 
 #include "base/codepage.h"
 #include "base/file_writer.h"
+#include "base/utf_text.h"
 #include "catalogue_tools/file_bytes.h"
 #include "catalogue_tools/text_lines.h"
 #include "catalogue_tools/text_shape.h"
-#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {
@@ -49,12 +49,14 @@ Status RefusalFor(std::string_view text, bool utf8) {
     const std::string_view line = lines[i].text;
     if (!utf8) {
       if (!Cp932ToUtf8(line))
-        return Status::Refused(LineText(i + 1) + "に CP932（Shift_JIS）としても UTF-8 としても読めないバイトがあります。");
+        return Status::Refused(LineText(i + 1) +
+                               "に CP932（Shift_JIS）としても UTF-8 としても読めないバイトがあります。");
     } else if (!IsValidUtf8(line)) {
       return Status::Refused(LineText(i + 1) + "に UTF-8 として読めないバイトがあります。");
     } else if (!Utf8ToCp932(line)) {
-      return Status::Refused(LineText(i + 1) + "の文字 " + UnmappableCharacter(line) +
-                             " は CP932（Shift_JIS）にないため、変換できません。CP932 にある文字に書き換えてください。");
+      return Status::Refused(
+          LineText(i + 1) + "の文字 " + UnmappableCharacter(line) +
+          " は CP932（Shift_JIS）にないため、変換できません。CP932 にある文字に書き換えてください。");
     }
   }
   return Status::Refused("CP932（Shift_JIS）に変換できません。");
@@ -81,8 +83,9 @@ Status ConvertCatalogueText(std::string_view in, std::string& out) {
   out.clear();
   const ByteOrderMark mark = FindByteOrderMark(in);
   if (mark != ByteOrderMark::None && mark != ByteOrderMark::Utf8)
-    return Status::Refused("1行目: ファイルが UTF-16 か UTF-32 で書かれています（先頭にバイト順マークがあります）。"
-                           "UTF-8 か CP932 で保存し直してから変換してください。");
+    return Status::Refused(
+        "1行目: ファイルが UTF-16 か UTF-32 で書かれています（先頭にバイト順マークがあります）。"
+        "UTF-8 か CP932 で保存し直してから変換してください。");
   const bool utf8 = LooksLikeUtf8(in);
   in.remove_prefix(ByteOrderMarkSize(mark));
   if (utf8) {

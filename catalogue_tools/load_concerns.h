@@ -9,7 +9,7 @@
 namespace vintrel {
 
 struct LoadConcerns {
-  bool heldBytes = false;     // the file was not empty
+  bool heldBytes = false;  // the file was not empty
   bool noQuery = false;
   bool looksUtf8 = false;     // catalogue_tools/text_shape.h
   bool wideEncoding = false;  // a UTF-16 or UTF-32 byte-order mark

@@ -41,7 +41,8 @@ std::size_t ByteOrderMarkSize(ByteOrderMark mark) {
 
 bool LooksLikeUtf8(std::string_view bytes) {
   if (FindByteOrderMark(bytes) == ByteOrderMark::Utf8) return true;
-  const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool multiByte =
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   return multiByte && IsValidUtf8(bytes);
 }
 

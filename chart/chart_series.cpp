@@ -63,7 +63,8 @@ std::optional<double> TimeOfDayMs(std::string_view text, std::size_t& at) {
   double fraction = 0;
   if (at < text.size() && text[at] == '.') {
     double scale = 0.1;
-    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10) fraction += (text[at] - '0') * scale;
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10)
+      fraction += (text[at] - '0') * scale;
   }
   if (h > 24 || m > 59 || s > 60) return std::nullopt;
   return ((h * 60.0 + m) * 60.0 + s + fraction) * 1000.0;
@@ -92,8 +93,8 @@ std::optional<double> TimeOf(std::string_view text, ValueKind kind) {
     return ms && at == text.size() ? ms : std::nullopt;
   }
   int year = 0, month = 0, day = 0;
-  if (!Digits(text, 0, 4, year) || text.size() < 10 || text[4] != '-' || !Digits(text, 5, 2, month) ||
-      text[7] != '-' || !Digits(text, 8, 2, day) || month < 1 || month > 12 || day < 1 || day > 31)
+  if (!Digits(text, 0, 4, year) || text.size() < 10 || text[4] != '-' || !Digits(text, 5, 2, month) || text[7] != '-' ||
+      !Digits(text, 8, 2, day) || month < 1 || month > 12 || day < 1 || day > 31)
     return std::nullopt;
   double ms = static_cast<double>(DaysFromCivil(year, month, day)) * 86400000.0;
   at = 10;
@@ -190,8 +191,10 @@ class Builder {
         return Status::Refused("列「" + store_.Field(yCols_[i]).name +
                                "」は数値の列ではないため、グラフの Y（値）には使えません。");
     if (IsCategorical(spec_.kind)) return Status::Ok();
-    if (IsTimeKind(data_.xKind)) data_.axis = ChartAxis::Time;
-    else if (IsNumberColumn(xCol_)) data_.axis = ChartAxis::Number;
+    if (IsTimeKind(data_.xKind))
+      data_.axis = ChartAxis::Time;
+    else if (IsNumberColumn(xCol_))
+      data_.axis = ChartAxis::Number;
     else if (spec_.kind == ChartKind::Scatter)
       return Status::Refused("散布図の X の列「" + data_.xName + "」は、数値か日付・時刻の列でなければなりません。");
     return Status::Ok();
@@ -218,18 +221,23 @@ class Builder {
       data_.series[i].name = store_.Field(yCols_[i]).name;
       data_.series[i].y.reserve(rows);
     }
-    if (data_.axis == ChartAxis::Category) data_.labels.reserve(rows);
-    else data_.x.reserve(rows);
+    if (data_.axis == ChartAxis::Category)
+      data_.labels.reserve(rows);
+    else
+      data_.x.reserve(rows);
     for (std::size_t row = 0; row < rows; ++row) {
-      if (row % kStopEvery == 0 && Stopped(stop_)) return Status::Fail(StatusKind::Cancelled, "グラフの作成を中止しました。");
+      if (row % kStopEvery == 0 && Stopped(stop_))
+        return Status::Fail(StatusKind::Cancelled, "グラフの作成を中止しました。");
       const std::size_t record = store_.FetchNumber(row);
       const XValue x = ReadX(record);
       if (!x.ok) {
         ++data_.skippedRecords;
         continue;
       }
-      if (data_.axis == ChartAxis::Category) data_.labels.emplace_back(x.text);
-      else data_.x.push_back(x.place);
+      if (data_.axis == ChartAxis::Category)
+        data_.labels.emplace_back(x.text);
+      else
+        data_.x.push_back(x.place);
       for (std::size_t i = 0; i < yCols_.size(); ++i) {
         const ResultStore::FetchedValue v = store_.Fetched(record, yCols_[i]);
         data_.series[i].y.push_back(v.null ? kNaN : NumberOf(v.text).value_or(kNaN));
@@ -242,7 +250,8 @@ class Builder {
   void SortByX() {
     std::vector<std::uint32_t> order(data_.x.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return data_.x[a] < data_.x[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return data_.x[a] < data_.x[b]; });
     Permute(data_.x, order);
     for (ChartSeries& s : data_.series) Permute(s.y, order);
   }
@@ -298,8 +307,9 @@ class Builder {
     std::vector<std::size_t> byValue(n);
     std::iota(byValue.begin(), byValue.end(), std::size_t{0});
     const std::size_t keep = kMaxCategories - 1;
-    std::partial_sort(byValue.begin(), byValue.begin() + static_cast<std::ptrdiff_t>(keep), byValue.end(),
-                      [&](std::size_t a, std::size_t b) { return total[a] > total[b] || (total[a] == total[b] && a < b); });
+    std::partial_sort(
+        byValue.begin(), byValue.begin() + static_cast<std::ptrdiff_t>(keep), byValue.end(),
+        [&](std::size_t a, std::size_t b) { return total[a] > total[b] || (total[a] == total[b] && a < b); });
     std::vector<bool> kept(n, false);
     for (std::size_t i = 0; i < keep; ++i) kept[byValue[i]] = true;
 
@@ -312,8 +322,10 @@ class Builder {
       std::vector<double> y;
       double others = kNaN;
       for (std::size_t i = 0; i < n; ++i) {
-        if (kept[i]) y.push_back(s.y[i]);
-        else if (!std::isnan(s.y[i])) others = std::isnan(others) ? s.y[i] : others + s.y[i];
+        if (kept[i])
+          y.push_back(s.y[i]);
+        else if (!std::isnan(s.y[i]))
+          others = std::isnan(others) ? s.y[i] : others + s.y[i];
       }
       y.push_back(others);
       s.y = std::move(y);
@@ -321,9 +333,7 @@ class Builder {
     data_.others = true;
   }
 
-  std::size_t PointCount() const {
-    return data_.axis == ChartAxis::Category ? data_.labels.size() : data_.x.size();
-  }
+  std::size_t PointCount() const { return data_.axis == ChartAxis::Category ? data_.labels.size() : data_.x.size(); }
 
   const ResultStore& store_;
   const ChartSpec& spec_;

@@ -30,12 +30,12 @@ struct ChartSeries {
 struct ChartData {
   ChartKind kind = ChartKind::Bar;
   bool summed = false;
-  std::string xName;                       // the X column's, UTF-8
-  ValueKind xKind = ValueKind::Text;       // the X column's kind, for showing its values
+  std::string xName;                  // the X column's, UTF-8
+  ValueKind xKind = ValueKind::Text;  // the X column's kind, for showing its values
   ChartAxis axis = ChartAxis::Category;
-  std::vector<std::string> labels;         // Category: each point's X text (UTF-8)
-  std::vector<double> x;                   // each point's place; for Category 0, 1, 2, …
-  std::vector<ChartSeries> series;         // in the spec's Y order
+  std::vector<std::string> labels;  // Category: each point's X text (UTF-8)
+  std::vector<double> x;            // each point's place; for Category 0, 1, 2, …
+  std::vector<ChartSeries> series;  // in the spec's Y order
   // The last category is "その他": the sum of the categories beyond the kMaxCategories - 1
   // largest.
   bool others = false;

@@ -26,7 +26,8 @@ constexpr std::array<KindName, 6> kKinds = {{
 }};
 
 constexpr std::string_view kSumSuffix = "+sum";
-constexpr std::string_view kShape = "グラフの指定は「種類:X の列:Y の列[,Y の列…]」の形で書きます（例: bar+sum:部署:月給）。";
+constexpr std::string_view kShape =
+    "グラフの指定は「種類:X の列:Y の列[,Y の列…]」の形で書きます（例: bar+sum:部署:月給）。";
 
 // Blanks and tabs around a part; names inside keep theirs.
 std::string_view Trimmed(std::string_view text) {
@@ -47,7 +48,8 @@ Status Fail(ChartSpecProblem kind, std::string message, ChartSpecProblem* proble
 Status ParseChartSpec(std::string_view cp932, ChartSpec& spec, ChartSpecProblem* problem) {
   const std::optional<std::string> utf8 = Cp932ToUtf8(cp932);
   if (!utf8)
-    return Fail(ChartSpecProblem::Malformed, "グラフの指定に CP932（Shift_JIS）として読めないバイトがあります。", problem);
+    return Fail(ChartSpecProblem::Malformed, "グラフの指定に CP932（Shift_JIS）として読めないバイトがあります。",
+                problem);
   return ParseChartSpecUtf8(*utf8, spec, problem);
 }
 
@@ -68,18 +70,21 @@ Status ParseChartSpecUtf8(std::string_view utf8, ChartSpec& spec, ChartSpecProbl
   if (known == kKinds.end())
     return Fail(ChartSpecProblem::UnknownKind,
                 "グラフの種類「" + std::string(Trimmed(utf8.substr(0, kindEnd))) +
-                    "」は bar・hbar・line・area・pie・scatter のどれでもありません（X ごとの合計は bar+sum のように書きます）。",
+                    "」は bar・hbar・line・area・pie・scatter のどれでもありません（X ごとの合計は bar+sum "
+                    "のように書きます）。",
                 problem);
   read.kind = known->kind;
 
   read.x = Trimmed(utf8.substr(kindEnd + 1, xEnd - kindEnd - 1));
-  if (read.x.empty()) return Fail(ChartSpecProblem::Malformed, "グラフの X の列名がありません。" + std::string(kShape), problem);
+  if (read.x.empty())
+    return Fail(ChartSpecProblem::Malformed, "グラフの X の列名がありません。" + std::string(kShape), problem);
   std::string_view ys = utf8.substr(xEnd + 1);
   for (std::size_t comma;; ys.remove_prefix(comma + 1)) {
     comma = ys.find(',');
     const std::string_view name = Trimmed(ys.substr(0, comma));
     if (name.empty())
-      return Fail(ChartSpecProblem::Malformed, "グラフの Y の列名に空のものがあります。" + std::string(kShape), problem);
+      return Fail(ChartSpecProblem::Malformed, "グラフの Y の列名に空のものがあります。" + std::string(kShape),
+                  problem);
     read.y.emplace_back(name);
     if (comma == std::string_view::npos) break;
   }

@@ -86,7 +86,8 @@ void TWriteBiff::SetRowCount(std::uint16_t RowCount) {
 }
 
 void TWriteBiff::WriteFonts() {
-  for (std::uint16_t flags : {std::uint16_t{0x0000}, std::uint16_t{0x0001}, std::uint16_t{0x0002}, std::uint16_t{0x0004}}) {
+  for (std::uint16_t flags :
+       {std::uint16_t{0x0000}, std::uint16_t{0x0001}, std::uint16_t{0x0002}, std::uint16_t{0x0004}}) {
     Put16(0x0031);
     Put16(static_cast<std::uint16_t>(kFontName.size() + 5));
     Put16(220);

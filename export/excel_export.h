@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.h"
 #include <memory>
+#include "base/status.h"
 
 #include "export/XWriteBiff.h"
 #include "export/record_writer.h"

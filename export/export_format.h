@@ -87,9 +87,8 @@ Status CheckExportLimits(const ResultStore& store, ExportFormat format);
 // xlsx sheet is named after it. `progress`, when given, gets the records written so far after
 // every slice, on the calling thread; once it has had the store's count, the store is read no
 // more (WriteHeld).
-ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
-                           SaveStop& stop, std::string_view title,
-                           const std::function<void(std::size_t records)>& progress = {});
+ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path, SaveStop& stop,
+                           std::string_view title, const std::function<void(std::size_t records)>& progress = {});
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
                            const std::atomic<bool>* stop = nullptr, std::string_view title = {});
 

@@ -33,10 +33,10 @@ CodePoint NextCodePoint(std::string_view s) {
 }
 
 bool IsWide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
-         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) || (c >= 0x1F900 && c <= 0x1F9FF) ||
+         (c >= 0x20000 && c <= 0x3FFFD);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -205,8 +205,8 @@ void AppendXlsxEscapedText(std::string& out, std::string_view utf8) {
   const auto isHex = [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
   for (std::size_t at = 0; at < utf8.size(); ++at) {
     const std::string_view rest = utf8.substr(at);
-    if (rest.size() >= 7 && rest[0] == '_' && rest[1] == 'x' && std::all_of(rest.begin() + 2, rest.begin() + 6, isHex) &&
-        rest[6] == '_') {
+    if (rest.size() >= 7 && rest[0] == '_' && rest[1] == 'x' &&
+        std::all_of(rest.begin() + 2, rest.begin() + 6, isHex) && rest[6] == '_') {
       out += "_x005F_";
     } else if (rest.starts_with("\xEF\xBF\xBE") || rest.starts_with("\xEF\xBF\xBF")) {
       out += rest[2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";

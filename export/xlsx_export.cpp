@@ -182,8 +182,7 @@ class SheetFiller {
   }
 
   // `numberFormat`: a Number cell's, nullptr for the general one.
-  lxw_error Value(lxw_row_t row, lxw_col_t col, std::string_view text, const XlsxCell& cell,
-                  lxw_format* numberFormat) {
+  lxw_error Value(lxw_row_t row, lxw_col_t col, std::string_view text, const XlsxCell& cell, lxw_format* numberFormat) {
     switch (cell.type) {
       case XlsxCellType::Empty:
         return LXW_NO_ERROR;
@@ -336,8 +335,7 @@ Status XlsxWriter::Finish(SaveStop& stop) {
   // allow, the workbook needs their 64-bit extensions. Held or streamed, the same rule.
   std::FILE* data = sheet_->sheet->optimize_tmpfile;
   const off_t dataBytes = data ? ::ftello(data) : 0;
-  sheet_->workbook->options.use_zip64 =
-      dataBytes > static_cast<off_t>(kZip64Bytes) ? LXW_TRUE : LXW_FALSE;
+  sheet_->workbook->options.use_zip64 = dataBytes > static_cast<off_t>(kZip64Bytes) ? LXW_TRUE : LXW_FALSE;
   // workbook_close frees the workbook whatever it returns.
   errno = 0;
   const lxw_error closed = workbook_close(sheet_->workbook.release());

@@ -49,11 +49,21 @@ std::string UnescapeValue(std::string_view v) {
       continue;
     }
     switch (v[++i]) {
-      case 's': out.push_back(' '); break;
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'r': out.push_back('\r'); break;
-      case '\\': out.push_back('\\'); break;
+      case 's':
+        out.push_back(' ');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
       default:
         // Not a string escape: left for the Exec line's own quoting rules.
         out.push_back('\\');
@@ -123,7 +133,10 @@ class ExecParser {
         current_.push_back('%');
         hasText_ = true;
         return true;
-      case 'f': case 'F': case 'u': case 'U':
+      case 'f':
+      case 'F':
+      case 'u':
+      case 'U':
         current_ += file_;
         hasText_ = true;
         tookFile_ = true;
@@ -142,7 +155,12 @@ class ExecParser {
         current_ += entry_.path;
         hasText_ = true;
         return true;
-      case 'd': case 'D': case 'n': case 'N': case 'v': case 'm':
+      case 'd':
+      case 'D':
+      case 'n':
+      case 'N':
+      case 'v':
+      case 'm':
         return true;  // deprecated: expand to nothing
       default:
         return false;
@@ -203,11 +221,16 @@ std::optional<DesktopEntry> ReadDesktopEntry(const std::string& path) {
     if (eq == std::string_view::npos) continue;
     const std::string_view key = Trim(text.substr(0, eq));
     const std::string value = UnescapeValue(Trim(text.substr(eq + 1)));
-    if (key == "Exec") entry.exec = value;
-    else if (key == "Name") entry.name = value;
-    else if (key == "Icon") entry.icon = value;
-    else if (key == "Hidden") entry.hidden = value == "true";
-    else if (key == "Terminal") entry.terminal = value == "true";
+    if (key == "Exec")
+      entry.exec = value;
+    else if (key == "Name")
+      entry.name = value;
+    else if (key == "Icon")
+      entry.icon = value;
+    else if (key == "Hidden")
+      entry.hidden = value == "true";
+    else if (key == "Terminal")
+      entry.terminal = value == "true";
   }
   if (!sawGroup) return std::nullopt;
   return entry;

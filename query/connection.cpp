@@ -12,10 +12,10 @@
 
 #include <algorithm>
 
+#include "base/utf_text.h"
 #include "query/connection_string.h"
 #include "query/deadline.h"
 #include "query/provider.h"
-#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {
@@ -41,7 +41,8 @@ Status Prepare(const std::string& connectionString, const std::string& sql, Conn
   if (Status s = ConnectionString::Parse(connectionString, parsed); !s)
     return Status::Fail(StatusKind::BadConnectionString,
                         "接続文字列の書式が正しくありません（" + s.message() + "）。" + SupportedProviders());
-  if (Status s = ChooseProvider(parsed, provider); !s) return Status::Fail(StatusKind::BadConnectionString, s.message());
+  if (Status s = ChooseProvider(parsed, provider); !s)
+    return Status::Fail(StatusKind::BadConnectionString, s.message());
   return Status::Ok();
 }
 
@@ -258,6 +259,5 @@ std::size_t Connection::RecordsFetched() const {
   std::lock_guard lock(mutex_);
   return running_ ? running_->fetched.load(std::memory_order_relaxed) : 0;
 }
-
 
 }  // namespace vintrel

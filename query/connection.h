@@ -61,12 +61,13 @@ class Connection {
  private:
   struct Run;
 
-  static std::optional<Status> WaitWithinDeadline(Run& run, std::unique_lock<std::mutex>& lock, const Timeouts& timeouts);
+  static std::optional<Status> WaitWithinDeadline(Run& run, std::unique_lock<std::mutex>& lock,
+                                                  const Timeouts& timeouts);
 
   mutable std::mutex mutex_;
   Timeouts timeouts_;
-  std::shared_ptr<Run> running_;   // the run of the Open under way, once it has its backend
-  bool opening_ = false;           // an Open is under way (with or without its backend yet)
+  std::shared_ptr<Run> running_;  // the run of the Open under way, once it has its backend
+  bool opening_ = false;          // an Open is under way (with or without its backend yet)
   bool cancelRequested_ = false;
 };
 

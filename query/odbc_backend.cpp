@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "base/utf_text.h"
 #include "query/backend.h"
 #include "query/deadline.h"
 #include "query/odbc_fetch_plan.h"
@@ -24,7 +25,6 @@
 #include "query/odbc_value_text.h"
 #include "query/sqlite_statement.h"
 #include "query/statement_scan.h"
-#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {
@@ -55,8 +55,8 @@ Diagnosis Diagnose(SQLSMALLINT type, SQLHANDLE handle) {
                                   static_cast<SQLSMALLINT>(message.size()), &length);
     if (SQL_SUCCEEDED(rc) && length >= static_cast<SQLSMALLINT>(message.size())) {
       message.assign(static_cast<std::size_t>(length) + 1, u'\0');
-      rc = SQLGetDiagRecW(type, handle, record, state, &native, Wide(message),
-                          static_cast<SQLSMALLINT>(message.size()), &length);
+      rc = SQLGetDiagRecW(type, handle, record, state, &native, Wide(message), static_cast<SQLSMALLINT>(message.size()),
+                          &length);
     }
     if (!SQL_SUCCEEDED(rc)) break;
     // Warnings (01xxx) say nothing of why the call failed.
@@ -177,8 +177,8 @@ class BoundBlock {
   SQLHSTMT stmt_;
   std::size_t rows_ = 0;
   std::vector<std::size_t> offset_;  // per column, into data_
-  std::vector<char16_t> data_;  // UTF-16 cells need their units aligned
-  std::vector<SQLLEN> indicators_;  // column after column, a block's rows each
+  std::vector<char16_t> data_;       // UTF-16 cells need their units aligned
+  std::vector<SQLLEN> indicators_;   // column after column, a block's rows each
   std::vector<SQLUSMALLINT> status_;
   SQLULEN fetched_ = 0;
   bool ok_ = false;
@@ -204,9 +204,11 @@ class OdbcBackend final : public Backend {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
       return Status::Fail("ODBC ドライバマネージャを開始できません。");
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) return Failure(RunPhase::Connect, SQL_HANDLE_ENV, env_);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_)))
+      return Failure(RunPhase::Connect, SQL_HANDLE_ENV, env_);
     const int login = LoginSeconds(target_, timeouts.connectionSeconds);
-    SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(login)), 0);
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(login)),
+                       0);
     SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     if (cancelled_) return Cancelled();
     SQLSMALLINT written = 0;
@@ -244,7 +246,8 @@ class OdbcBackend final : public Backend {
       if (Status s = RunOwnStatement(target_.beginStatement, RunPhase::Execute); !s) return s;
     if (wide->size() >= INT_MAX) return Status::Refused("クエリーが長すぎます。");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Failure(RunPhase::Execute, SQL_HANDLE_DBC, dbc_);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
+      return Failure(RunPhase::Execute, SQL_HANDLE_DBC, dbc_);
     {
       std::lock_guard lock(mutex_);
       stmt_ = stmt;
@@ -349,7 +352,8 @@ class OdbcBackend final : public Backend {
       }
       if (!SQL_SUCCEEDED(rc)) return Failure(RunPhase::Execute, SQL_HANDLE_STMT, stmt);
       FieldInfo field;
-      AppendUtf16AsUtf8(field.name, name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size()));
+      AppendUtf16AsUtf8(field.name, name.data(),
+                        std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size()));
       if (IsCharacterType(type) && size > 0 && size < INT_MAX) field.declaredSize = static_cast<int>(size);
       binary_[c - 1u] = IsOdbcBinaryType(type);
       field.declaredType = TypeName(stmt, c);
@@ -459,7 +463,8 @@ class OdbcBackend final : public Backend {
       }
       // Truncated: keep what came (without its terminator) and make room for the rest.
       have += room - terminator;
-      const std::size_t rest = indicator == SQL_NO_TOTAL ? piece_.size() * sizeof(char16_t) : static_cast<std::size_t>(indicator);
+      const std::size_t rest =
+          indicator == SQL_NO_TOTAL ? piece_.size() * sizeof(char16_t) : static_cast<std::size_t>(indicator);
       piece_.resize((have + rest + terminator) / sizeof(char16_t) + 2);
     }
     AppendDriverValue(column - 1u, reinterpret_cast<const char*>(piece_.data()), have, out);
@@ -490,7 +495,8 @@ class OdbcBackend final : public Backend {
                                           static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes, nullptr);
     std::string utf8;
     if (SQL_SUCCEEDED(rc) && bytes > 0)
-      AppendUtf16AsUtf8(utf8, name.data(), std::min(static_cast<std::size_t>(bytes) / sizeof(char16_t), name.size() - 1));
+      AppendUtf16AsUtf8(utf8, name.data(),
+                        std::min(static_cast<std::size_t>(bytes) / sizeof(char16_t), name.size() - 1));
     return utf8;
   }
 
@@ -530,17 +536,17 @@ class OdbcBackend final : public Backend {
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
-  std::mutex mutex_;                  // guards stmt_ and the cancel flag's waiters
+  std::mutex mutex_;  // guards stmt_ and the cancel flag's waiters
   std::condition_variable changed_;
   SQLHSTMT stmt_ = SQL_NULL_HSTMT;
   std::atomic<bool> cancelled_{false};
-  bool timedOut_ = false;             // guarded by mutex_ while the statement runs
-  Deadline deadline_;                 // of the statement
+  bool timedOut_ = false;  // guarded by mutex_ while the statement runs
+  Deadline deadline_;      // of the statement
   OdbcDriverTraits traits_;
-  std::vector<bool> binary_;          // per field
-  std::vector<OdbcColumnForm> forms_;  // per field: its kind and how its texts become the store's
+  std::vector<bool> binary_;                // per field
+  std::vector<OdbcColumnForm> forms_;       // per field: its kind and how its texts become the store's
   std::optional<std::string> sessionZone_;  // of this run
-  std::vector<char16_t> piece_;       // one value as SQLGetData gives it
+  std::vector<char16_t> piece_;             // one value as SQLGetData gives it
   std::string text_;
 };
 

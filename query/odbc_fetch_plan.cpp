@@ -27,8 +27,8 @@ std::size_t CellBytes(const OdbcColumnShape& c, const OdbcDriverTraits& traits) 
     bytes = c.size;
   } else {
     const bool character = IsCharacterType(c.type);
-    const std::size_t chars = character ? std::max(c.size, c.displaySize)
-                                        : std::max({c.size, c.displaySize, kMinOtherChars});
+    const std::size_t chars =
+        character ? std::max(c.size, c.displaySize) : std::max({c.size, c.displaySize, kMinOtherChars});
     if (chars > kOdbcMaxBoundCell) return 0;
     // With the terminator the driver writes.
     if (traits.text == OdbcTextUnits::Utf8)

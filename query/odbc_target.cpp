@@ -71,9 +71,9 @@ Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& ou
   // driver cut short.
   const std::optional<std::u16string> wide = Utf8ToUtf16(target.connectString);
   if (wide && wide->size() > kMaxOdbcConnectUnits) {
-    return Status::Fail(StatusKind::BadConnectionString,
-                        "接続文字列が長すぎます（" + std::to_string(wide->size()) + " 文字）。ODBC ドライバに渡せるのは " +
-                            std::to_string(kMaxOdbcConnectUnits) + " 文字までです。");
+    return Status::Fail(StatusKind::BadConnectionString, "接続文字列が長すぎます（" + std::to_string(wide->size()) +
+                                                             " 文字）。ODBC ドライバに渡せるのは " +
+                                                             std::to_string(kMaxOdbcConnectUnits) + " 文字までです。");
   }
   out = std::move(target);
   return Status::Ok();

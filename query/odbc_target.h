@@ -15,11 +15,11 @@
 namespace vintrel {
 
 struct OdbcTarget {
-  std::string connectString;  // for SQLDriverConnect
+  std::string connectString;                                 // for SQLDriverConnect
   const OdbcDriverProfile* profile = &UnknownOdbcProfile();  // the driver's family
-  int loginSeconds = -1;      // the string's own Connect Timeout; -1 = none given
+  int loginSeconds = -1;                                     // the string's own Connect Timeout; -1 = none given
   SqlDialect dialect = SqlDialect::Plain;
-  std::string sqliteUri;      // SQLite drivers: the database, read-only, for checking statements
+  std::string sqliteUri;       // SQLite drivers: the database, read-only, for checking statements
   std::string beginStatement;  // run before each statement, in the same transaction
 };
 
@@ -31,10 +31,9 @@ inline constexpr std::size_t kMaxOdbcConnectUnits = 32767;
 // turned into ODBC's. A driver that is not installed under its name but is known from Windows
 // (query/odbc/windows_names.h) is replaced by the installed driver of its family. `sqlServer`:
 // a SQL Server OLE DB provider's string, mapped to an installed SQL Server ODBC driver. The
-// driver's family (query/odbc/) then builds and cleans the string. Refused (BadConnectionString) when the driver's string
-// would be longer than kMaxOdbcConnectUnits.
-// `waitSeconds`: the longest a driver may wait for a lock (the connection time-out, 0 = no
-// limit); the SQLite3 driver's own Timeout= may shorten it, never lengthen it.
+// driver's family (query/odbc/) then builds and cleans the string. Refused (BadConnectionString) when the driver's
+// string would be longer than kMaxOdbcConnectUnits. `waitSeconds`: the longest a driver may wait for a lock (the
+// connection time-out, 0 = no limit); the SQLite3 driver's own Timeout= may shorten it, never lengthen it.
 Status MakeOdbcTarget(const ConnectionString& cs, bool sqlServer, OdbcTarget& out, int waitSeconds = 180);
 
 // What runs once the connection is open, before any statement: the session's read-only mode

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <string_view>
 
+#include "base/utf_text.h"
 #include "query/backend.h"
 #include "query/deadline.h"
 #include "query/postgres_types.h"
 #include "query/statement_scan.h"
-#include "base/utf_text.h"
 
 namespace vintrel {
 namespace {
@@ -36,7 +36,6 @@ struct ResultDeleter {
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 void IgnoreNotice(void*, const char*) {}
-
 
 // The kind of a statement's error, from its SQLSTATE.
 StatusKind StatementFailureKind(const PGresult* result) {

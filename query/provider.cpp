@@ -23,7 +23,8 @@ constexpr Provider kProviders[] = {
 
 constexpr std::string_view kOracleInstead =
     "Oracle の ODBC ドライバ（Oracle Instant Client の ODBC）をインストールして odbcinst.ini に登録し、"
-    "Provider=MSDASQL;Driver={登録したドライバ名};DBQ=ホスト:1521/サービス名;UID=…;PWD=… のように ODBC で接続してください。";
+    "Provider=MSDASQL;Driver={登録したドライバ名};DBQ=ホスト:1521/サービス名;UID=…;PWD=… のように ODBC "
+    "で接続してください。";
 constexpr std::string_view kAccessInstead =
     "Access のファイルは MDB Tools の ODBC ドライバ（Debian では odbc-mdbtools）をインストールして "
     "Provider=MSDASQL;Driver={MDBTools};DBQ=ファイル のように ODBC で読むか、データを SQLite か PostgreSQL に移して"

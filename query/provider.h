@@ -27,7 +27,7 @@ struct Provider {
   std::span<const ProviderName> names;
   // Attributes that pick this provider when the string has no Provider (ODBC's DSN=, Driver=).
   std::span<const std::string_view> withoutProvider;
-  std::string_view listNote;    // after the names in the list of the error texts
+  std::string_view listNote;  // after the names in the list of the error texts
   std::unique_ptr<Backend> (*make)();
 };
 

@@ -50,20 +50,29 @@ constexpr std::uint64_t kKindTag = 2;  // + 0 text, 1 integer, 2 float, 3 binary
 std::uint64_t TagOf(bool null, ValueKind kind) {
   if (null) return kNullTag;
   switch (kind) {
-    case ValueKind::Integer: return kKindTag + 1;
-    case ValueKind::Float: return kKindTag + 2;
-    case ValueKind::Binary: return kKindTag + 3;
-    case ValueKind::Text: return kKindTag;
-    default: return 0;
+    case ValueKind::Integer:
+      return kKindTag + 1;
+    case ValueKind::Float:
+      return kKindTag + 2;
+    case ValueKind::Binary:
+      return kKindTag + 3;
+    case ValueKind::Text:
+      return kKindTag;
+    default:
+      return 0;
   }
 }
 
 ValueKind KindOfTag(std::uint64_t tag) {
   switch (tag) {
-    case kKindTag + 1: return ValueKind::Integer;
-    case kKindTag + 2: return ValueKind::Float;
-    case kKindTag + 3: return ValueKind::Binary;
-    default: return ValueKind::Text;
+    case kKindTag + 1:
+      return ValueKind::Integer;
+    case kKindTag + 2:
+      return ValueKind::Float;
+    case kKindTag + 3:
+      return ValueKind::Binary;
+    default:
+      return ValueKind::Text;
   }
 }
 
@@ -99,7 +108,8 @@ char* ResultStore::Reserve(std::size_t bytes) {
 void ResultStore::Append(std::string_view bytes, bool null, ValueKind kind) {
   if (fields_.empty()) throw std::logic_error("ResultStore: values before fields");
   const bool ownKind = !null && fields_[cellsInRow_].kind == ValueKind::Dynamic;
-  const std::uint64_t head = (static_cast<std::uint64_t>(bytes.size()) << kTagBits) | TagOf(null, ownKind ? kind : ValueKind::Dynamic);
+  const std::uint64_t head =
+      (static_cast<std::uint64_t>(bytes.size()) << kTagBits) | TagOf(null, ownKind ? kind : ValueKind::Dynamic);
   if (cellsInRow_ == 0) rowBegin_ = cursor_;
   const std::size_t size = VarintSize(head) + bytes.size();
   char* p = Reserve(size);

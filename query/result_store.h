@@ -35,7 +35,7 @@ inline bool IsNumberKind(ValueKind kind) {
 }
 
 struct FieldInfo {
-  std::string name;      // UTF-8
+  std::string name;       // UTF-8
   int declaredSize = -1;  // the width the database declares, in characters; -1 when unknown
   ValueKind kind = ValueKind::Text;
   std::string declaredType{};  // the database's own name for the type, when it gives one
@@ -142,17 +142,17 @@ class ResultStore {
   void Append(std::string_view bytes, bool null, ValueKind kind);
   char* Reserve(std::size_t bytes);
 
-  std::vector<FieldInfo> fields_;    // in the order the database gave them
-  std::vector<std::size_t> order_;   // position -> index into fields_
+  std::vector<FieldInfo> fields_;        // in the order the database gave them
+  std::vector<std::size_t> order_;       // position -> index into fields_
   std::vector<std::size_t> positionOf_;  // index into fields_ -> position
   // Cells are stored one after another as a varint (length * 8 + tag) and the bytes, where the
   // tag is 1 for NULL, else 2 + the cell's own kind when it has one (Dynamic fields), else 0. Chunks
   // never move, so a row is addressed by a pointer to its first cell; a row never spans chunks.
   std::vector<std::unique_ptr<char[]>> chunks_;
-  std::size_t chunkBytes_ = 0;       // total allocated
-  char* cursor_ = nullptr;           // where the next cell goes
+  std::size_t chunkBytes_ = 0;  // total allocated
+  char* cursor_ = nullptr;      // where the next cell goes
   char* chunkEnd_ = nullptr;
-  char* rowBegin_ = nullptr;         // the row being built
+  char* rowBegin_ = nullptr;  // the row being built
   std::size_t cellsInRow_ = 0;
   std::vector<const char*> rows_;     // by fetch number
   std::vector<std::uint32_t> shown_;  // fetch numbers of the records shown, unless showsAll_

@@ -11,8 +11,9 @@ std::string FailureSentence(StatusKind kind, RunPhase phase, int seconds) {
     case StatusKind::Cancelled:
       return kCancelledText;
     case StatusKind::TimedOut:
-      return connecting ? "接続の時間切れ（" + std::to_string(seconds) + " 秒）までにデータベースに接続できませんでした。"
-                        : "コマンドの時間切れ（" + std::to_string(seconds) + " 秒）までにクエリーが終わりませんでした。";
+      return connecting
+                 ? "接続の時間切れ（" + std::to_string(seconds) + " 秒）までにデータベースに接続できませんでした。"
+                 : "コマンドの時間切れ（" + std::to_string(seconds) + " 秒）までにクエリーが終わりませんでした。";
     case StatusKind::OutOfMemory:
       return connecting ? "メモリが不足しているため、データベースに接続できませんでした。"
                         : "メモリが不足しています。結果が大きすぎるため、取り出せませんでした。";
@@ -21,8 +22,9 @@ std::string FailureSentence(StatusKind kind, RunPhase phase, int seconds) {
     case StatusKind::CannotOpenDatabase:
       return "データベースファイルを開けませんでした。";
     case StatusKind::Unreachable:
-      return connecting ? "データベースのサーバーに接続できませんでした。サーバー名・ポート・ネットワークを確認してください。"
-                        : "データベースのサーバーとの接続が切れました。";
+      return connecting
+                 ? "データベースのサーバーに接続できませんでした。サーバー名・ポート・ネットワークを確認してください。"
+                 : "データベースのサーバーとの接続が切れました。";
     case StatusKind::Ok:
     case StatusKind::Refused:
     case StatusKind::Failed:
@@ -32,10 +34,10 @@ std::string FailureSentence(StatusKind kind, RunPhase phase, int seconds) {
 }
 
 bool SaysServerUnreachable(std::string_view message) {
-  for (std::string_view sign : {"Connection refused", "could not translate host name", "No route to host",
-                                "Network is unreachable", "Connection timed out", "could not connect to server",
-                                "server closed the connection unexpectedly", "Connection reset by peer",
-                                "Unable to connect"})
+  for (std::string_view sign :
+       {"Connection refused", "could not translate host name", "No route to host", "Network is unreachable",
+        "Connection timed out", "could not connect to server", "server closed the connection unexpectedly",
+        "Connection reset by peer", "Unable to connect"})
     if (message.find(sign) != std::string_view::npos) return true;
   return false;
 }
@@ -77,7 +79,8 @@ std::string LoginCause(std::string_view sqlstate, std::string_view message) {
     if (const std::optional<std::string> name = QuotedAfter(message, w.before, w.close))
       return w.sentence[0] + *name + w.sentence[1];
   }
-  const bool noSuchRole = message.find("role \"") != std::string_view::npos && message.find("does not exist") != std::string_view::npos;
+  const bool noSuchRole =
+      message.find("role \"") != std::string_view::npos && message.find("does not exist") != std::string_view::npos;
   if (sqlstate == "28000" || sqlstate == "28P01" || noSuchRole ||
       message.find("password authentication failed") != std::string_view::npos ||
       message.find("Access denied for user") != std::string_view::npos ||

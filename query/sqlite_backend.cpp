@@ -6,13 +6,13 @@
 #include <mutex>
 #include <thread>
 
+#include "base/utf_text.h"
 #include "query/backend.h"
 #include "query/deadline.h"
 #include "query/sqlite_file.h"
 #include "query/sqlite_statement.h"
-#include "query/statement_scan.h"
 #include "query/sqlite_type_kind.h"
-#include "base/utf_text.h"
+#include "query/statement_scan.h"
 
 namespace vintrel {
 namespace {
@@ -33,7 +33,8 @@ int DeclaredSize(const char* declared) {
   std::string_view digits = type.substr(open + 1, close - open - 1);
   while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
   while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return -1;
   return std::stoi(std::string(digits));
 }
 

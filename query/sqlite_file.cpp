@@ -47,7 +47,8 @@ bool IsWalDatabase(const std::filesystem::path& file) {
   char header[20] = {};
   std::ifstream in(file, std::ios::binary);
   if (!in.read(header, sizeof header)) return false;
-  return std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16) && header[18] == 2 && header[19] == 2;
+  return std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16) && header[18] == 2 &&
+         header[19] == 2;
 }
 
 std::string ReadOnlyParameters(const std::filesystem::path& file) {
@@ -60,18 +61,21 @@ Status CheckSqliteDatabaseFile(const std::filesystem::path& file, const std::str
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(file, ec);
   if (status.type() == std::filesystem::file_type::not_found || (ec && !std::filesystem::exists(status)))
-    return Status::Fail(StatusKind::CannotOpenDatabase, "SQLite のデータベースファイル " + shown + " が見つかりません（探した場所: " +
-                                                            std::filesystem::absolute(file, ec).string() + "）。");
+    return Status::Fail(StatusKind::CannotOpenDatabase,
+                        "SQLite のデータベースファイル " + shown +
+                            " が見つかりません（探した場所: " + std::filesystem::absolute(file, ec).string() + "）。");
   if (status.type() != std::filesystem::file_type::regular)
     return Status::Fail(StatusKind::CannotOpenDatabase,
                         "SQLite のデータベース " + shown +
-                            " は通常のファイルではありません（フォルダ・FIFO・デバイスなどは開けません）。データベースファイルを指定してください。");
+                            " は通常のファイルではありません（フォルダ・FIFO・デバイスなどは開けません）。データベース"
+                            "ファイルを指定してください。");
   return Status::Ok();
 }
 
 std::string SqliteReadOnlyUri(const std::filesystem::path& file) {
   std::error_code ec;
-  return std::string(kFileScheme) + Escaped(std::filesystem::absolute(file, ec).string()) + "?" + ReadOnlyParameters(file);
+  return std::string(kFileScheme) + Escaped(std::filesystem::absolute(file, ec).string()) + "?" +
+         ReadOnlyParameters(file);
 }
 
 std::string SqliteReadOnlyUri(const std::string& database) {

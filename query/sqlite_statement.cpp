@@ -15,25 +15,22 @@ const char* const kWrites = "データを読み出す文だけが実行できま
 
 // Pragmas that only report, whatever their argument names (a table, an index, a limit).
 constexpr std::string_view kReportingPragmas[] = {
-    "collation_list", "compile_options", "database_list", "foreign_key_check", "foreign_key_list",
-    "function_list",  "index_info",      "index_list",    "index_xinfo",       "integrity_check",
-    "module_list",    "pragma_list",     "quick_check",   "table_info",        "table_list",
-    "table_xinfo"};
+    "collation_list", "compile_options", "database_list", "foreign_key_check", "foreign_key_list", "function_list",
+    "index_info",     "index_list",      "index_xinfo",   "integrity_check",   "module_list",      "pragma_list",
+    "quick_check",    "table_info",      "table_list",    "table_xinfo"};
 
 // Pragmas that report a setting when they are given no value, and change it when they are.
 constexpr std::string_view kSettingPragmas[] = {
-    "application_id", "auto_vacuum",  "cache_size",   "data_version", "encoding",    "foreign_keys",
-    "freelist_count", "journal_mode", "page_count",   "page_size",    "query_only",  "schema_version",
-    "user_version"};
+    "application_id", "auto_vacuum", "cache_size", "data_version", "encoding",       "foreign_keys", "freelist_count",
+    "journal_mode",   "page_count",  "page_size",  "query_only",   "schema_version", "user_version"};
 
 constexpr std::string_view kSchemaTables[] = {"sqlite_master", "sqlite_schema"};
 
 // Functions that load code, touch files, run further SQL or change settings: a text that
 // reads is still refused when it calls one of them.
 constexpr std::string_view kDeniedFunctions[] = {
-    "load_extension", "fts3_tokenizer", "readfile",   "writefile",  "edit",       "eval",
-    "sha3_query",     "blob_import",    "blob_export", "import_sql", "export_sql", "export_csv",
-    "export_xml",     "export_json"};
+    "load_extension", "fts3_tokenizer", "readfile",   "writefile",  "edit",       "eval",       "sha3_query",
+    "blob_import",    "blob_export",    "import_sql", "export_sql", "export_csv", "export_xml", "export_json"};
 
 bool Listed(const char* name, std::span<const std::string_view> list) {
   if (!name) return false;
@@ -83,14 +80,16 @@ int AuthorizeReading(void* denial, int action, const char* arg1, const char* arg
 Status Refusal(const Denial& d) {
   switch (d.action) {
     case SQLITE_FUNCTION:
-      return Status::Refused("関数 " + d.name +
-                             "() はここでは使えません。ファイルやプログラムを扱う関数、設定を変える関数は実行できません。");
+      return Status::Refused(
+          "関数 " + d.name +
+          "() はここでは使えません。ファイルやプログラムを扱う関数、設定を変える関数は実行できません。");
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
       return Status::Refused("ほかのデータベースファイルを開く文（ATTACH、DETACH）はここでは実行できません。");
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
-      return Status::Refused("トランザクションを操作する文はここでは実行できません。データを読み出す文だけが実行できます。");
+      return Status::Refused(
+          "トランザクションを操作する文はここでは実行できません。データを読み出す文だけが実行できます。");
     default:
       return Status::Refused(kWrites);
   }
@@ -121,8 +120,7 @@ Status PrepareReadingStatement(sqlite3* db, std::string_view sql, SqliteStatemen
     const char* after = nullptr;
     const int nextRc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &nextRaw, &after);
     SqliteStatement next(nextRaw);
-    if (nextRc != SQLITE_OK || next)
-      return Status::Refused(kSeveralStatementsText);
+    if (nextRc != SQLITE_OK || next) return Status::Refused(kSeveralStatementsText);
     if (after == tail) break;
     tail = after;
   }

@@ -41,11 +41,11 @@ struct VersionKind {
 
 // One way a MariaDB or MySQL server may read a text, by its sql_mode and its version.
 struct Reading {
-  bool quoteBackslash = false;   // a backslash escapes inside '…' (not NO_BACKSLASH_ESCAPES)
-  bool doubleBackslash = false;  // and inside "…" (a literal, not ANSI_QUOTES' name)
+  bool quoteBackslash = false;                      // a backslash escapes inside '…' (not NO_BACKSLASH_ESCAPES)
+  bool doubleBackslash = false;                     // and inside "…" (a literal, not ANSI_QUOTES' name)
   const std::vector<VersionKind>* kinds = nullptr;  // the text's kinds of version comments
-  unsigned long runs = ~0ul;     // bit k: comments of kinds[k] run; the others are skipped
-  const std::vector<bool>* runList = nullptr;  // instead of `runs`, for any number of kinds
+  unsigned long runs = ~0ul;                        // bit k: comments of kinds[k] run; the others are skipped
+  const std::vector<bool>* runList = nullptr;       // instead of `runs`, for any number of kinds
 };
 
 class Scanner {
@@ -135,8 +135,10 @@ class Scanner {
     while (words.size() < count) {
       while (i_ < s_.size()) {
         if (s_[i_] == '{') afterBrace = true;
-        if (IsBlank(s_[i_]) || s_[i_] == '(' || s_[i_] == '{') ++i_;
-        else if (!SkipComment()) break;
+        if (IsBlank(s_[i_]) || s_[i_] == '(' || s_[i_] == '{')
+          ++i_;
+        else if (!SkipComment())
+          break;
       }
       std::string word;
       for (; i_ < s_.size() && IsIdentChar(s_[i_]) && static_cast<unsigned char>(s_[i_]) < 0x80; ++i_)
@@ -264,8 +266,10 @@ class Scanner {
         // A backslash at the very end escapes nothing.
         if (i_ < s_.size()) ++i_;
       } else if (c == close) {
-        if (i_ < s_.size() && s_[i_] == close) ++i_;
-        else return;
+        if (i_ < s_.size() && s_[i_] == close)
+          ++i_;
+        else
+          return;
       }
     }
   }
@@ -285,8 +289,9 @@ class Scanner {
     const char c = s_[i_];
     const bool wordBefore = i_ > 0 && IsIdentChar(s_[i_ - 1]);
     if (c == '\'') {
-      const bool escapes = r_.quoteBackslash || (x_.escapeStrings && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
-                                          !(i_ > 1 && IsIdentChar(s_[i_ - 2])));
+      const bool escapes =
+          r_.quoteBackslash || (x_.escapeStrings && i_ > 0 && (s_[i_ - 1] == 'E' || s_[i_ - 1] == 'e') &&
+                                !(i_ > 1 && IsIdentChar(s_[i_ - 2])));
       SkipQuoted('\'', escapes);
     } else if (c == '"') {
       SkipQuoted(c, r_.doubleBackslash);

@@ -5,8 +5,8 @@
 // save leaves any old file whole and no half file. A held result is saved by ExportResult.
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -21,7 +21,8 @@ RunRequest ListRequest(const QPRec& query, const ParamType& type) {
 
 bool ListUses(const ParamType& type, std::string_view name) {
   if (type.kind != ParamKind::Query) return false;
-  const std::string placeholder = std::string(tags::kOpenBracket) + std::string(name) + std::string(tags::kCloseBracket);
+  const std::string placeholder =
+      std::string(tags::kOpenBracket) + std::string(name) + std::string(tags::kCloseBracket);
   return SjisFind(type.sql, placeholder) != std::string::npos;
 }
 

@@ -5,11 +5,11 @@
 
 #include "base/codepage.h"
 #include "query/run_errors.h"
-#include "workspace/run_checks.h"
 #include "report/run_waiter.h"
 #include "workspace/compose.h"
 #include "workspace/pane_text.h"
 #include "workspace/param_type.h"
+#include "workspace/run_checks.h"
 
 namespace vintrel {
 namespace {

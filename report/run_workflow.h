@@ -2,9 +2,9 @@
 #pragma once
 // Running a catalogue query, the same way for the window and for programs without one: the
 // SQL text as the query text pane holds it, the checks in the run command's order (blank text,
-// forbidden word, blank parameters as a question, values that do not fit their types), the texts turned from CP932 into UTF-8, and
-// the run on the read-only connection with its time-outs, cancellable, reporting the records
-// fetched so far while it goes on.
+// forbidden word, blank parameters as a question, values that do not fit their types), the texts turned from CP932 into
+// UTF-8, and the run on the read-only connection with its time-outs, cancellable, reporting the records fetched so far
+// while it goes on.
 #include <atomic>
 #include <chrono>
 #include <cstddef>

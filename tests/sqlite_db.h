@@ -23,9 +23,12 @@ inline void MakeSqliteDb(const std::filesystem::path& path, const std::string& s
 }
 
 // The connection string of a SQLite file.
-inline std::string SqliteConnect(const std::filesystem::path& path) { return "Provider=SQLite;Data Source=" + path.string(); }
+inline std::string SqliteConnect(const std::filesystem::path& path) {
+  return "Provider=SQLite;Data Source=" + path.string();
+}
 
 // A statement that runs until it is stopped.
-inline constexpr const char* kEndless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) FROM c";
+inline constexpr const char* kEndless =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) FROM c";
 
 }  // namespace vintrel::test

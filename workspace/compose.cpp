@@ -10,7 +10,8 @@ namespace {
 // The size of `text` after replacing every occurrence of `from` by `to`.
 std::size_t SizeAfterReplacing(std::string_view text, std::string_view from, std::string_view to) {
   std::size_t count = 0;
-  for (std::size_t pos = SjisFind(text, from); pos != std::string_view::npos; pos = SjisFind(text, from, pos + from.size()))
+  for (std::size_t pos = SjisFind(text, from); pos != std::string_view::npos;
+       pos = SjisFind(text, from, pos + from.size()))
     ++count;
   return text.size() - count * from.size() + count * to.size();
 }

@@ -83,7 +83,8 @@ std::string Mask(std::string_view text, int depth) {
     // The value may itself be a connection string (Extended Properties, for one).
     const std::string inner = MaskNested(item.value, depth);
     if (inner != item.value)
-      replace(item.writtenBegin, item.writtenEnd, item.open ? QuoteConnectionValue(inner, item.open, item.closed, ConnectionTextCoding::Cp932) : inner);
+      replace(item.writtenBegin, item.writtenEnd,
+              item.open ? QuoteConnectionValue(inner, item.open, item.closed, ConnectionTextCoding::Cp932) : inner);
     if (item.closed && item.end > item.writtenEnd) {
       // What follows the closing quote is read like a string of its own. Judged by the extents,
       // not the fault, which names only the first one: "={a} Password=x" has no name as well.

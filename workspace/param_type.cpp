@@ -201,8 +201,7 @@ std::vector<std::string> SplitChoices(std::string_view cp932) {
 TypeLine ParseTypeLine(std::string_view value) {
   TypeLine line;
   const std::size_t close = SjisFind(value, tags::kCloseBracket);
-  if (!StartsWith(value, tags::kOpenBracket) || close == std::string_view::npos ||
-      close == tags::kOpenBracket.size()) {
+  if (!StartsWith(value, tags::kOpenBracket) || close == std::string_view::npos || close == tags::kOpenBracket.size()) {
     line.problem = TypeLineProblem::NoName;
     return line;
   }
@@ -235,8 +234,8 @@ std::vector<ParamType> ParamTypes(const QPRec& query) {
   for (const std::string& value : query.TypeLines) {
     TypeLine line = ParseTypeLine(value);
     if (line.problem != TypeLineProblem::None) continue;
-    const auto first = std::find_if(query.Params.begin(), query.Params.end(),
-                                    [&](const QPParam& p) { return p.Name == line.name; });
+    const auto first =
+        std::find_if(query.Params.begin(), query.Params.end(), [&](const QPParam& p) { return p.Name == line.name; });
     if (first == query.Params.end()) continue;
     const auto at = static_cast<std::size_t>(first - query.Params.begin());
     if (typed[at]) continue;
@@ -281,9 +280,12 @@ std::string FormatDate(const CalendarDate& date, std::string_view format) {
     out += digits;
   };
   for (const FormatPart& part : SplitFormat(FormatUtf8(format))) {
-    if (part.field == 0) out += part.literal;
-    else if (part.field == 'y') padded(date.year, 4);
-    else padded(part.field == 'M' ? date.month : date.day, part.width);
+    if (part.field == 0)
+      out += part.literal;
+    else if (part.field == 'y')
+      padded(date.year, 4);
+    else
+      padded(part.field == 'M' ? date.month : date.day, part.width);
   }
   return Utf8ToCp932(out).value_or(std::string());
 }
@@ -333,8 +335,10 @@ bool IsNumberPrefix(std::string_view text) {
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
   bool point = false;
   for (char c : text) {
-    if (c == '.' && !point) point = true;
-    else if (!IsDigit(c)) return false;
+    if (c == '.' && !point)
+      point = true;
+    else if (!IsDigit(c))
+      return false;
   }
   return true;
 }

@@ -58,7 +58,8 @@ Status MsdasqlAttributes(const ConnectionString& cs, OdbcTarget& target, Attribu
     }
     ConnectionString inner;
     if (Status s = ConnectionString::Parse(a.value, inner); !s)
-      return Status::Fail(StatusKind::BadConnectionString, "Extended Properties の書式が正しくありません（" + s.message() + "）。");
+      return Status::Fail(StatusKind::BadConnectionString,
+                          "Extended Properties の書式が正しくありません（" + s.message() + "）。");
     given.insert(given.end(), inner.attributes().begin(), inner.attributes().end());
   }
   const bool hasDriver = Last(given, "Driver") != nullptr;
@@ -81,16 +82,21 @@ Status MsdasqlAttributes(const ConnectionString& cs, OdbcTarget& target, Attribu
   }
   // The driver manager loads the driver of the first DSN or Driver and passes the string on,
   // while the checks here look at the driver they name: there must be just one.
-  const auto named = std::count_if(list.begin(), list.end(), [](const ConnectionAttribute& a) { return Is(a, {"DSN", "Driver"}); });
+  const auto named = std::count_if(list.begin(), list.end(), [](const ConnectionAttribute& a) {
+    return Is(a, {"DSN", "Driver"});
+  });
   if (named > 1)
-    return Status::Fail(StatusKind::BadConnectionString,
-                        "ODBC の接続文字列には DSN=（または Data Source=）か Driver= のどちらか一つだけを書いてください。");
+    return Status::Fail(
+        StatusKind::BadConnectionString,
+        "ODBC の接続文字列には DSN=（または Data Source=）か Driver= のどちらか一つだけを書いてください。");
   const std::string* driver = Last(list, "Driver");
   const std::string* dsn = Last(list, "DSN");
   if (!driver && !dsn && !Last(list, "FILEDSN"))
-    return Status::Fail(StatusKind::BadConnectionString, "ODBC の接続文字列には DSN=（または Data Source=）か Driver= が必要です。");
+    return Status::Fail(StatusKind::BadConnectionString,
+                        "ODBC の接続文字列には DSN=（または Data Source=）か Driver= が必要です。");
   if (driver && driver->find('/') == std::string::npos && !IsInstalledOdbcDriver(*driver))
-    if (const OdbcDriverProfile* known = FindWindowsDriver(*driver)) return StandIn(*known, std::string(*driver), target, list);
+    if (const OdbcDriverProfile* known = FindWindowsDriver(*driver))
+      return StandIn(*known, std::string(*driver), target, list);
   const std::string driverNamed = driver ? *driver : DsnValue(list, "Driver");
   if (Status s = CheckDriverNamed(driverNamed, driver || !dsn ? std::string() : "DSN " + *dsn + " の "); !s) return s;
   target.profile = &ProfileOfDriver(driverNamed);
@@ -105,21 +111,21 @@ Status SqlServerAttributes(const AttributeList& attributes, OdbcTarget& target, 
   for (const std::string& name : InstalledOdbcDrivers()) {
     const OdbcDriverProfile& profile = ProfileOfDriver(name);
     if (profile.sqlServerRank == 0) continue;
-    if (!chosen || profile.sqlServerRank > chosen->sqlServerRank ||
-        (&profile == chosen && name > driver)) {
+    if (!chosen || profile.sqlServerRank > chosen->sqlServerRank || (&profile == chosen && name > driver)) {
       chosen = &profile;
       driver = name;
     }
   }
   if (!chosen)
-    return Status::Fail("SQL Server の ODBC ドライバ（ODBC Driver for SQL Server または FreeTDS）がインストールされていません。");
+    return Status::Fail(
+        "SQL Server の ODBC ドライバ（ODBC Driver for SQL Server または FreeTDS）がインストールされていません。");
   target.profile = chosen;
   list.push_back({"Driver", driver});
   std::string server;
   for (const ConnectionAttribute& a : attributes) {
-    if (Is(a, {"Provider", "Driver", "Persist Security Info", "Auto Translate", "Packet Size", "Use Procedure for Prepare",
-               "Tag with column collation when possible", "DataTypeCompatibility", "Mode", "Prompt",
-               "OLE DB Services", "Locale Identifier", "General Timeout"})) {
+    if (Is(a, {"Provider", "Driver", "Persist Security Info", "Auto Translate", "Packet Size",
+               "Use Procedure for Prepare", "Tag with column collation when possible", "DataTypeCompatibility", "Mode",
+               "Prompt", "OLE DB Services", "Locale Identifier", "General Timeout"})) {
       continue;
     } else if (Is(a, {"Data Source", "Server", "Address", "Addr", "Network Address"})) {
       server = a.value;

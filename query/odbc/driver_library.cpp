@@ -104,9 +104,9 @@ std::vector<std::string> InstalledDriversOf(const OdbcDriverProfile& profile) {
   for (const std::string& name : InstalledOdbcDrivers()) {
     const std::string library = DriverLibrary(name);
     if (&ProfileOfLibrary(library) != &profile) continue;
-    const bool preferred = !profile.preferredLibrary.empty() &&
-                           Lowered(std::filesystem::path(library).filename().string()).find(profile.preferredLibrary) !=
-                               std::string::npos;
+    const bool preferred =
+        !profile.preferredLibrary.empty() &&
+        Lowered(std::filesystem::path(library).filename().string()).find(profile.preferredLibrary) != std::string::npos;
     found.insert(preferred ? found.begin() + static_cast<std::ptrdiff_t>(preferredCount++) : found.end(), name);
   }
   return found;

@@ -12,10 +12,25 @@ namespace {
 // AttachDbFilename (attaches a database file on the server), and the login and query time-outs,
 // which Vintrel sets.
 const std::vector<AllowedOption> kOptions = {
-    {"Server", ""},   {"Servername", ""}, {"Address", ""},    {"Port", ""},          {"Database", ""},
-    {"UID", ""},      {"PWD", ""},        {"TDS_Version", ""}, {"Language", ""},     {"APP", ""},
-    {"WSID", ""},     {"ClientCharset", ""}, {"Encryption", ""}, {"UseNTLMv2", ""},  {"REALM", ""},
-    {"ServerSPN", ""}, {"Trusted_Connection", ""}, {"MARS_Connection", ""}, {"ApplicationIntent", ""},
+    {"Server", ""},
+    {"Servername", ""},
+    {"Address", ""},
+    {"Port", ""},
+    {"Database", ""},
+    {"UID", ""},
+    {"PWD", ""},
+    {"TDS_Version", ""},
+    {"Language", ""},
+    {"APP", ""},
+    {"WSID", ""},
+    {"ClientCharset", ""},
+    {"Encryption", ""},
+    {"UseNTLMv2", ""},
+    {"REALM", ""},
+    {"ServerSPN", ""},
+    {"Trusted_Connection", ""},
+    {"MARS_Connection", ""},
+    {"ApplicationIntent", ""},
 };
 
 Status Build(OdbcTarget&, AttributeList& list, int) {

@@ -17,14 +17,37 @@ namespace {
 // may hold more), AUTO_RECONNECT (a new session would not be read-only), PLUGIN_DIR (loads
 // code), TRACE, SAVEFILE, CHARSET and NOLOCALINFILE (set here).
 const std::vector<AllowedOption> kOptions = {
-    {"SERVER", "SERVERNAME"}, {"PORT", ""},          {"DATABASE", "DB"},       {"UID", "USER"},
-    {"PWD", "PASSWORD"},      {"SOCKET", ""},        {"TCPIP", ""},            {"CONN_TIMEOUT", ""},
-    {"READ_TIMEOUT", ""},     {"WRITE_TIMEOUT", ""}, {"SSLKEY", ""},           {"SSLCERT", ""},
-    {"SSLCA", ""},            {"SSLCAPATH", ""},     {"SSLCIPHER", ""},        {"SSLVERIFY", ""},
-    {"SSLCRL", ""},           {"SSLCRLPATH", ""},    {"TLSPEERFP", "SSLFP"},   {"TLSPEERFPLIST", "SSLFPLIST"},
-    {"TLSVERSION", ""},       {"FORCETLS", ""},      {"SERVERKEY", ""},        {"TLSKEYPWD", ""},
-    {"FORWARDONLY", ""},      {"NO_PROMPT", ""},     {"NOBIGINT", ""},         {"STREAMRS", "NO_CACHE"},
-    {"TRUNCDT", ""},          {"NULLISCURRENT", ""}, {"SCHEMANOERROR", ""},
+    {"SERVER", "SERVERNAME"},
+    {"PORT", ""},
+    {"DATABASE", "DB"},
+    {"UID", "USER"},
+    {"PWD", "PASSWORD"},
+    {"SOCKET", ""},
+    {"TCPIP", ""},
+    {"CONN_TIMEOUT", ""},
+    {"READ_TIMEOUT", ""},
+    {"WRITE_TIMEOUT", ""},
+    {"SSLKEY", ""},
+    {"SSLCERT", ""},
+    {"SSLCA", ""},
+    {"SSLCAPATH", ""},
+    {"SSLCIPHER", ""},
+    {"SSLVERIFY", ""},
+    {"SSLCRL", ""},
+    {"SSLCRLPATH", ""},
+    {"TLSPEERFP", "SSLFP"},
+    {"TLSPEERFPLIST", "SSLFPLIST"},
+    {"TLSVERSION", ""},
+    {"FORCETLS", ""},
+    {"SERVERKEY", ""},
+    {"TLSKEYPWD", ""},
+    {"FORWARDONLY", ""},
+    {"NO_PROMPT", ""},
+    {"NOBIGINT", ""},
+    {"STREAMRS", "NO_CACHE"},
+    {"TRUNCDT", ""},
+    {"NULLISCURRENT", ""},
+    {"SCHEMANOERROR", ""},
 };
 
 // The bits of the driver's OPTIONS that are passed on: those that only change how results,
@@ -53,11 +76,13 @@ Status Build(OdbcTarget&, AttributeList& list, int connectSeconds) {
   };
   AttributeList made = {{"Driver", option("Driver", "")}};
   for (const AllowedOption& o : kOptions)
-    if (std::string value = option(o.name, o.alias); !value.empty()) made.push_back({std::string(o.name), std::move(value)});
+    if (std::string value = option(o.name, o.alias); !value.empty())
+      made.push_back({std::string(o.name), std::move(value)});
   // The driver ignores the login time-out it is given and keeps its own CONN_TIMEOUT, which may
   // shorten the connection time-out but not lengthen it.
   if (connectSeconds > 0) {
-    const auto given = std::find_if(made.begin(), made.end(), [](const ConnectionAttribute& a) { return a.name == "CONN_TIMEOUT"; });
+    const auto given =
+        std::find_if(made.begin(), made.end(), [](const ConnectionAttribute& a) { return a.name == "CONN_TIMEOUT"; });
     const std::optional<int> seconds = given != made.end() ? WholeNumber(given->value) : std::nullopt;
     // 0 waits without end.
     if (!seconds || *seconds == 0 || *seconds >= connectSeconds) {

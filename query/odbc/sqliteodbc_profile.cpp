@@ -15,8 +15,8 @@ namespace {
 // for. Left out: LoadExt (loads code), JournalMode and SyncPragma (run a PRAGMA built from the
 // value), NoTXN (pretends transactions), TraceFile (writes a file), and the driver's own
 // Database and NoCreat, which Vintrel sets.
-const std::vector<AllowedOption> kOptions = {{"Timeout", ""}, {"StepAPI", ""}, {"ShortNames", ""}, {"LongNames", ""},
-                                             {"NoWCHAR", ""}, {"OEMCP", ""},   {"BigInt", ""},     {"JDConv", ""},
+const std::vector<AllowedOption> kOptions = {{"Timeout", ""},   {"StepAPI", ""}, {"ShortNames", ""}, {"LongNames", ""},
+                                             {"NoWCHAR", ""},   {"OEMCP", ""},   {"BigInt", ""},     {"JDConv", ""},
                                              {"FKSupport", ""}, {"PWD", ""}};
 
 // The driver reads the first Database= it finds and knows nothing of {…}: it gets a string made
@@ -29,7 +29,8 @@ Status Build(OdbcTarget& target, AttributeList& list, int waitSeconds) {
     return given ? *given : DsnValue(list, name);
   };
   const std::string database = option("Database");
-  if (database.empty()) return Status::Fail("SQLite の ODBC 接続にデータベースファイル（Database=）の指定がありません。");
+  if (database.empty())
+    return Status::Fail("SQLite の ODBC 接続にデータベースファイル（Database=）の指定がありません。");
   if (Status s = CheckSqliteDatabaseFile(SqliteUriFile(database), database); !s) return s;
   target.sqliteUri = SqliteReadOnlyUri(database);
   AttributeList made = {{"Driver", option("Driver")}, {"Database", target.sqliteUri}, {"NoCreat", "1"}};

@@ -24,7 +24,8 @@ TEST_F(AddedFormatTest, ItsItemSavesThroughItsOwnDialog) {
   const std::filesystem::path db = dir_ / "data.db";
   test::MakeSqliteDb(db, "CREATE TABLE t(ID INTEGER, 名前 TEXT); INSERT INTO t VALUES (1, '山田'), (2, NULL);");
   QPCatalogue catalogue;
-  catalogue.AddQuery(test::Sj("試験"), test::MakeQuery("一覧", {}, "SELECT * FROM t ORDER BY ID", test::SqliteConnect(db).c_str()));
+  catalogue.AddQuery(test::Sj("試験"),
+                     test::MakeQuery("一覧", {}, "SELECT * FROM t ORDER BY ID", test::SqliteConnect(db).c_str()));
   WriteCatalogue(catalogue);
   const std::unique_ptr<TMainForm> form = Open();
 
@@ -33,7 +34,8 @@ TEST_F(AddedFormatTest, ItsItemSavesThroughItsOwnDialog) {
   for (QAction* item : form->FileOpen->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
   EXPECT_EQ(items, (QStringList{QStringLiteral("CSV形式で保存(&S)"), QStringLiteral("Excel形式で保存(&E)"),
                                 QStringLiteral("Excel(xlsx)形式で保存(&X)"), QStringLiteral("CSV(UTF-8)形式で保存(&U)"),
-                                QStringLiteral("TSV形式で保存(&T)"), QStringLiteral("-"), QStringLiteral("保存せずに閉じる(&Q)")}));
+                                QStringLiteral("TSV形式で保存(&T)"), QStringLiteral("-"),
+                                QStringLiteral("保存せずに閉じる(&Q)")}));
   QAction* added = form->ExportItem(test::kTabSeparated);
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->objectName(), QStringLiteral("Tsv"));

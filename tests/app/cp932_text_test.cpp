@@ -11,7 +11,10 @@ namespace {
 using test::Sj;
 
 // 0x85 0x40 and 0xA0 are not CP932 text; a lead byte at the end has no trail byte.
-const std::string kUndecodable = "A\x85\x40" "B\xA0" "C\x81";
+const std::string kUndecodable =
+    "A\x85\x40"
+    "B\xA0"
+    "C\x81";
 
 TEST(Cp932Text, EditableShowsWhatTheGridShowsAndMapsEveryCharacter) {
   for (const std::string& bytes : {std::string(), Sj("日本語abc"), kUndecodable, Sj("ｶﾅ全角")}) {
@@ -35,9 +38,14 @@ TEST(Cp932Text, EditsKeepTheBytesOfUntouchedCharacters) {
       {"abc", QString(), ""},
       {Sj("値"), QStringLiteral("新しい値"), Sj("新しい値")},
       // The undecodable bytes stay as they were around an edit...
-      {kUndecodable, QStringLiteral("A\uFFFD@B!\uFFFDC\uFFFD"), "A\x85\x40" "B!\xA0" "C\x81"},
+      {kUndecodable, QStringLiteral("A\uFFFD@B!\uFFFDC\uFFFD"),
+       "A\x85\x40"
+       "B!\xA0"
+       "C\x81"},
       // ...and deleting one shown U+FFFD removes exactly its byte.
-      {kUndecodable, QStringLiteral("A\uFFFD@BC\uFFFD"), "A\x85\x40" "BC\x81"},
+      {kUndecodable, QStringLiteral("A\uFFFD@BC\uFFFD"),
+       "A\x85\x40"
+       "BC\x81"},
       // A character with a CP932 counterpart is stored as Windows stores it.
       {"", QStringLiteral("\u301C"), "\x81\x60"},
   };
@@ -51,7 +59,8 @@ TEST(Cp932Text, EditsKeepTheBytesOfUntouchedCharacters) {
 
 TEST(Cp932Text, FollowingEditsStayAlignedWithTheEditorText) {
   // The editor keeps showing U+301C although the cell will show U+FF5E for the same bytes.
-  std::optional<EditableText> text = ApplyEdit(MakeEditable(kUndecodable), QStringLiteral("\u301C") + ShowCp932(kUndecodable));
+  std::optional<EditableText> text =
+      ApplyEdit(MakeEditable(kUndecodable), QStringLiteral("\u301C") + ShowCp932(kUndecodable));
   ASSERT_TRUE(text);
   text = ApplyEdit(*text, text->shown + QStringLiteral("Z"));
   ASSERT_TRUE(text);
@@ -63,8 +72,9 @@ TEST(Cp932Text, FollowingEditsStayAlignedWithTheEditorText) {
 
 TEST(Cp932Text, RefusesWhatTheCatalogueCannotHold) {
   const EditableText text = MakeEditable(Sj("値"));
-  for (const QString& added : {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("a\nb"), QString(QChar(0x1A)),
-                               QStringLiteral("é"), QStringLiteral("\uFFFD"), QStringLiteral("😀"), QStringLiteral("ok é")}) {
+  for (const QString& added :
+       {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("a\nb"), QString(QChar(0x1A)), QStringLiteral("é"),
+        QStringLiteral("\uFFFD"), QStringLiteral("😀"), QStringLiteral("ok é")}) {
     EXPECT_FALSE(ApplyEdit(text, text.shown + added)) << added.toStdString();
     EXPECT_FALSE(ApplyEdit(text, added + text.shown)) << added.toStdString();
   }

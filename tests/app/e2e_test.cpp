@@ -40,10 +40,10 @@ using namespace std::chrono_literals;
 std::string Block(const std::string& update1) {
   const std::string eol = "\r\n";
   return "[mainbegin]" + std::string(121, '=') + eol + "[connect]Provider=SQLite;Data Source=sample.db" + eol +
-         "[category]" + Sj("社員") + eol + "[title]" + Sj("部署別社員一覧") + eol + "[use]" + Sj("部署を指定します。") + eol +
-         "[parameter]" + Sj("【部署コード】10=営業部") + "[initial value]10[update value]" + update1 + eol +
-         "[parameter]" + Sj("【名前】部分一致") + "[initial value][update value]" + Sj("山田") + eol +
-         "[querybegin]" + Sj("--▼クエリー本文ここから--") + eol + "SELECT * FROM employees" + eol +
+         "[category]" + Sj("社員") + eol + "[title]" + Sj("部署別社員一覧") + eol + "[use]" + Sj("部署を指定します。") +
+         eol + "[parameter]" + Sj("【部署コード】10=営業部") + "[initial value]10[update value]" + update1 + eol +
+         "[parameter]" + Sj("【名前】部分一致") + "[initial value][update value]" + Sj("山田") + eol + "[querybegin]" +
+         Sj("--▼クエリー本文ここから--") + eol + "SELECT * FROM employees" + eol +
          Sj("WHERE dept_code = 【部署コード】 AND name LIKE '%【名前】%'") + eol + "[queryend]" +
          Sj("--▲クエリー本文ここまで--") + eol + "[mainend]" + std::string(123, '=') + eol + eol;
 }
@@ -153,9 +153,10 @@ void MakeSampleDb(const std::filesystem::path& folder) {
 
 // What the CSV export writes for Block's query: the columns up to 備考.
 std::string ExpectedCsv() {
-  return Sj("\"id\",\"dept_code\",\"name\",\"備考\"\r\n"
-            "\"1\",\"10\",\"山田太郎\",\"営業 \"\"一課\"\"\"\r\n"
-            "\"2\",\"10\",\"山田花子\",\"\"\r\n");
+  return Sj(
+      "\"id\",\"dept_code\",\"name\",\"備考\"\r\n"
+      "\"1\",\"10\",\"山田太郎\",\"営業 \"\"一課\"\"\"\r\n"
+      "\"2\",\"10\",\"山田花子\",\"\"\r\n");
 }
 
 // The first window of `name` (a pattern) on `display` once it shows, given the keyboard.
@@ -179,7 +180,8 @@ std::string OtherWindow(const std::string& display, const std::string& known, bo
   for (int i = 0; i < 200; ++i) {
     const std::string all = Xdotool(display, "search --onlyvisible --name '.'", false);
     std::string other;
-    for (std::size_t start = 0, end; other.empty() && (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+    for (std::size_t start = 0, end; other.empty() && (end = all.find('\n', start)) != std::string::npos;
+         start = end + 1)
       if (all.substr(start, end - start) != known) other = all.substr(start, end - start);
     if (other.empty() != present) return other;
     std::this_thread::sleep_for(50ms);
@@ -343,8 +345,8 @@ TEST(WindowEndToEnd, YesOpensTheSavedFileWithTheDesktopsProgramForItsType) {
   std::filesystem::create_directory_symlink("/usr/share/mime", desktop / "system" / "mime");
   const auto received = desktop / "received";
   const auto script = desktop / "record";
-  WriteAll(script, "#!/bin/sh\nprintf '%s' \"$1\" > " + received.string() + ".tmp && mv " + received.string() + ".tmp " +
-                       received.string() + "\n");
+  WriteAll(script, "#!/bin/sh\nprintf '%s' \"$1\" > " + received.string() + ".tmp && mv " + received.string() +
+                       ".tmp " + received.string() + "\n");
   ASSERT_EQ(chmod(script.c_str(), 0755), 0);
   WriteAll(desktop / "data" / "applications" / "vintrel-recorder.desktop",
            "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.string() + " %f\n");
@@ -536,7 +538,8 @@ std::string PlainBlock(const std::string& title, const std::string& sql) {
 // The first field of each record of a CSV file the program wrote (after the names).
 std::vector<std::string> CsvIds(const std::string& csv) {
   std::vector<std::string> ids;
-  for (std::size_t at = csv.find("\r\n"); at != std::string::npos && at + 2 < csv.size(); at = csv.find("\r\n", at + 2)) {
+  for (std::size_t at = csv.find("\r\n"); at != std::string::npos && at + 2 < csv.size();
+       at = csv.find("\r\n", at + 2)) {
     const std::size_t end = csv.find('"', at + 3);
     ids.push_back(csv.substr(at + 3, end - at - 3));
   }
@@ -545,7 +548,8 @@ std::vector<std::string> CsvIds(const std::string& csv) {
 
 // The ids of `db`'s staff in the database's order for `orderBy`, ties by id.
 std::vector<std::string> DatabaseIds(const std::filesystem::path& db, const std::string& orderBy) {
-  const std::string out = OnDisplay("", "sqlite3 '" + db.string() + "' 'SELECT id FROM staff ORDER BY " + orderBy + ", id'");
+  const std::string out =
+      OnDisplay("", "sqlite3 '" + db.string() + "' 'SELECT id FROM staff ORDER BY " + orderBy + ", id'");
   std::vector<std::string> ids;
   for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
     ids.push_back(out.substr(start, end - start));
@@ -600,7 +604,8 @@ TEST(WindowEndToEnd, TheGridCopiesSortsAndFiltersAndSavesWhatItShows) {
   Xdotool(display, "key shift+Tab");
   Xdotool(display, "key ctrl+a ctrl+c");
   std::this_thread::sleep_for(200ms);
-  const std::string records = Sj("") + "1\t山田太郎\t300000.5\t2020-04-01\t0\r\n2\t佐藤花子\t\t2021-04-01\t0\r\n"
+  const std::string records = Sj("") +
+                              "1\t山田太郎\t300000.5\t2020-04-01\t0\r\n2\t佐藤花子\t\t2021-04-01\t0\r\n"
                               "3\t鈴木\t-20\t\t0\r\n4\t田中\t300000.5\t2019-10-01\t0\r\n"
                               "5\t高橋\t1200\t2021-01-15\t0\r\n6\t\"Tab\tQuote\"\"\"\t5\t2018-01-01\t0\r\n";
   EXPECT_EQ(OnDisplay(display, "timeout 5 xclip -o -selection clipboard"), records);
@@ -637,9 +642,11 @@ TEST(WindowEndToEnd, TheGridCopiesSortsAndFiltersAndSavesWhatItShows) {
   std::string proposed;
   SaveAs(display, window, "x", "^表示中の 6 件を保存$", (dir / "stale.xlsx").string(), &proposed);
   EXPECT_EQ(proposed.rfind("全社員一覧", 0), 0u) << proposed;
-  EXPECT_EQ(OnDisplay("", "/usr/bin/python3 -c \"import openpyxl, sys; print(openpyxl.load_workbook(sys.argv[1]).sheetnames)\" '" +
-                              (dir / "stale.xlsx").string() + "'"),
-            "['全社員一覧']\n");
+  EXPECT_EQ(
+      OnDisplay(
+          "", "/usr/bin/python3 -c \"import openpyxl, sys; print(openpyxl.load_workbook(sys.argv[1]).sheetnames)\" '" +
+                  (dir / "stale.xlsx").string() + "'"),
+      "['全社員一覧']\n");
   Xdotool(display, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
 }
@@ -657,10 +664,10 @@ std::string TypedBlock(const std::string& date, const std::string& number, const
          "[category]" + Sj("型") + eol + "[title]" + Sj("型つき") + eol + "[use]" + eol + "[parameter]" +
          Sj("【日】[initial value]2024/01/01[update value]") + date + eol + "[parameter]" +
          Sj("【数】[initial value]1[update value]") + Sj(number) + eol + "[parameter]" +
-         Sj("【区分】[initial value]A[update value]") + choice + eol + "[paramtype]" + Sj("【日】date:yyyy/MM/dd") + eol +
-         "[paramtype]" + Sj("【数】number") + eol + "[paramtype]" + Sj("【区分】list:A|B|C") + eol + "[querybegin]" +
-         Sj("--▼クエリー本文ここから--") + eol + Sj("SELECT '【日】', 【数】, '【区分】'") + eol + "[queryend]" +
-         Sj("--▲クエリー本文ここまで--") + eol + "[mainend]" + std::string(123, '=') + eol + eol;
+         Sj("【区分】[initial value]A[update value]") + choice + eol + "[paramtype]" + Sj("【日】date:yyyy/MM/dd") +
+         eol + "[paramtype]" + Sj("【数】number") + eol + "[paramtype]" + Sj("【区分】list:A|B|C") + eol +
+         "[querybegin]" + Sj("--▼クエリー本文ここから--") + eol + Sj("SELECT '【日】', 【数】, '【区分】'") + eol +
+         "[queryend]" + Sj("--▲クエリー本文ここまで--") + eol + "[mainend]" + std::string(123, '=') + eol + eol;
 }
 
 // From the keyboard alone: a date that does not exist refuses the run with its message; a
@@ -711,8 +718,9 @@ TEST(WindowEndToEnd, ADatabaseListFilledWhileItsDropDownIsOpen) {
   const char* display = std::getenv("VINTREL_TEST_DISPLAY");
   REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
   TempDir dir;
-  test::MakeSqliteDb(dir / "list.db", "CREATE TABLE sections(code TEXT, name TEXT);"
-                                      "INSERT INTO sections VALUES ('10', '営業'), ('20', '開発'), ('30', '総務');");
+  test::MakeSqliteDb(dir / "list.db",
+                     "CREATE TABLE sections(code TEXT, name TEXT);"
+                     "INSERT INTO sections VALUES ('10', '営業'), ('20', '開発'), ('30', '総務');");
   std::vector<std::string> connects = {"Provider=SQLite;Data Source=list.db"};
   if (test::PgServer server; test::FindPgServer(server)) {
     ASSERT_EQ(test::MakePgDatabase(server, "vintrel_e2e_list",

@@ -20,8 +20,8 @@
 #include "app/result_grid.h"
 #include "app/run_dialog.h"
 #include "export/excel_export.h"
-#include "opener/file_opener.h"
 #include "export/export_format.h"
+#include "opener/file_opener.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
 #include "tests/sqlite_db.h"
@@ -88,20 +88,28 @@ class ExportTest : public test::FormTest {
     const std::string connect = test::SqliteConnect(db_);
     QPCatalogue catalogue;
     catalogue.AddQuery(Sj("試験"), MakeQuery("一覧", {}, "SELECT * FROM t ORDER BY ID", connect.c_str()));
-    catalogue.AddQuery(Sj("試験"), MakeQuery("大量", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                                                         "WHERE x < 65533) SELECT x FROM c", connect.c_str()));
-    catalogue.AddQuery(Sj("試験"), MakeQuery("一件少なく", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                                         "FROM c WHERE x < 65532) SELECT x FROM c", connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("大量", {},
+                                             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                             "WHERE x < 65533) SELECT x FROM c",
+                                             connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("一件少なく", {},
+                                             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                             "FROM c WHERE x < 65532) SELECT x FROM c",
+                                             connect.c_str()));
     std::string wide = "SELECT 0";
     for (int i = 1; i <= 256; ++i) wide += ", " + std::to_string(i);
     catalogue.AddQuery(Sj("試験"), MakeQuery("列多数", {}, wide.c_str(), connect.c_str()));
     catalogue.AddQuery(Sj("試験"), MakeQuery("失敗", {}, "SELECT * FROM nowhere", connect.c_str()));
     catalogue.AddQuery(Sj("試験"), MakeQuery("型[月別]", {}, "SELECT * FROM k", connect.c_str()));
-    catalogue.AddQuery(Sj("試験"), MakeQuery("xlsx超過", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                                             "FROM c WHERE x < 1048576) SELECT x FROM c", connect.c_str()));
-    catalogue.AddQuery(Sj("試験"), MakeQuery("百万", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                                                         "WHERE x < 1000000) SELECT x, printf('%060d', x) AS name, x * 0.5 AS f "
-                                                         "FROM c", connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("xlsx超過", {},
+                                             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                             "FROM c WHERE x < 1048576) SELECT x FROM c",
+                                             connect.c_str()));
+    catalogue.AddQuery(Sj("試験"), MakeQuery("百万", {},
+                                             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                             "WHERE x < 1000000) SELECT x, printf('%060d', x) AS name, x * 0.5 AS f "
+                                             "FROM c",
+                                             connect.c_str()));
     WriteCatalogue(catalogue);
     form_ = Open();
     form_->SetFileOpener(std::make_unique<FakeOpener>(opener_));
@@ -124,9 +132,14 @@ class ExportTest : public test::FormTest {
       ASSERT_NE(files, nullptr);
       auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(edit, nullptr);
-      SeenDialog s{files->objectName(), files->nameFilters().join(';'), files->defaultSuffix(),
-                   files->directory().absolutePath(), edit->text(), files->windowTitle(),
-                   !files->testOption(QFileDialog::DontConfirmOverwrite), !files->testOption(QFileDialog::DontUseNativeDialog),
+      SeenDialog s{files->objectName(),
+                   files->nameFilters().join(';'),
+                   files->defaultSuffix(),
+                   files->directory().absolutePath(),
+                   edit->text(),
+                   files->windowTitle(),
+                   !files->testOption(QFileDialog::DontConfirmOverwrite),
+                   !files->testOption(QFileDialog::DontUseNativeDialog),
                    {}};
       auto* model = files->findChild<QFileSystemModel*>();
       if (listFiles_ && model) {
@@ -177,7 +190,8 @@ TEST_F(ExportTest, CsvHoldsTheColumnsUpToRemarksQuotedInShiftJisAndAsksToOpenIt)
   // The two characters CP932 lacks are told of before the question.
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].title, QStringLiteral("警告"));
-  EXPECT_EQ(boxes[0].text, QStringLiteral("Shift-JISで表せない文字が 2 文字あったため、「?」に置き換えて保存しました。"));
+  EXPECT_EQ(boxes[0].text,
+            QStringLiteral("Shift-JISで表せない文字が 2 文字あったため、「?」に置き換えて保存しました。"));
   EXPECT_EQ(boxes[1].title, QStringLiteral("確認"));
   EXPECT_EQ(boxes[1].text, kQuestion);
   EXPECT_EQ(boxes[1].buttons, (QStringList{kYes, kNo}));
@@ -281,7 +295,9 @@ TEST_F(ExportTest, TheWorkbookHoldsTypedCellsAndTheBatchProgramTheSame) {
   EXPECT_TRUE(proposed.match(seen_[0].proposed).hasMatch()) << seen_[0].proposed.toStdString();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].title, QStringLiteral("警告"));
-  EXPECT_EQ(boxes[0].text, QStringLiteral("Excelのセルに入りきらない長い文字列が 1 件あったため、32767 文字までに切り詰めて保存しました。"));
+  EXPECT_EQ(
+      boxes[0].text,
+      QStringLiteral("Excelのセルに入りきらない長い文字列が 1 件あったため、32767 文字までに切り詰めて保存しました。"));
   EXPECT_EQ(boxes[1].text, kQuestion);
   EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("型.xlsx"));
   EXPECT_TRUE(form_->PubGrid->IsAttached());
@@ -324,16 +340,18 @@ TEST_F(ExportTest, ASortOrAFilterSavesTheRecordsShownAndSaysHowMany) {
   Export(form_->CsvUtf8, Path("降順.csv"));
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].title, QStringLiteral("表示中の 3 件を保存"));
-  EXPECT_EQ(ReadAll(out_ / "降順.csv"), "\xEF\xBB\xBF\"ID\",\"名前\",\"備考\"\r\n"
-                                        "\"3\",\"한글\",\"\"\r\n"
-                                        "\"2\",\"line1\r\nline2\",\"\"\r\n"
-                                        "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n");
+  EXPECT_EQ(ReadAll(out_ / "降順.csv"),
+            "\xEF\xBB\xBF\"ID\",\"名前\",\"備考\"\r\n"
+            "\"3\",\"한글\",\"\"\r\n"
+            "\"2\",\"line1\r\nline2\",\"\"\r\n"
+            "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n");
   EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("降順.csv") + QStringLiteral("（表示中の 3 件）"));
 
   filter->setText(QStringLiteral("ＬＩＮＥ"));
   Export(form_->CsvUtf8, Path("絞り込み.csv"));
   EXPECT_EQ(seen_[0].title, QStringLiteral("表示中の 1 件を保存"));
-  EXPECT_EQ(ReadAll(out_ / "絞り込み.csv"), "\xEF\xBB\xBF\"ID\",\"名前\",\"備考\"\r\n\"2\",\"line1\r\nline2\",\"\"\r\n");
+  EXPECT_EQ(ReadAll(out_ / "絞り込み.csv"),
+            "\xEF\xBB\xBF\"ID\",\"名前\",\"備考\"\r\n\"2\",\"line1\r\nline2\",\"\"\r\n");
 
   // Neither: the dialog's own title and today's bytes.
   filter->clear();
@@ -341,9 +359,9 @@ TEST_F(ExportTest, ASortOrAFilterSavesTheRecordsShownAndSaysHowMany) {
   Export(form_->CSV, Path("そのまま.csv"));
   EXPECT_FALSE(seen_[0].title.startsWith(QStringLiteral("表示中"))) << seen_[0].title.toStdString();
   EXPECT_EQ(ReadAll(out_ / "そのまま.csv"), Sj("\"ID\",\"名前\",\"備考\"\r\n"
-                                              "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n"
-                                              "\"2\",\"line1\r\nline2\",\"\"\r\n"
-                                              "\"3\",\"??\",\"\"\r\n"));
+                                               "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n"
+                                               "\"2\",\"line1\r\nline2\",\"\"\r\n"
+                                               "\"3\",\"??\",\"\"\r\n"));
   EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("そのまま.csv"));
 
   // 65,533 records are too many for the sheet; the ten holding 6553 are not.
@@ -373,10 +391,11 @@ TEST_F(ExportTest, TheUtf8CsvKeepsEveryCharacterAndTheBatchProgramTheSameBytes) 
   ASSERT_EQ(boxes.size(), 1u);  // the question alone: nothing was replaced
   EXPECT_EQ(boxes[0].text, kQuestion);
   const std::string written = ReadAll(out_ / "utf8.csv");
-  EXPECT_EQ(written, "\xEF\xBB\xBF\"ID\",\"名前\",\"備考\"\r\n"
-                     "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n"
-                     "\"2\",\"line1\r\nline2\",\"\"\r\n"
-                     "\"3\",\"한글\",\"\"\r\n");
+  EXPECT_EQ(written,
+            "\xEF\xBB\xBF\"ID\",\"名前\",\"備考\"\r\n"
+            "\"1\",\"山田 \"\"太郎\"\"\",\"a,b\"\r\n"
+            "\"2\",\"line1\r\nline2\",\"\"\r\n"
+            "\"3\",\"한글\",\"\"\r\n");
   const test::ProcessResult run =
       test::RunProcess({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験", "--title",
                         "一覧", "--csv-utf8", (out_ / "batch.csv").string(), "--quiet"});
@@ -390,8 +409,9 @@ TEST_F(ExportTest, TheWorkbookRefusesMoreRecordsThanItHoldsBeforeTheDialog) {
   EXPECT_TRUE(seen_.empty());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, QStringLiteral("警告"));
-  EXPECT_EQ(boxes[0].text,
-            QStringLiteral("Excel(xlsx)形式で保存できるのは 1048575 件・16384 列までです。CSV形式で保存してください。"));
+  EXPECT_EQ(
+      boxes[0].text,
+      QStringLiteral("Excel(xlsx)形式で保存できるのは 1048575 件・16384 列までです。CSV形式で保存してください。"));
   EXPECT_FALSE(std::filesystem::exists(out_ / "多すぎ.xlsx"));
   EXPECT_EQ(form_->StatusText(), kStatusBefore);
   // The CP932 sheet's limit lies far below; the UTF-8 CSV has none.

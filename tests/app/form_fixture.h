@@ -22,14 +22,17 @@ namespace vintrel::test {
 // Category "社員": a query of five parameters, one of two, one of none. Category "受注": one.
 inline QPCatalogue StandardCatalogue() {
   QPCatalogue c;
-  c.AddQuery(Sj("社員"), MakeQuery("五項目", {{"A", "一", "1"}, {"B", "二", "2"}, {"C", "三", "3"}, {"D", "四", "4"}, {"E", "五", "5"}},
-                                   "SELECT 【A】,【B】,【C】\nFROM t WHERE d=【D】 AND e=【E】", "Provider=SQLite;Data Source=sample.db",
-                                   "五つの値を指定します。"));
+  c.AddQuery(
+      Sj("社員"),
+      MakeQuery("五項目", {{"A", "一", "1"}, {"B", "二", "2"}, {"C", "三", "3"}, {"D", "四", "4"}, {"E", "五", "5"}},
+                "SELECT 【A】,【B】,【C】\nFROM t WHERE d=【D】 AND e=【E】", "Provider=SQLite;Data Source=sample.db",
+                "五つの値を指定します。"));
   c.AddQuery(Sj("社員"), MakeQuery("二項目", {{"部署", "部署コード", "10"}, {"名前", "部分一致", "山田"}},
                                    "SELECT * FROM employees\nWHERE dept = 【部署】 AND name LIKE '%【名前】%'",
                                    "Provider=SQLite;Data Source=sample.db", "部署と名前で探します。"));
   c.AddQuery(Sj("社員"), MakeQuery("なし", {}, "SELECT 1", "DSN=x;PWD=secret"));
-  c.AddQuery(Sj("受注"), MakeQuery("受注一覧", {{"日付", "YYYY-MM-DD", "2024-01-01"}}, "SELECT * FROM orders WHERE d >= '【日付】'"));
+  c.AddQuery(Sj("受注"), MakeQuery("受注一覧", {{"日付", "YYYY-MM-DD", "2024-01-01"}},
+                                   "SELECT * FROM orders WHERE d >= '【日付】'"));
   return c;
 }
 

@@ -53,14 +53,15 @@ QString Concerns(const std::filesystem::path& path, const QStringList& concerns)
          QString::fromStdString(path.string()) + "\n\n" + concerns.join('\n') +
          QStringLiteral("\n\n詳しくは「vintrel-batch --check ファイル名」で確認できます。");
 }
-const QString kWideEncoding = QStringLiteral("・UTF-16 か UTF-32 で保存されているようです。Shift-JIS（CP932）で保存してください。");
+const QString kWideEncoding =
+    QStringLiteral("・UTF-16 か UTF-32 で保存されているようです。Shift-JIS（CP932）で保存してください。");
 const QString kYes = QStringLiteral("はい(&Y)");
 const QString kNo = QStringLiteral("いいえ(&N)");
 
 QString OfferConversion(const std::filesystem::path& path, const char* backup) {
   return QString::fromStdString(path.string()) +
-         QStringLiteral("\n\nこのファイルを Shift-JIS（CP932）・CR LF に変換して読み込みますか？\n元のファイルは ") + backup +
-         QStringLiteral(" として残します。");
+         QStringLiteral("\n\nこのファイルを Shift-JIS（CP932）・CR LF に変換して読み込みますか？\n元のファイルは ") +
+         backup + QStringLiteral(" として残します。");
 }
 
 QString OfferRestore(const std::filesystem::path& path, const std::filesystem::path& copy) {
@@ -71,10 +72,12 @@ QString OfferRestore(const std::filesystem::path& path, const std::filesystem::p
 
 QString SaveOverUnread(const std::filesystem::path& path) {
   return QString::fromStdString(path.string()) +
-         QStringLiteral("\n\nこのファイルの内容は、クエリー設定として正しく読み込めませんでした。\n"
-                        "保存すると、ファイルの内容がいま画面にあるクエリー設定で置き換えられます。保存しますか？");
+         QStringLiteral(
+             "\n\nこのファイルの内容は、クエリー設定として正しく読み込めませんでした。\n"
+             "保存すると、ファイルの内容がいま画面にあるクエリー設定で置き換えられます。保存しますか？");
 }
-const QString kCannotSave = QStringLiteral("設定ファイルの保存ができません。\n他のプログラムで開いている等が無いか確認してください。");
+const QString kCannotSave =
+    QStringLiteral("設定ファイルの保存ができません。\n他のプログラムで開いている等が無いか確認してください。");
 
 QStringList Entries(const QComboBox* list) {
   QStringList entries;
@@ -91,7 +94,8 @@ QString Describe(const QFont& font) {
 // The grid's rows below the heading as (name, value, remark) shown texts.
 std::vector<QStringList> GridRows(const ParamGrid& grid) {
   std::vector<QStringList> rows;
-  for (int r = 1; r < grid.RowCount(); ++r) rows.push_back({grid.ShownCell(0, r), grid.ShownCell(1, r), grid.ShownCell(2, r)});
+  for (int r = 1; r < grid.RowCount(); ++r)
+    rows.push_back({grid.ShownCell(0, r), grid.ShownCell(1, r), grid.ShownCell(2, r)});
   return rows;
 }
 
@@ -161,8 +165,10 @@ TEST_F(FormTest, FileThatCannotBeReadWholeIsNeverSavedOver) {
   form->CloseForm->trigger();
   ASSERT_EQ(answer.boxes().size(), 2u);
   EXPECT_EQ(answer.boxes()[1].title, QStringLiteral("エラー"));
-  EXPECT_EQ(answer.boxes()[1].text,
-            kCannotSave + QStringLiteral("\n起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。"));
+  EXPECT_EQ(
+      answer.boxes()[1].text,
+      kCannotSave +
+          QStringLiteral("\n起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。"));
   EXPECT_TRUE(answer.boxes()[1].informative.isEmpty());  // all in the text, all Japanese
   EXPECT_FALSE(answer.boxes()[1].busyCursor);
   EXPECT_TRUE(form->isVisible());
@@ -345,7 +351,8 @@ TEST_F(FormTest, FirstShowingSelectsTheFirstLoadedCategoryAndQuery) {
   auto form = Open();
   EXPECT_EQ(Entries(form->ComboBox1), (QStringList{QString(), QStringLiteral("社員"), QStringLiteral("受注")}));
   EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
-  EXPECT_EQ(Entries(form->ComboBox2), (QStringList{QStringLiteral("五項目"), QStringLiteral("二項目"), QStringLiteral("なし")}));
+  EXPECT_EQ(Entries(form->ComboBox2),
+            (QStringList{QStringLiteral("五項目"), QStringLiteral("二項目"), QStringLiteral("なし")}));
   EXPECT_EQ(form->ComboBox2->currentIndex(), 0);
   EXPECT_EQ(form->Memo2->toPlainText(), QStringLiteral("五つの値を指定します。"));
   EXPECT_EQ(form->StringGrid1->RowCount(), 6);
@@ -399,7 +406,8 @@ TEST_F(FormTest, TypingAValueStoresEveryKeystrokeAndComposesAgain) {
   for (int i = 0; i < 3; ++i) {
     Type(editor, QString::fromUtf8(i == 2 ? "X" : i == 1 ? "藤" : "佐"));
     EXPECT_EQ(query.Params[1].UpdateValue, Sj(typed[i]));
-    EXPECT_EQ(form->Memo1->Text(), Sj(std::string("SELECT * FROM employees\r\nWHERE dept = 10 AND name LIKE '%") + typed[i] + "%'\r\n"));
+    EXPECT_EQ(form->Memo1->Text(),
+              Sj(std::string("SELECT * FROM employees\r\nWHERE dept = 10 AND name LIKE '%") + typed[i] + "%'\r\n"));
   }
   EXPECT_EQ(query.Params[1].InitialValue, Sj("山田"));
   EXPECT_EQ(query.Params[0].UpdateValue, "10");
@@ -446,7 +454,8 @@ TEST_F(FormTest, ClickingACellMakesItCurrentWithItsEditorInColumn1Only) {
   form->ComboBox1->setFocus();
   ParamGrid& grid = *form->StringGrid1;
   auto click = [&grid](int ACol, int ARow) {
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(ARow - 1, ACol)).center());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(ARow - 1, ACol)).center());
   };
   click(1, 3);
   EXPECT_EQ(grid.Row(), 3);
@@ -497,7 +506,8 @@ TEST_F(FormTest, RefusedCharactersLeaveTheValueAsItWas) {
   auto* editor = qobject_cast<QLineEdit*>(FocusCell(*form, 1, 2));
   ASSERT_NE(editor, nullptr);
   editor->setCursorPosition(1);
-  for (const QString& pasted : {QStringLiteral("a\nb"), QStringLiteral("x\ry"), QStringLiteral("café"), QString(QChar(0x1A))}) {
+  for (const QString& pasted :
+       {QStringLiteral("a\nb"), QStringLiteral("x\ry"), QStringLiteral("café"), QString(QChar(0x1A))}) {
     form->SetStatusText(QString());
     QApplication::clipboard()->setText(pasted);
     editor->paste();
@@ -517,7 +527,8 @@ TEST_F(FormTest, RefusedCharactersLeaveTheValueAsItWas) {
 
 TEST_F(FormTest, ConnectionStringIsShownWithItsPasswordsMasked) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=secret", "Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=****"},
+      {"Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=secret",
+       "Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=****"},
       {"DSN=sales;UID=u;PWD=abc;", "DSN=sales;UID=u;PWD=****;"},
       {"Provider=MSDASQL; pwd = \"a;b\";Database=db", "Provider=MSDASQL; pwd =****;Database=db"},
       {"Jet OLEDB:Database Password='x;y';Mode=Read", "Jet OLEDB:Database Password=****;Mode=Read"},
@@ -537,7 +548,8 @@ TEST_F(FormTest, ConnectionStringIsShownWithItsPasswordsMasked) {
     Pick(form->ComboBox2, i);
     form->DBC1->trigger();
     EXPECT_EQ(form->StatusText(), QString::fromUtf8(cases[i].second));
-    EXPECT_FALSE(form->StatusText().contains(QStringLiteral("Zq8")) || form->StatusText().contains(QStringLiteral("Xw5")))
+    EXPECT_FALSE(form->StatusText().contains(QStringLiteral("Zq8")) ||
+                 form->StatusText().contains(QStringLiteral("Xw5")))
         << form->StatusText().toStdString();
   }
 }
@@ -654,11 +666,14 @@ QString TipAt(QWidget* widget, QPoint at) {
 TEST_F(FormTest, ACutCategoryOrTitleShowsItsWholeNameAsATip) {
   // Wider than the screen: even the open list, which widens to its longest entry, cuts it.
   const char* longTitle =
-      "月次の部署別・担当者別・得意先別の売上と粗利の一覧（前年同月比つき）月次の部署別・担当者別・得意先別の売上と粗利の一覧"
+      "月次の部署別・担当者別・得意先別の売上と粗利の一覧（前年同月比つき）月次の部署別・担当者別・得意先別の売上と粗利"
+      "の一覧"
       "（前年同月比つき）月次の部署別・担当者別・得意先別の売上と粗利の一覧（前年同月比つき）";
   QPCatalogue catalogue;
-  catalogue.AddQuery(test::Sj("営業部門の月次集計と年次集計のための問い合わせ"), test::MakeQuery(longTitle, {}, "SELECT 1"));
-  catalogue.AddQuery(test::Sj("営業部門の月次集計と年次集計のための問い合わせ"), test::MakeQuery("短い", {}, "SELECT 1"));
+  catalogue.AddQuery(test::Sj("営業部門の月次集計と年次集計のための問い合わせ"),
+                     test::MakeQuery(longTitle, {}, "SELECT 1"));
+  catalogue.AddQuery(test::Sj("営業部門の月次集計と年次集計のための問い合わせ"),
+                     test::MakeQuery("短い", {}, "SELECT 1"));
   WriteCatalogue(catalogue);
   auto form = Open();
   const QString title = QString::fromUtf8(longTitle);
@@ -713,12 +728,18 @@ TEST_F(FormTest, MenusHaveTheirCaptionsAndTheTimeOutItemsFormOneGroup) {
   EXPECT_EQ(bar, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("表示(&V)"), QStringLiteral("設定(&P)"),
                               QStringLiteral("【クエリー実行】(&R)"), QStringLiteral("設定を保存して閉じる(&C)")}));
   const std::pair<QAction*, const char*> items[] = {
-      {form->CSV, "CSV形式で保存(&S)"},         {form->Excel, "Excel形式で保存(&E)"},
-      {form->FontSet, "フォント(&F)"},          {form->ViewQuery, "クエリー表示(&Q)"},
-      {form->DBC1, "DB接続設定表示(&C)"},       {form->U1, "パラメータを初期値に戻す(&U)"},
-      {form->N501, "5秒(&0)"},                  {form->N1011, "30秒(&1)"},
-      {form->N121, "3分(&2)"},                  {form->N531, "10分(&3)"},
-      {form->N01, "無制限(&4)"},                {form->DoQuery, "【クエリー実行】(&R)"},
+      {form->CSV, "CSV形式で保存(&S)"},
+      {form->Excel, "Excel形式で保存(&E)"},
+      {form->FontSet, "フォント(&F)"},
+      {form->ViewQuery, "クエリー表示(&Q)"},
+      {form->DBC1, "DB接続設定表示(&C)"},
+      {form->U1, "パラメータを初期値に戻す(&U)"},
+      {form->N501, "5秒(&0)"},
+      {form->N1011, "30秒(&1)"},
+      {form->N121, "3分(&2)"},
+      {form->N531, "10分(&3)"},
+      {form->N01, "無制限(&4)"},
+      {form->DoQuery, "【クエリー実行】(&R)"},
       {form->CloseForm, "設定を保存して閉じる(&C)"},
   };
   for (const auto& [action, caption] : items) {
@@ -730,7 +751,8 @@ TEST_F(FormTest, MenusHaveTheirCaptionsAndTheTimeOutItemsFormOneGroup) {
   EXPECT_FALSE(form->ViewQuery->isCheckable());
 
   EXPECT_TRUE(form->TimeOutGroup->isExclusive());
-  const std::pair<QAction*, int> tags[] = {{form->N501, 5}, {form->N1011, 30}, {form->N121, 180}, {form->N531, 600}, {form->N01, 0}};
+  const std::pair<QAction*, int> tags[] = {
+      {form->N501, 5}, {form->N1011, 30}, {form->N121, 180}, {form->N531, 600}, {form->N01, 0}};
   for (const auto& [action, seconds] : tags) {
     EXPECT_EQ(action->actionGroup(), form->TimeOutGroup);
     EXPECT_EQ(action->data().toInt(), seconds);

@@ -46,8 +46,8 @@ class ModalAnswerer {
     QWidget* modal = QApplication::activeModalWidget();
     if (qobject_cast<RunDialog*>(modal)) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      SeenBox seen{box->windowTitle(), box->text(), box->informativeText(), box->icon(), {},
-                   QApplication::overrideCursor() != nullptr};
+      SeenBox seen{box->windowTitle(), box->text(), box->informativeText(),
+                   box->icon(),        {},          QApplication::overrideCursor() != nullptr};
       QAbstractButton* chosen = nullptr;
       QAbstractButton* ok = nullptr;
       for (QAbstractButton* b : box->buttons()) {
@@ -57,11 +57,15 @@ class ModalAnswerer {
       }
       if (!chosen) chosen = ok;
       boxes_.push_back(seen);
-      if (chosen) chosen->click();
-      else box->done(-1);
+      if (chosen)
+        chosen->click();
+      else
+        box->done(-1);
     } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-      if (act_) act_(dialog);
-      else dialog->reject();
+      if (act_)
+        act_(dialog);
+      else
+        dialog->reject();
     }
   }
 

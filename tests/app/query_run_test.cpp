@@ -16,11 +16,11 @@
 #include "app/query_text_pane.h"
 #include "app/result_grid.h"
 #include "app/run_dialog.h"
-#include "workspace/run_checks.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
-#include "tests/sqlite_db.h"
 #include "tests/query/query_test_util.h"
+#include "tests/sqlite_db.h"
+#include "workspace/run_checks.h"
 
 namespace vintrel {
 namespace {
@@ -31,8 +31,8 @@ using test::ModalAnswerer;
 using test::Sj;
 
 const QString kForbidden = QStringLiteral("クエリー内に禁止文法が含まれています。");
-const QString kBlankQuestion =
-    QStringLiteral("指定パラメータが空欄になっている箇所が有ります。\n クエリーエラーになる可能性が有りますが実行しますか？");
+const QString kBlankQuestion = QStringLiteral(
+    "指定パラメータが空欄になっている箇所が有ります。\n クエリーエラーになる可能性が有りますが実行しますか？");
 const QString kRunErrorStart = QStringLiteral("実行時にエラーが発生しました。\nエラー内容[");
 const QString kStatusBefore = QStringLiteral("前の状態");
 
@@ -122,8 +122,8 @@ TEST_F(RunTest, ForbiddenWordsAnywhereStopTheRunWithAWarning) {
 TEST_F(RunTest, AParameterValueCannotLoadCodeThroughTheSqliteOdbcDriver) {
   const std::string connect = "Driver={SQLite3};Database=" + db_.string();
   const std::string value = std::string("x' OR load_extension('") + VINTREL_MARKER_EXTENSION + "') IS NULL OR '";
-  auto form = OpenWith({MakeQuery("一覧", {{"名前", "", value.c_str()}}, "SELECT * FROM employees WHERE name = '【名前】'",
-                                  connect.c_str())});
+  auto form = OpenWith({MakeQuery("一覧", {{"名前", "", value.c_str()}},
+                                  "SELECT * FROM employees WHERE name = '【名前】'", connect.c_str())});
   ModalAnswerer answer;
   form->DoQuery->trigger();
   ASSERT_EQ(answer.boxes().size(), 1u);
@@ -160,7 +160,8 @@ TEST_F(RunTest, LowerCaseWritingPassesTheGuardAndTheDatabaseRefusesIt) {
 
 TEST_F(RunTest, BlankParametersAskFirstAndOnlyNoStops) {
   auto form = OpenWith({
-      Query("SELECT * FROM employees WHERE dept = '【部署】' OR name = '【名前】'", {{"部署", "", "営業"}, {"名前", "", " \t "}}),
+      Query("SELECT * FROM employees WHERE dept = '【部署】' OR name = '【名前】'",
+            {{"部署", "", "営業"}, {"名前", "", " \t "}}),
       Query("SELECT * FROM employees", {{"未使用", "", ""}}),  // its placeholder is nowhere in the text
       Query("SELECT * FROM employees"),
   });
@@ -231,15 +232,15 @@ TEST_F(RunTest, ARunShowsItsRowsTheSummaryAndNarrowedWidths) {
   // No rows: 0件, and the fields are still there.
   Pick(form->ComboBox2, 1);
   form->DoQuery->trigger();
-  EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("実行結果 0件    応答時間 "))) << form->StatusText().toStdString();
+  EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("実行結果 0件    応答時間 ")))
+      << form->StatusText().toStdString();
   EXPECT_EQ(result.rowCount(), 0);
   EXPECT_EQ(result.columnCount(), 4);
   EXPECT_TRUE(result.HasResult());
 }
 
 TEST_F(RunTest, ConnectionsThatCannotBeMadeGiveTheErrorBoxWithTheLayersText) {
-  auto form = OpenWith({Query("SELECT * FROM employees"),
-                        MakeQuery("空", {}, "SELECT 1", ""),
+  auto form = OpenWith({Query("SELECT * FROM employees"), MakeQuery("空", {}, "SELECT 1", ""),
                         MakeQuery("不明", {}, "SELECT 1", "Provider=Nope;Data Source=x"),
                         MakeQuery("書式", {}, "SELECT 1", "Provider=SQLite;Data Source='x"),
                         MakeQuery("ファイルなし", {}, "SELECT 1", "Provider=SQLite;Data Source=/nonexistent/none.db")});
@@ -286,8 +287,8 @@ TEST_F(RunTest, EachTimeOutItemSetsItsSecondsClosesTheConnectionAndKeepsTheResul
   EXPECT_EQ(form->ADOConnection1.timeouts().connectionSeconds, 180);
   EXPECT_EQ(form->ADOConnection1.timeouts().commandSeconds, 180);
   form->DoQuery->trigger();
-  const std::pair<QAction*, int> items[] = {
-      {form->N501, 5}, {form->N1011, 30}, {form->N121, 180}, {form->N531, 600}, {form->N01, 0}, {form->N01, 0}};
+  const std::pair<QAction*, int> items[] = {{form->N501, 5},   {form->N1011, 30}, {form->N121, 180},
+                                            {form->N531, 600}, {form->N01, 0},    {form->N01, 0}};
   for (const auto& [item, seconds] : items) {
     item->trigger();
     EXPECT_EQ(form->ADOConnection1.timeouts().connectionSeconds, seconds);
@@ -342,8 +343,9 @@ TEST_F(RunTest, CancellingThroughTheDialogEndsALongRunWithinASecond) {
 }
 
 TEST_F(RunTest, TheRunDialogShowsTheRecordsFetchedSoFar) {
-  auto form = OpenWith({Query("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000000) "
-                              "SELECT x FROM c")});
+  auto form =
+      OpenWith({Query("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000000) "
+                      "SELECT x FROM c")});
   form->N01->trigger();
   static const QRegularExpression count(QStringLiteral("^[1-9][0-9]{0,2}(,[0-9]{3})* 件取得$"));
   QString shown;
@@ -393,7 +395,8 @@ TEST_F(RunTest, FiveSecondsEndAStatementOfTenWithTheTimeOutMessage) {
   form->SetStatusText(kStatusBefore);
   form->DoQuery->trigger();
   ASSERT_EQ(answer.boxes().size(), 2u);
-  EXPECT_TRUE(answer.boxes()[1].text.contains(QStringLiteral("read-only transaction"))) << answer.boxes()[1].text.toStdString();
+  EXPECT_TRUE(answer.boxes()[1].text.contains(QStringLiteral("read-only transaction")))
+      << answer.boxes()[1].text.toStdString();
   ExpectNoRun(*form);
 }
 

@@ -75,7 +75,8 @@ TEST(ResultBrowse, AClickOnATitleSortsUpThenDownThenAsFetchedAndTheCurrentRecord
 }
 
 // Records whose texts hold `typed`, in the order `order` gives them, found one by one.
-std::vector<std::uint32_t> Expected(const ResultStore& store, const std::vector<std::uint32_t>& order, const char* typed) {
+std::vector<std::uint32_t> Expected(const ResultStore& store, const std::vector<std::uint32_t>& order,
+                                    const char* typed) {
   const std::string folded = FoldForSearch(typed);
   SearchFolder folder;
   std::vector<std::uint32_t> kept;
@@ -92,7 +93,8 @@ std::vector<std::uint32_t> Expected(const ResultStore& store, const std::vector<
 
 std::vector<std::uint32_t> Shown(const ResultStore& store) {
   std::vector<std::uint32_t> shown;
-  for (std::size_t r = 0; r < store.RecordCount(); ++r) shown.push_back(static_cast<std::uint32_t>(store.FetchNumber(r)));
+  for (std::size_t r = 0; r < store.RecordCount(); ++r)
+    shown.push_back(static_cast<std::uint32_t>(store.FetchNumber(r)));
   return shown;
 }
 

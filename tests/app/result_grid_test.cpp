@@ -27,7 +27,8 @@ ResultStore Store(int rows, int bSize = -1) {
 
 QStringList Titles(const QAbstractItemModel& model) {
   QStringList titles;
-  for (int c = 0; c < model.columnCount(); ++c) titles << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  for (int c = 0; c < model.columnCount(); ++c)
+    titles << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
   return titles;
 }
 
@@ -73,7 +74,9 @@ TEST(ResultGrid, DraggingAColumnMovesTheFieldAndItsWidthInTheResult) {
 // values themselves stay as the store holds them.
 TEST(ResultGrid, NullShowsApartFromEmptyAndNumbersAlignRight) {
   ResultStore store;
-  store.SetFields({{"n", -1, ValueKind::Integer}, {"d", -1, ValueKind::Decimal}, {"s", -1, ValueKind::Text},
+  store.SetFields({{"n", -1, ValueKind::Integer},
+                   {"d", -1, ValueKind::Decimal},
+                   {"s", -1, ValueKind::Text},
                    {"x", -1, ValueKind::Dynamic}});
   store.AppendValue("-12");
   store.AppendValue("12.50");
@@ -88,7 +91,9 @@ TEST(ResultGrid, NullShowsApartFromEmptyAndNumbersAlignRight) {
   const QAbstractItemModel& model = *grid.model();
   EXPECT_EQ(Row(model, 0), (QStringList{"-12", "12.50", "", "3.5"}));
   EXPECT_EQ(Row(model, 1), (QStringList{"(NULL)", "(NULL)", "(NULL)", "abc"}));
-  const auto alignment = [&](int row, int col) { return model.data(model.index(row, col), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask; };
+  const auto alignment = [&](int row, int col) {
+    return model.data(model.index(row, col), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask;
+  };
   EXPECT_EQ(alignment(0, 0), Qt::AlignRight);
   EXPECT_EQ(alignment(0, 1), Qt::AlignRight);
   EXPECT_EQ(alignment(0, 2), Qt::AlignLeft);
@@ -213,7 +218,8 @@ TEST(ResultGrid, DetachedGridStaysDetachedOnReturnAndIsAttachedAgainWhenAWriteTh
 TEST(ResultGrid, DefaultWidthsComeFromDeclaredSizesOrRecordsSpreadOverTheResult) {
   ResultGrid grid;
   ResultStore store;
-  store.SetFields({{"narrow", 2}, {"wide", 40}, {"texts", -1}, {"late", -1}, {"skipped", -1}, {"番号", 3, ValueKind::Integer}});
+  store.SetFields(
+      {{"narrow", 2}, {"wide", 40}, {"texts", -1}, {"late", -1}, {"skipped", -1}, {"番号", 3, ValueKind::Integer}});
   const std::string longText(60, 'W');
   const std::string bigNumber = "-12345678901234567890123456789012345678901234567890";
   constexpr int kRecords = 1000;

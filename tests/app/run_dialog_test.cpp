@@ -34,7 +34,8 @@ TEST(RunDialog, AQuickRunShowsNoDialog) {
   QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || RunDialog::Current(); });
   watch.start(1);
   bool ran = false;
-  RunDialog::Run(nullptr, [&] { ran = true; }, [] { ADD_FAILURE() << "nothing to cancel"; });
+  RunDialog::Run(
+      nullptr, [&] { ran = true; }, [] { ADD_FAILURE() << "nothing to cancel"; });
   EXPECT_TRUE(ran);
   EXPECT_FALSE(shown);
 }
@@ -53,7 +54,8 @@ TEST(RunDialog, ClosingItCancelsAndItStaysUntilTheWorkHasEnded) {
     EXPECT_TRUE(dialog->isVisible());  // until the work has ended
   });
   closer.start(300);
-  RunDialog::Run(nullptr, [&] { run.Work(); }, [&] { run.cancelled = true; });
+  RunDialog::Run(
+      nullptr, [&] { run.Work(); }, [&] { run.cancelled = true; });
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(RunDialog::Current(), nullptr);
 }
@@ -61,7 +63,8 @@ TEST(RunDialog, ClosingItCancelsAndItStaysUntilTheWorkHasEnded) {
 TEST(RunDialog, QuittingTheApplicationCancelsTheRunAndWaitsForIt) {
   UntilCancelled run;
   QTimer::singleShot(400, [] { QCoreApplication::exit(0); });
-  RunDialog::Run(nullptr, [&] { run.Work(); }, [&] { run.cancelled = true; });
+  RunDialog::Run(
+      nullptr, [&] { run.Work(); }, [&] { run.cancelled = true; });
   EXPECT_TRUE(run.cancelled);
   EXPECT_TRUE(run.ended);
   // The tests after this one need event loops that run: an application loop that ends at once

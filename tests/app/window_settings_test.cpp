@@ -271,7 +271,8 @@ TEST_F(SettingsTest, AWindowRestoredOnASmallerScreenStaysWholeOnIt) {
   // One that fits where it was stays there.
   const QSize half = screen.size() / 2;
   test::WriteAll(SettingsFile(), "[window]\nsize=" + std::to_string(half.width()) + " " +
-                                     std::to_string(half.height()) + "\nposition=" + std::to_string(screen.left() + 30) + " " +
+                                     std::to_string(half.height()) +
+                                     "\nposition=" + std::to_string(screen.left() + 30) + " " +
                                      std::to_string(screen.top() + 40) + "\n");
   auto form = Open();
   EXPECT_EQ(form->pos(), screen.topLeft() + QPoint(30, 40));

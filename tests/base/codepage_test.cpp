@@ -25,7 +25,10 @@ TEST(Codepage, RefusesWhatItCannotConvert) {
 }
 
 TEST(Codepage, LossyDecodeMarksBadBytes) {
-  EXPECT_EQ(Cp932ToUtf8Lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Cp932ToUtf8Lossy("a\xFF"
+                             "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(Cp932ToUtf8Lossy("\x82\xA0\x80"), "あ\xEF\xBF\xBD");
 }
 

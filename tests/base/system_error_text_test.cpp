@@ -25,8 +25,8 @@ TEST(SystemErrorText, TellsTheCauseInJapanese) {
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(SystemErrorText(error), text) << error;
   // Any other error: its number and the system's words.
-  EXPECT_EQ(SystemErrorText(EXDEV), "システムエラーが発生しました（エラー番号 " + std::to_string(EXDEV) + ": " +
-                                        std::strerror(EXDEV) + "）。");
+  EXPECT_EQ(SystemErrorText(EXDEV),
+            "システムエラーが発生しました（エラー番号 " + std::to_string(EXDEV) + ": " + std::strerror(EXDEV) + "）。");
 }
 
 }  // namespace

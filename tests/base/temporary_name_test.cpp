@@ -2,8 +2,8 @@
 #include "base/temporary_name.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,11 +104,11 @@ TEST(RemoveStaleTemporaries, RemovesOnlyThoseOfThisHostWhoseWriterIsGone) {
   const std::string host = TemporaryNameHost();
   const std::string stale = NameOf("VRstartup.txt", host, gone);
   const std::vector<std::string> kept = {
-      NameOf("VRstartup.txt", host, running.pid()),         // still writing
-      NameOf("VRstartup.txt", host + "x", gone),            // another host
-      NameOf("VRstartup.txt", "other-" + host, gone),       // another host
-      NameOf("other.txt", host, gone),                      // another file's
-      ".VRstartup.txt.ABC123",                              // not ours
+      NameOf("VRstartup.txt", host, running.pid()),    // still writing
+      NameOf("VRstartup.txt", host + "x", gone),       // another host
+      NameOf("VRstartup.txt", "other-" + host, gone),  // another host
+      NameOf("other.txt", host, gone),                 // another file's
+      ".VRstartup.txt.ABC123",                         // not ours
   };
   for (const std::string& name : kept) WriteAll(dir / name, "k");
   WriteAll(dir / stale, "secret");

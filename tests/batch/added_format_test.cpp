@@ -51,13 +51,13 @@ TEST_F(AddedFormat, ARunSavesItsFile) {
   test::BatchFolders folders;
   test::MakeSqliteDb(folders.catalogueDir() / "data.db", test::kMixedData);
   QPCatalogue catalogue;
-  catalogue.AddQuery(test::Sj("試験"), test::MakeQuery("一覧", {}, "SELECT ID, 名前, 備考 FROM t WHERE ID <> 2 ORDER BY ID"));
+  catalogue.AddQuery(test::Sj("試験"),
+                     test::MakeQuery("一覧", {}, "SELECT ID, 名前, 備考 FROM t WHERE ID <> 2 ORDER BY ID"));
   folders.WriteCatalogue(catalogue);
   const std::string target = (folders.output() / "一覧.tsv").string();
   BatchOptions o;
-  ASSERT_TRUE(Parse({"--catalogue", folders.cataloguePath().c_str(), "--category", "試験", "--title", "一覧", "--tsv",
-                     target},
-                    o));
+  ASSERT_TRUE(Parse(
+      {"--catalogue", folders.cataloguePath().c_str(), "--category", "試験", "--title", "一覧", "--tsv", target}, o));
   const std::atomic<bool> stop{false};
   EXPECT_EQ(RunJob(o, stop, false), ExitStatus::Written);
   EXPECT_EQ(test::ReadAll(target), "ID\t名前\t備考\n1\t山田 \"太郎\"\ta,b\n3\t한글\t\n");

@@ -73,12 +73,19 @@ void ExpectSameFiles(const test::BatchFolders& folders, const Compared& c) {
     SCOPED_TRACE(c.title + " " + std::string(format.format.name()));
     const std::filesystem::path window = folders.output() / ("window." + std::string(format.format.name()));
     const std::filesystem::path batch = folders.output() / ("batch." + std::string(format.format.name()));
-    const ExportOutcome windowSaved = WindowExport(folders.cataloguePath(), c.category, c.title, c.params, format.format, window);
+    const ExportOutcome windowSaved =
+        WindowExport(folders.cataloguePath(), c.category, c.title, c.params, format.format, window);
     // The batch file named relative to the caller's folder, not the catalogue's; the window's
     // blank-parameter question answered yes as on the window's side.
-    std::vector<std::string> args{"--catalogue", folders.cataloguePath().string(), "--category", c.category, "--title",
-                                  c.title, std::string(format.batchOption),
-                                  std::filesystem::relative(batch, folders.caller()).string(), "--allow-blank"};
+    std::vector<std::string> args{"--catalogue",
+                                  folders.cataloguePath().string(),
+                                  "--category",
+                                  c.category,
+                                  "--title",
+                                  c.title,
+                                  std::string(format.batchOption),
+                                  std::filesystem::relative(batch, folders.caller()).string(),
+                                  "--allow-blank"};
     for (const Param& p : c.params) args.insert(args.end(), {"--param", p.name + "=" + p.value});
     const test::BatchResult run = test::RunBatch(args, folders.caller());
     if (windowSaved.status.kind() == StatusKind::Refused) {
@@ -122,17 +129,19 @@ TEST(BatchExport, JapaneseTextNullsQuotesAndLineBreaks) {
   test::BatchFolders folders;
   test::MakeSqliteDb(folders.catalogueDir() / "sample.db", test::kMixedData);
   QPCatalogue catalogue;
-  catalogue.AddQuery(test::Sj("試験"), MakeQuery("名前で", {{"名前", "山田"}},
-                                                 "SELECT * FROM t\nWHERE 名前 LIKE '%【名前】%' OR '【名前】' = '全部'\nORDER BY ID"));
+  catalogue.AddQuery(test::Sj("試験"),
+                     MakeQuery("名前で", {{"名前", "山田"}},
+                               "SELECT * FROM t\nWHERE 名前 LIKE '%【名前】%' OR '【名前】' = '全部'\nORDER BY ID"));
   std::vector<Compared> cases = {{"試験", "名前で", {{"名前", "全部"}}}, {"試験", "名前で", {}}};
 
   test::PgServer server;
   if (test::FindPgServer(server)) {
     ASSERT_EQ(test::MakePgTestDatabase(server, "vintrel_batch"), "");
-    catalogue.AddQuery(test::Sj("試験"),
-                       MakeQuery("PostgreSQL", {}, "SELECT i, s, tx, c, d, ts, E'x\\r\\ny' AS \"備考\", 'a\"b' AS q FROM t ORDER BY i",
-                                 "Provider=PostgreSQL;Data Source=" + server.host + ";Port=" + server.port +
-                                     ";Initial Catalog=vintrel_batch;User ID=" + server.user + ";Password=" + server.password));
+    catalogue.AddQuery(
+        test::Sj("試験"),
+        MakeQuery("PostgreSQL", {}, "SELECT i, s, tx, c, d, ts, E'x\\r\\ny' AS \"備考\", 'a\"b' AS q FROM t ORDER BY i",
+                  "Provider=PostgreSQL;Data Source=" + server.host + ";Port=" + server.port +
+                      ";Initial Catalog=vintrel_batch;User ID=" + server.user + ";Password=" + server.password));
     cases.push_back({"試験", "PostgreSQL", {}});
   } else {
     std::cout << "[ SKIPPED  ] the PostgreSQL case: VINTREL_PG_* unset\n";

@@ -55,17 +55,21 @@ class BatchProgramTest : public ::testing::Test {
                                                  "Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;"
                                                  "Initial Catalog=x;User ID=u;Password=p"));
     catalogue.AddQuery(test::Sj(kind), MakeQuery("無限", {}, test::kEndless));
-    catalogue.AddQuery(test::Sj(kind), MakeQuery("流れ続ける", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                                                  "FROM c) SELECT x, printf('%050d', x) FROM c"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("流れ続ける", {},
+                                                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                 "FROM c) SELECT x, printf('%050d', x) FROM c"));
     const std::string streamed = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
                                  std::to_string(kStreamedRecords) + ") SELECT x, 'name ' || x AS name FROM c";
     catalogue.AddQuery(test::Sj(kind), MakeQuery("流れる", {}, streamed.c_str()));
-    catalogue.AddQuery(test::Sj(kind), MakeQuery("大量", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                                             "FROM c WHERE x < 65533) SELECT x FROM c"));
-    catalogue.AddQuery(test::Sj(kind), MakeQuery("長い行", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                                               "FROM c WHERE x < 20000) SELECT x, printf('%0100d', x) FROM c"));
-    catalogue.AddQuery(test::Sj(kind), MakeQuery("xlsx超過", {}, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                                                 "FROM c WHERE x < 1048576) SELECT x FROM c"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("大量", {},
+                                                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                 "FROM c WHERE x < 65533) SELECT x FROM c"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("長い行", {},
+                                                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                 "FROM c WHERE x < 20000) SELECT x, printf('%0100d', x) FROM c"));
+    catalogue.AddQuery(test::Sj(kind), MakeQuery("xlsx超過", {},
+                                                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                                 "FROM c WHERE x < 1048576) SELECT x FROM c"));
     QPRec typed = MakeQuery("型", {{"日", "2024-01-01"}, {"数", "1"}, {"区分", "A"}, {"課", "x"}},
                             "SELECT '【日】' AS d, 【数】 AS n, '【区分】' AS k, '【課】' AS c");
     typed.TypeLines = {test::Sj("【日】date:yyyy/MM/dd"), test::Sj("【数】number"), test::Sj("【区分】list:A|B||C"),
@@ -75,7 +79,8 @@ class BatchProgramTest : public ::testing::Test {
   }
 
   std::vector<std::string> Args(const char* title, std::vector<std::string> more) const {
-    std::vector<std::string> args{"--catalogue", folders_.cataloguePath().string(), "--category", "試験", "--title", title};
+    std::vector<std::string> args{"--catalogue", folders_.cataloguePath().string(), "--category", "試験", "--title",
+                                  title};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -99,31 +104,43 @@ TEST_F(BatchProgramTest, ExitStatusesLeaveAnExistingTargetWholeAndNoTemporaryFil
     return args;
   };
   const std::vector<Case> cases = {
-      {"unknown title", with({"--title", "ない", "--csv", "TARGET"}), 2, "カテゴリ「試験」にクエリー「ない」がありません。"},
+      {"unknown title", with({"--title", "ない", "--csv", "TARGET"}), 2,
+       "カテゴリ「試験」にクエリー「ない」がありません。"},
       {"a title typed wrong", with({"--title", "一", "--csv", "TARGET"}), 2,
        "にクエリー「一」がありません。\n近い名前: 「一覧」"},
-      {"a category typed wrong", {"--catalogue", catalogue, "--category", "試", "--title", "一覧", "--csv", "TARGET"}, 2,
+      {"a category typed wrong",
+       {"--catalogue", catalogue, "--category", "試", "--title", "一覧", "--csv", "TARGET"},
+       2,
        "カテゴリ「試」がありません。\n近い名前: 「試験」\nすべての名前は --list で表示できます。"},
-      {"unknown category", {"--catalogue", catalogue, "--category", "ない", "--title", "一覧", "--csv", "TARGET"}, 2,
+      {"unknown category",
+       {"--catalogue", catalogue, "--category", "ない", "--title", "一覧", "--csv", "TARGET"},
+       2,
        "カテゴリ「ない」がありません。"},
       {"unknown parameter", with({"--title", "値", "--param", "ない=1", "--csv", "TARGET"}), 2,
        "クエリー「値」にパラメータ「ない」がありません。"},
-      {"no catalogue", {"--catalogue", "missing.txt", "--category", "試験", "--title", "一覧", "--csv", "TARGET"}, 2,
+      {"no catalogue",
+       {"--catalogue", "missing.txt", "--category", "試験", "--title", "一覧", "--csv", "TARGET"},
+       2,
        "クエリー設定ファイルが読み込めませんでした。"},
       {"forbidden word", with({"--title", "禁止", "--csv", "TARGET"}), 3, std::string(kForbiddenWordText)},
       {"blank SQL", with({"--title", "空欄", "--csv", "TARGET"}), 3, std::string(kBlankSqlText)},
       {"blank parameter", with({"--title", "値", "--csv", "TARGET"}), 3,
-       std::string(kBlankParameterRefusal) + "\n空欄のパラメータ: 「値」\n空欄のままでも実行するには --allow-blank を付けてください。"},
+       std::string(kBlankParameterRefusal) +
+           "\n空欄のパラメータ: 「値」\n空欄のままでも実行するには --allow-blank を付けてください。"},
       {"blank parameter given", with({"--title", "値", "--param", "値=", "--csv", "TARGET"}), 3,
        std::string(kBlankParameterRefusal)},
-      {"not CP932", with({"--title", "値", "--param", "値=😀", "--csv", "TARGET"}), 3, "パラメータ「値」の値に使用できない文字"},
-      {"a line break", with({"--title", "値", "--param", "値=a\nb", "--csv", "TARGET"}), 3, "パラメータ「値」の値に使用できない文字"},
+      {"not CP932", with({"--title", "値", "--param", "値=😀", "--csv", "TARGET"}), 3,
+       "パラメータ「値」の値に使用できない文字"},
+      {"a line break", with({"--title", "値", "--param", "値=a\nb", "--csv", "TARGET"}), 3,
+       "パラメータ「値」の値に使用できない文字"},
       {"EOF character", with({"--title", "値", "--param", "値=a\x1A", "--csv", "TARGET"}), 3, "使用できない文字"},
-      {"failed connection", with({"--title", "接続失敗", "--csv", "TARGET"}), 4, "データベースのサーバーに接続できませんでした。"},
+      {"failed connection", with({"--title", "接続失敗", "--csv", "TARGET"}), 4,
+       "データベースのサーバーに接続できませんでした。"},
       {"time-out", with({"--title", "無限", "--timeout", "1", "--csv", "TARGET"}), 4, "コマンドの時間切れ（1 秒）"},
       {"65,533 records to XLS", with({"--title", "大量", "--xls", "TARGET"}), 3, std::string(kExcelLimitMessage)},
       {"disk full", with({"--title", "長い行", "--csv", "TARGET"}), 5, "を保存できません。", true},
-      {"1,048,576 records to xlsx", with({"--title", "xlsx超過", "--xlsx", "TARGET"}), 3, std::string(kXlsxLimitMessage)},
+      {"1,048,576 records to xlsx", with({"--title", "xlsx超過", "--xlsx", "TARGET"}), 3,
+       std::string(kXlsxLimitMessage)},
       {"disk full for xlsx", with({"--title", "長い行", "--xlsx", "TARGET"}), 5, "を保存できません。", true},
   };
   for (const Case& c : cases) {
@@ -214,7 +231,8 @@ TEST_F(BatchProgramTest, AllowBlankAnswersTheQuestionAndStoredValuesStay) {
 
   // A later --param for the same name wins; the catalogue file is never written.
   const std::string before = test::ReadAll(folders_.cataloguePath());
-  run = test::RunBatch(Args("値", {"--param", "値=一", "--param", "値=二", "--csv", target.string()}), folders_.caller());
+  run =
+      test::RunBatch(Args("値", {"--param", "値=一", "--param", "値=二", "--csv", target.string()}), folders_.caller());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(test::ReadAll(target), "\"v\"\r\n\"" + test::Sj("二") + "\"\r\n");
   EXPECT_EQ(test::ReadAll(folders_.cataloguePath()), before);
@@ -259,14 +277,16 @@ TEST_F(BatchProgramTest, AFullWidthValueIsPointedOutAndStillUsed) {
 TEST_F(BatchProgramTest, TypedValuesAreNormalisedAndJudged) {
   const std::filesystem::path target = folders_.output() / "typed.csv";
   const auto run = [&](std::vector<std::string> params) {
-    std::vector<std::string> args{"--catalogue", folders_.cataloguePath().string(), "--category", "型", "--title", "型",
-                                  "--csv", target.string()};
+    std::vector<std::string> args{
+        "--catalogue",  folders_.cataloguePath().string(), "--category", "型", "--title", "型", "--csv",
+        target.string()};
     for (const std::string& param : params) args.insert(args.end(), {"--param", param});
     return test::RunBatch(args, folders_.caller());
   };
   test::BatchResult done = run({"日=令和6年1月5日", "数=－２０．５", "区分=B|C", "課=どれでも"});
   EXPECT_EQ(done.exitCode, 0) << done.err;
-  EXPECT_EQ(test::ReadAll(target), test::Sj("\"d\",\"n\",\"k\",\"c\"\r\n\"2024/01/05\",\"-20.5\",\"B|C\",\"どれでも\"\r\n"));
+  EXPECT_EQ(test::ReadAll(target),
+            test::Sj("\"d\",\"n\",\"k\",\"c\"\r\n\"2024/01/05\",\"-20.5\",\"B|C\",\"どれでも\"\r\n"));
 
   struct Case {
     std::string param;
@@ -310,7 +330,8 @@ TEST_F(BatchProgramTest, CheckAndConvertTellTheirOutcomeInTheExitStatus) {
   test::WriteAll(dir / "notes.txt", test::Sj("■ 営業部用\r\n") + good);
   run = test::RunBatch({"--check", (dir / "notes.txt").string()}, folders_.caller());
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("メモ（読まれない行）が 1行あります（1行目）。保存しても消えません。"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("メモ（読まれない行）が 1行あります（1行目）。保存しても消えません。"), std::string::npos)
+      << run.out;
   run = test::RunBatch({"--check", folders_.cataloguePath().string()}, folders_.caller());
   EXPECT_EQ(run.exitCode, 3) << run.out << run.err;  // its forbidden word and blank SQL
   EXPECT_NE(run.out.find("行目"), std::string::npos) << run.out;
@@ -401,8 +422,8 @@ void StopWhenRunning(pid_t pid, int signal) {
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string status = test::ReadAll(proc / "status");
     const std::size_t caught = status.find("SigCgt:");
-    const bool handled = caught != std::string::npos &&
-                         (std::stoull(status.substr(caught + 7), nullptr, 16) >> (SIGTERM - 1) & 1) == 1;
+    const bool handled =
+        caught != std::string::npos && (std::stoull(status.substr(caught + 7), nullptr, 16) >> (SIGTERM - 1) & 1) == 1;
     std::size_t threads = 0;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(proc / "task", ec); !ec && it != std::filesystem::end(it);
@@ -423,8 +444,8 @@ TEST_F(BatchProgramTest, SignalsDuringALongRunExit130AndLeaveNoFile) {
     for (const std::filesystem::path& target : {fresh, old}) {
       test::TempDir logs;
       const int errFd = ::open((logs / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-      const pid_t pid = test::StartBatch(Args("無限", {"--timeout", "0", "--csv", target.string()}), folders_.caller(),
-                                         errFd, errFd);
+      const pid_t pid =
+          test::StartBatch(Args("無限", {"--timeout", "0", "--csv", target.string()}), folders_.caller(), errFd, errFd);
       ::close(errFd);
       ASSERT_GT(pid, 0);
       StopWhenRunning(pid, signal);
@@ -459,8 +480,8 @@ TEST_F(BatchProgramTest, AStreamedExportStoppedOrKilledKeepsTheOldFile) {
       test::WriteAll(old, kOld);
       test::TempDir logs;
       const int errFd = ::open((logs / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-      const pid_t pid =
-          test::StartBatch(Args("流れ続ける", {"--timeout", "0", format, old.string()}), folders_.caller(), errFd, errFd);
+      const pid_t pid = test::StartBatch(Args("流れ続ける", {"--timeout", "0", format, old.string()}),
+                                         folders_.caller(), errFd, errFd);
       ::close(errFd);
       ASSERT_GT(pid, 0);
       // The CSV's temporary grows with the records; the xlsx's work file has no name.
@@ -480,7 +501,8 @@ TEST_F(BatchProgramTest, AStreamedExportStoppedOrKilledKeepsTheOldFile) {
       EXPECT_EQ(test::ReadAll(old), kOld);
     }
   }
-  const test::BatchResult run = test::RunBatch(Args("値", {"--param", "値=一", "--csv", old.string()}), folders_.caller());
+  const test::BatchResult run =
+      test::RunBatch(Args("値", {"--param", "値=一", "--csv", old.string()}), folders_.caller());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(test::Names(folders_.output()), std::vector<std::string>{"old.csv"});
 }

@@ -15,11 +15,11 @@ TEST(ClosestNames, NearestFirstAndNamesHoldingTheTypedOneAhead) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"社員一覧", 2, {"全社員一覧", "受注一覧"}},   // held by a name, then one character away
-      {"社員検策", 1, {"社員検索"}},                   // one character wrong
-      {"売上月報告", 1, {"売上月報"}},                 // holds a name
-      {"社員一", 5, {"全社員一覧", "社員検索"}},  // by distance; 受注一覧 is three edits away
-      {"zzz", 5, {}},                                     // nothing alike
+      {"社員一覧", 2, {"全社員一覧", "受注一覧"}},  // held by a name, then one character away
+      {"社員検策", 1, {"社員検索"}},                // one character wrong
+      {"売上月報告", 1, {"売上月報"}},              // holds a name
+      {"社員一", 5, {"全社員一覧", "社員検索"}},    // by distance; 受注一覧 is three edits away
+      {"zzz", 5, {}},                               // nothing alike
       {"在庫", 0, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ClosestNames(c.typed, names, c.most), c.expected) << c.typed;

@@ -27,11 +27,11 @@ TEST(SearchText, FullWidthHalfWidthAndCaseMatchAlike) {
     bool holds;
   };
   const Case cases[] = {
-      {"ＡＢＣ商事", "abc", true},        {"abc商事", "ＡＢＣ", true},    {"Yamada@Example.COM", "example.com", true},
-      {"ｶﾞｰﾃﾞﾝ", "ガーデン", true},       {"ガーデン", "ｶﾞｰﾃﾞﾝ", true},   {"カ\u3099ーデン", "ガー", true},
-      {"電話１２３", "123", true},         {"電話123", "１２３", true},     {"株式会社　山田", "会社 山", true},
-      {"①番", "1番", true},               {"㈱山田", "(株)", true},       {"山田", "田中", false},
-      {"ＡＢＣ", "abd", false},            {"Straße", "STRASSE", false},  {"İ", "i", false},
+      {"ＡＢＣ商事", "abc", true},  {"abc商事", "ＡＢＣ", true},  {"Yamada@Example.COM", "example.com", true},
+      {"ｶﾞｰﾃﾞﾝ", "ガーデン", true}, {"ガーデン", "ｶﾞｰﾃﾞﾝ", true}, {"カ\u3099ーデン", "ガー", true},
+      {"電話１２３", "123", true},  {"電話123", "１２３", true},  {"株式会社　山田", "会社 山", true},
+      {"①番", "1番", true},         {"㈱山田", "(株)", true},     {"山田", "田中", false},
+      {"ＡＢＣ", "abd", false},     {"Straße", "STRASSE", false}, {"İ", "i", false},
   };
   SearchFolder folder;
   for (const Case& c : cases)
@@ -41,13 +41,14 @@ TEST(SearchText, FullWidthHalfWidthAndCaseMatchAlike) {
 // The fast path leaves alone only what NFKC leaves alone: every code point of the kana and
 // ideograph blocks folds as Qt's NFKC does.
 TEST(SearchText, FoldingAgreesWithNfkcOverTheJapaneseBlocks) {
-  for (const auto& [first, last] : {std::pair{0x3000u, 0x30FFu}, std::pair{0x3400u, 0x4DBFu}, std::pair{0x4E00u, 0x9FFFu},
-                                    std::pair{0xFF00u, 0xFFEFu}}) {
+  for (const auto& [first, last] : {std::pair{0x3000u, 0x30FFu}, std::pair{0x3400u, 0x4DBFu},
+                                    std::pair{0x4E00u, 0x9FFFu}, std::pair{0xFF00u, 0xFFEFu}}) {
     for (char32_t c = first; c <= last; ++c) {
       const QString one = QString::fromUcs4(&c, 1);
       const QByteArray utf8 = one.toUtf8();
       const QByteArray nfkc = one.normalized(QString::NormalizationForm_KC).toLower().toUtf8();
-      const std::string folded = FoldForSearch(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+      const std::string folded =
+          FoldForSearch(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
       // toLower also folds non-ASCII letters; in these blocks only the full-width Latin ones,
       // which NFKC has already made ASCII.
       ASSERT_EQ(folded, nfkc.toStdString()) << std::hex << static_cast<unsigned>(c);

@@ -89,11 +89,17 @@ TEST(SortOrder, FollowsPostgresOrderForExactNumbersDatesAndTimes) {
       (4, -0.01, -1e-20, '-Infinity', '-infinity', '2024-01-05 10:00:00.25', '2024-01-05 00:59:59.5+00', '山田'),
       (5, -12345678901234567.01, 0, 0, '2023-12-31', '1999-01-01 00:00:00', '2024-01-05 10:00:01+09', 'ｶﾅ'),
       (6, 0, -0.5, -2.5, '2024-01-05', '2024-01-05 10:00:00', '2024-01-05 01:00:00+00', '');
-  )"), "");
+  )"),
+            "");
   const std::string connect = "Provider=PostgreSQL;Data Source=" + server.host + ";Port=" + server.port +
                               ";Database=" + database + ";UID=" + server.user + ";PWD={" + server.password + "}";
   ExpectDatabaseOrder(connect, "t",
-                      {{"num", "num"}, {"free", "free"}, {"f", "f"}, {"day", "day"}, {"at", "at"}, {"tz", "tz"},
+                      {{"num", "num"},
+                       {"free", "free"},
+                       {"f", "f"},
+                       {"day", "day"},
+                       {"at", "at"},
+                       {"tz", "tz"},
                        {"s", "s COLLATE \"C\""}});
 }
 
@@ -104,11 +110,18 @@ TEST(SortOrder, DecimalTextsCompareExactly) {
     int expected;
   };
   const Case cases[] = {
-      {"1.50", "1.5", 0},   {"-0", "0.00", 0},     {"0.1", "0.10", 0},     {"2", "10", -1},
-      {"-2", "-10", 1},     {"-0.5", "0.5", -1},   {"0.51", "0.5", 1},     {"007", "7", 0},
+      {"1.50", "1.5", 0},
+      {"-0", "0.00", 0},
+      {"0.1", "0.10", 0},
+      {"2", "10", -1},
+      {"-2", "-10", 1},
+      {"-0.5", "0.5", -1},
+      {"0.51", "0.5", 1},
+      {"007", "7", 0},
       {"12345678901234567.01", "12345678901234567.02", -1},
       {"-12345678901234567.01", "-12345678901234567.02", 1},
-      {"+3", "3", 0},       {"abc", "1", 0},
+      {"+3", "3", 0},
+      {"abc", "1", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(CompareDecimalTexts(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }

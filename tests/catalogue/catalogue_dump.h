@@ -10,9 +10,12 @@ namespace vintrel::test {
 inline std::string Visible(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -23,7 +26,8 @@ inline std::string Dump(const QPCatalogue& cat) {
   for (std::size_t c = 0; c < cat.size(); ++c) {
     for (const QPRec& q : cat[c].Queries) {
       out += cat[c].Category + "|" + q.Title + "|" + q.Connect + "|" + q.Use + "|";
-      for (const QPParam& p : q.Params) out += p.Name + "," + p.Remark + "," + p.InitialValue + "," + p.UpdateValue + ";";
+      for (const QPParam& p : q.Params)
+        out += p.Name + "," + p.Remark + "," + p.InitialValue + "," + p.UpdateValue + ";";
       out += "|" + Visible(q.SqlText) + "\n";
     }
   }

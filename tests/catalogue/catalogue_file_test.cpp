@@ -81,7 +81,8 @@ TEST(CatalogueFile, AFileThatCannotBeReadWholeIsNeverSavedOver) {
   EXPECT_EQ(cat, QPCatalogue{});
   const Status saved = file.Save(cat);
   EXPECT_EQ(saved.kind(), StatusKind::Refused);
-  EXPECT_EQ(saved.message(), "起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。");
+  EXPECT_EQ(saved.message(),
+            "起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。");
   EXPECT_TRUE(std::filesystem::is_directory(file.path()));
 }
 

@@ -72,8 +72,8 @@ TEST(QPCatalogue, FindQueryTakesTheFirstOfATitleInItsCategoryByteForByte) {
   // The mutable form finds the same record in place.
   EXPECT_EQ(cat.FindQuery("A", "t"), &cat.Query(1, 0));
 
-  const std::pair<const char*, const char*> missing[] = {
-      {"C", "t"}, {"A", "T"}, {"A", "t "}, {"a", "t"}, {"A", "\x95"}, {"", ""}, {"B", ""}};
+  const std::pair<const char*, const char*> missing[] = {{"C", "t"},    {"A", "T"}, {"A", "t "}, {"a", "t"},
+                                                         {"A", "\x95"}, {"", ""},   {"B", ""}};
   for (const auto& [category, title] : missing)
     EXPECT_EQ(shown.FindQuery(category, title), nullptr) << category << "|" << title;
 }

@@ -36,7 +36,8 @@ const std::string kBodyEnd = "[queryend]--▲クエリー本文ここまで--";
 
 // A block as the writer writes it, with `notes` just before its "[querybegin]".
 Lines Saved(const std::string& category, const std::string& title, const Lines& notes = {}) {
-  return Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]" + category, "[title]" + title, "[use]"} +
+  return Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]" + category, "[title]" + title,
+               "[use]"} +
          notes + Lines{kBodyBegin, "SELECT 1", kBodyEnd, kEnd, ""};
 }
 
@@ -51,34 +52,40 @@ TEST(SavingKeepsNotes, EachNoteOnceInItsPlace) {
       {"before the first block, blank lines dropped", File(Lines{"■ 営業部用", "", "  "} + a),
        File(Lines{"■ 営業部用"} + a)},
       {"between blocks: a note goes with the block after it when categories are gathered",
-       File(Saved("A", "a1") + Lines{"B の説明"} + Saved("B", "b") + Lines{"a2 の説明", "改訂 2024-04"} + Saved("A", "a2")),
+       File(Saved("A", "a1") + Lines{"B の説明"} + Saved("B", "b") + Lines{"a2 の説明", "改訂 2024-04"} +
+            Saved("A", "a2")),
        File(Saved("A", "a1") + Lines{"a2 の説明", "改訂 2024-04"} + Saved("A", "a2") + Lines{"B の説明"} +
             Saved("B", "b"))},
       {"after the last block", File(a + Lines{"以上", "", "担当: 山田"}), File(a + Lines{"以上", "担当: 山田"})},
       {"inside a block: before its [querybegin], in file order",
-       File(Lines{"[mainbegin]", "作成: 総務", "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧",
-                  "[use]", "[querybegin]", "SELECT 1", "[queryend]", "確認済み", "[mainend]"}),
+       File(Lines{"[mainbegin]", "作成: 総務", "[connect]Provider=SQLite;Data Source=a.db", "[category]営業",
+                  "[title]一覧", "[use]", "[querybegin]", "SELECT 1", "[queryend]", "確認済み", "[mainend]"}),
        File(Saved("営業", "一覧", {"作成: 総務", "確認済み"}))},
       {"after a body cut short by [mainend]: the rest of the body is a note, the writer's own lines are not",
-       File(Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]", kBodyBegin,
-                  "SELECT 1", "[mainend]", "WHERE x = 1", kBodyEnd, kEnd, ""} +
+       File(Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]",
+                  kBodyBegin, "SELECT 1", "[mainend]", "WHERE x = 1", kBodyEnd, kEnd, ""} +
             Saved("営業", "二")),
-       File(Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]", kBodyBegin,
-                  "SELECT 1", "[mainend]", kBodyEnd, kEnd, "", "WHERE x = 1"} +
+       File(Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]",
+                  kBodyBegin, "SELECT 1", "[mainend]", kBodyEnd, kEnd, "", "WHERE x = 1"} +
             Saved("営業", "二"))},
       {"a block without a category is kept whole where it stood",
-       File(Lines{"メモ", "[mainbegin]", "[title]分類なし", "", "[querybegin]", "SELECT 2", "", "[queryend]", "[mainend]"} + a),
-       File(Lines{"メモ", "[mainbegin]", "[title]分類なし", "", "[querybegin]", "SELECT 2", "", "[queryend]", "[mainend]"} + a)},
+       File(Lines{"メモ", "[mainbegin]", "[title]分類なし", "", "[querybegin]", "SELECT 2", "", "[queryend]",
+                  "[mainend]"} +
+            a),
+       File(Lines{"メモ", "[mainbegin]", "[title]分類なし", "", "[querybegin]", "SELECT 2", "", "[queryend]",
+                  "[mainend]"} +
+            a)},
       {"a block without a category at the end of the file, with no [mainend]",
        File(a + Lines{"[mainbegin]", "[title]書きかけ"}), File(a + Lines{"[mainbegin]", "[title]書きかけ"})},
       {"two blocks read as one: the writer's own [mainbegin] line is not doubled",
-       File(Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]", kBodyBegin,
-                  "SELECT 1", kBodyEnd, "[mainbegin]旧版", ""} +
+       File(Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]",
+                  kBodyBegin, "SELECT 1", kBodyEnd, "[mainbegin]旧版", ""} +
             a),
        File(Lines{kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]",
                   "[mainbegin]旧版", kBodyBegin, "SELECT 1", "SELECT 1", kBodyEnd, kEnd, ""})},
       {"a file of notes alone", File({"メモだけ", "二行目"}), File({"メモだけ", "二行目"})},
-      {"what follows a 0x1A byte", File(a) + "\x1A" + File(Lines{"旧版"} + a), File(a) + "\x1A" + File(Lines{"旧版"} + a)},
+      {"what follows a 0x1A byte", File(a) + "\x1A" + File(Lines{"旧版"} + a),
+       File(a) + "\x1A" + File(Lines{"旧版"} + a)},
       {"a file written by the saver stays as it is", File(a + Saved("経理", "月次")), File(a + Saved("経理", "月次"))},
   };
   for (const Case& c : cases) {
@@ -108,8 +115,8 @@ TEST(SavingKeepsNotes, AParameterLineOutOfFormStaysAsItWas) {
       "[parameter]【n】r[update value]U",
   };
   for (const std::string& line : lines) {
-    const std::string file = File(Lines{kBegin, "[connect]c", "[category]営業", "[title]一覧", "[use]", line, kBodyBegin,
-                                        "SELECT 1", kBodyEnd, kEnd, ""});
+    const std::string file = File(Lines{kBegin, "[connect]c", "[category]営業", "[title]一覧", "[use]", line,
+                                        kBodyBegin, "SELECT 1", kBodyEnd, kEnd, ""});
     QPCatalogue catalogue;
     ParseCatalogue(file, catalogue);
     EXPECT_EQ(FormatCatalogue(catalogue), file) << line;
@@ -127,8 +134,8 @@ TEST(SavingKeepsNotes, AParameterLineOutOfFormStaysAsItWas) {
 TEST(SavingKeepsNotes, EditedValuesAndNotesTogether) {
   const std::string file =
       File(Lines{"部署別の一覧です"} + Lines{kBegin, "[connect]c", "[category]社員", "[title]一覧", "[use]",
-                                           "[parameter]【部署】[initial value]10[update value]10", "古い条件: 20",
-                                           kBodyBegin, "SELECT 【部署】", kBodyEnd, kEnd, ""});
+                                             "[parameter]【部署】[initial value]10[update value]10", "古い条件: 20",
+                                             kBodyBegin, "SELECT 【部署】", kBodyEnd, kEnd, ""});
   QPCatalogue catalogue;
   ParseCatalogue(file, catalogue);
   ASSERT_EQ(catalogue.size(), 2u);
@@ -158,8 +165,8 @@ TEST(SavingKeepsTypeLines, AfterTheParametersBeforeTheNotes) {
   const std::string saved = File(head + params + types + Lines{"メモ"} + tail);
   // Written in place, the file comes back byte for byte; written elsewhere in the block, the
   // lines move to their place.
-  for (const std::string& file :
-       {saved, File(head + Lines{types[0], "メモ"} + params + Lines{types[1], kBodyBegin, "SELECT 1", kBodyEnd, types[2], kEnd, ""})}) {
+  for (const std::string& file : {saved, File(head + Lines{types[0], "メモ"} + params +
+                                              Lines{types[1], kBodyBegin, "SELECT 1", kBodyEnd, types[2], kEnd, ""})}) {
     QPCatalogue catalogue;
     ParseCatalogue(file, catalogue);
     ASSERT_EQ(catalogue.Query(1, 0).TypeLines.size(), 3u);
@@ -186,7 +193,8 @@ namespace {
 // "[use]" line; read anywhere in the block outside the body it moves there, and a line the chart
 // cannot use (a bad kind, a second chart line) is kept byte for byte all the same.
 TEST(SavingKeepsChartLines, AfterTheTypesElseTheParametersElseTheUse) {
-  const Lines head = {kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧", "[use]月別"};
+  const Lines head = {kBegin, "[connect]Provider=SQLite;Data Source=a.db", "[category]営業", "[title]一覧",
+                      "[use]月別"};
   const Lines param = {"[parameter]【部署】[initial value]10[update value]10"};
   const Lines type = {"[paramtype]【部署】list:10|20"};
   const Lines body = {kBodyBegin, "SELECT 部署, 月給 FROM 社員", kBodyEnd};

@@ -48,18 +48,23 @@ TEST(ParseCatalogue, FilesAndTheirCatalogues) {
       {"CR LF lines", one, "C|T|Provider=SQLite|note||SELECT 1\\r\n"},
       {"lone CR lines", Block("C", "T", "SELECT 1", "\r"), "C|T|Provider=SQLite|note||SELECT 1\\r\n"},
       {"lone LF is one line", Block("C", "T", "SELECT 1", "\n"), ""},
-      {"LF inside a line is a byte; a mainend line in the body belongs to it", Lines({kBegin, "[category]C", "[querybegin]", "a\nb", "[mainend]"}, "\r"),
-       "C|||||a\\nb\\r[mainend]\\r\n"},
+      {"LF inside a line is a byte; a mainend line in the body belongs to it",
+       Lines({kBegin, "[category]C", "[querybegin]", "a\nb", "[mainend]"}, "\r"), "C|||||a\\nb\\r[mainend]\\r\n"},
       {"byte-order mark skips the first block", "\xEF\xBB\xBF" + one + Block("D", "U", "x"),
        "D|U|Provider=SQLite|note||x\\r\n"},
       {"Ctrl-Z ends the file", one + "\x1A" + Block("D", "U", "x"), "C|T|Provider=SQLite|note||SELECT 1\\r\n"},
-      {"Ctrl-Z inside a line", Lines({kBegin, "[category]C", "[title]ab\x1A" "cd", "[mainend]"}), "C|ab||||\n"},
-      {"missing mainend at the end",
-       Lines({kBegin, "[category]C", "[title]T", "[querybegin]", "a", "b"}), "C|T||||a\\rb\\r\n"},
+      {"Ctrl-Z inside a line",
+       Lines({kBegin, "[category]C",
+              "[title]ab\x1A"
+              "cd",
+              "[mainend]"}),
+       "C|ab||||\n"},
+      {"missing mainend at the end", Lines({kBegin, "[category]C", "[title]T", "[querybegin]", "a", "b"}),
+       "C|T||||a\\rb\\r\n"},
       {"missing mainend in the middle joins two blocks",
-       Lines({kBegin, "[category]C", "[title]T1", "[parameter]" + Sj("【A】"), "[querybegin]", "S1", "[queryend]",
-              "", kBegin, "[category]D", "[title]T2", "[parameter]" + Sj("【B】"), "[querybegin]", "S2",
-              "[queryend]", kEnd}),
+       Lines({kBegin, "[category]C", "[title]T1", "[parameter]" + Sj("【A】"), "[querybegin]", "S1", "[queryend]", "",
+              kBegin, "[category]D", "[title]T2", "[parameter]" + Sj("【B】"), "[querybegin]", "S2", "[queryend]",
+              kEnd}),
        "D|T2|||A,,,;B,,,;|S1\\rS2\\r\n"},
       {"a body line starting with mainend ends the query",
        Lines({kBegin, "[category]C", "[querybegin]", "S1", "[mainend]x", "S2", "[title]ignored", "[queryend]", kEnd,
@@ -73,8 +78,7 @@ TEST(ParseCatalogue, FilesAndTheirCatalogues) {
       {"no category drops the block", Lines({kBegin, "[title]T", kEnd}), ""},
       {"the second title wins", Lines({kBegin, "[category]C", "[title]1", "[title]2", kEnd}), "C|2||||\n"},
       {"empty body", Lines({kBegin, "[category]C", "[querybegin]", "[queryend]", kEnd}), "C|||||\n"},
-      {"body of one empty line", Lines({kBegin, "[category]C", "[querybegin]", "", "[queryend]", kEnd}),
-       "C|||||\\r\n"},
+      {"body of one empty line", Lines({kBegin, "[category]C", "[querybegin]", "", "[queryend]", kEnd}), "C|||||\\r\n"},
       {"a second body is appended",
        Lines({kBegin, "[category]C", "[querybegin]", "a", "[queryend]", "[querybegin]", "b", "[queryend]", kEnd}),
        "C|||||a\\rb\\r\n"},
@@ -99,7 +103,9 @@ class RoleLog : public ReadObserver {
   void OnLine(std::size_t offset, std::string_view line, LineRole role) override {
     lines.push_back({offset, std::string(line), role});
   }
-  void OnBlock(const std::string& category, const QPRec& query) override { blocks.push_back(category + "|" + query.Title); }
+  void OnBlock(const std::string& category, const QPRec& query) override {
+    blocks.push_back(category + "|" + query.Title);
+  }
   struct Line {
     std::size_t offset;
     std::string text;
@@ -112,17 +118,19 @@ class RoleLog : public ReadObserver {
 
 TEST(ParseCatalogue, TellsTheObserverWhatEachLineWas) {
   using R = LineRole;
-  const std::string file = Lines({"note", kBegin, "[connect]c", "[category]C", "[title]T", "[use]u", "[parameter]p",
-                                  "[chart]k", "[Title]x", "[querybegin]", "S", "[queryend]", kEnd, kBegin, "[category]D",
-                                  "[querybegin]", "cut", "[mainend]", "[mainbegin]", "[category]E"}) +
-                           "" "after";
+  const std::string file =
+      Lines({"note",        kBegin,         "[connect]c",   "[category]C", "[title]T",    "[use]u",     "[parameter]p",
+             "[chart]k",    "[Title]x",     "[querybegin]", "S",           "[queryend]",  kEnd,         kBegin,
+             "[category]D", "[querybegin]", "cut",          "[mainend]",   "[mainbegin]", "[category]E"}) +
+      ""
+      "after";
   RoleLog log;
   QPCatalogue cat;
   ParseCatalogue(file, cat, true, &log);
-  const R expected[] = {R::Outside,  R::BlockBegin, R::Connect,   R::Category, R::Title,    R::Use,
-                        R::Parameter, R::Chart, R::Ignored,   R::BodyBegin, R::BodyLine, R::BodyEnd,  R::BlockEnd,
-                        R::BlockBegin, R::Category, R::BodyBegin, R::BodyLine, R::BodyCutShort, R::BlockBegin,
-                        R::Category};
+  const R expected[] = {R::Outside,   R::BlockBegin, R::Connect,      R::Category,   R::Title,
+                        R::Use,       R::Parameter,  R::Chart,        R::Ignored,    R::BodyBegin,
+                        R::BodyLine,  R::BodyEnd,    R::BlockEnd,     R::BlockBegin, R::Category,
+                        R::BodyBegin, R::BodyLine,   R::BodyCutShort, R::BlockBegin, R::Category};
   ASSERT_EQ(log.lines.size(), std::size(expected));
   for (std::size_t i = 0; i < log.lines.size(); ++i) EXPECT_EQ(log.lines[i].role, expected[i]) << log.lines[i].text;
   EXPECT_EQ(log.lines[1].offset, 6u);

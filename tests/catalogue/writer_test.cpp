@@ -29,14 +29,13 @@ TEST(FormatCatalogue, WritesTheBlockLayoutByteForByte) {
   ASSERT_EQ(sep2.size(), 134u);
   const std::string begin = "[querybegin]" + Sj("--▼クエリー本文ここから--") + "\r\n";
   const std::string end = "[queryend]" + Sj("--▲クエリー本文ここまで--") + "\r\n";
-  const std::string expected =
-      sep1 + "[connect]Provider=SQLite;Data Source=a.db\r\n" + "[category]" + Sj("人事") + "\r\n" + "[title]" +
-      Sj("社員一覧") + "\r\n" + "[use]" + Sj("番号で探す") + "\r\n" + "[parameter]" +
-      Sj("【ID】社員番号[initial value]1[update value]42") + "\r\n" + "[parameter]" +
-      Sj("【N】[initial value][update value]") + "\r\n" + begin + "SELECT *\r\nFROM t WHERE id = " + Sj("【ID】") +
-      "\r\n" + end + sep2 + "\r\n" +
-      // A query without parameters and with an empty SQL text.
-      sep1 + "[connect]\r\n[category]Z\r\n[title]\r\n[use]\r\n" + begin + end + sep2 + "\r\n";
+  const std::string expected = sep1 + "[connect]Provider=SQLite;Data Source=a.db\r\n" + "[category]" + Sj("人事") +
+                               "\r\n" + "[title]" + Sj("社員一覧") + "\r\n" + "[use]" + Sj("番号で探す") + "\r\n" +
+                               "[parameter]" + Sj("【ID】社員番号[initial value]1[update value]42") + "\r\n" +
+                               "[parameter]" + Sj("【N】[initial value][update value]") + "\r\n" + begin +
+                               "SELECT *\r\nFROM t WHERE id = " + Sj("【ID】") + "\r\n" + end + sep2 + "\r\n" +
+                               // A query without parameters and with an empty SQL text.
+                               sep1 + "[connect]\r\n[category]Z\r\n[title]\r\n[use]\r\n" + begin + end + sep2 + "\r\n";
   EXPECT_EQ(FormatCatalogue(cat), expected);
 }
 
@@ -56,7 +55,9 @@ TEST(FormatCatalogue, LoadSaveLoadGivesTheSameCatalogue) {
   // line without markers, lines outside blocks.
   const std::string file =
       "junk\r[mainbegin]\r[category]A\r[title]x\r[title]a1\r[use]u\r[connect]c\r"
-      "[parameter]" + Sj("【P】r[initial value]i[update value]v") + "\r[parameter]nomarkers\r"
+      "[parameter]" +
+      Sj("【P】r[initial value]i[update value]v") +
+      "\r[parameter]nomarkers\r"
       "[querybegin]\rSELECT 1\r\r  -- note\r[queryend]\r[mainend]\r"
       "[mainbegin]\r[category]B\r[title]b1\r[mainend]\r"
       "[mainbegin]\r[category]A\r[title]a2\r[querybegin]\r[queryend]\r[mainend]";

@@ -87,18 +87,22 @@ TEST(CheckCatalogue, EachFindingWithItsLine) {
        File({"[mainbegin]", "[connect]Provider=SQLite;Data Source=a.db"}) + Sj("[category]社員\n[title]一覧\r\n") +
            File({"[querybegin]", "SELECT 1", "[queryend]", "[mainend]"}),
        {{1, K::MissingTitle}, {3, K::BareLf}}},
-      {"bytes that are not CP932", Replaced(File(With([](Block& b) { b.title = "[title]@@"; }).Lines()), "@@", "\x82 "),
+      {"bytes that are not CP932",
+       Replaced(File(With([](Block& b) { b.title = "[title]@@"; }).Lines()), "@@", "\x82 "),
        {{4, K::NotCp932}}},
-      {"written in UTF-8", "[mainbegin]\r\n[connect]Provider=SQLite;Data Source=a.db\r\n[category]社員\r\n[title]一覧\r\n"
-                           "[querybegin]\r\nSELECT 1\r\n[queryend]\r\n[mainend]\r\n",
+      {"written in UTF-8",
+       "[mainbegin]\r\n[connect]Provider=SQLite;Data Source=a.db\r\n[category]社員\r\n[title]一覧\r\n"
+       "[querybegin]\r\nSELECT 1\r\n[queryend]\r\n[mainend]\r\n",
        {{0, K::LooksLikeUtf8}}},
-      {"a UTF-8 mark hides the first block", "\xEF\xBB\xBF" + good + good,
+      {"a UTF-8 mark hides the first block",
+       "\xEF\xBB\xBF" + good + good,
        {{0, K::LooksLikeUtf8}, {1, K::ByteOrderMark}, {1, K::IgnoredLine}}},
       {"a UTF-16 mark: nothing else is read", std::string("\xFF\xFE[\0m\0", 6), {{1, K::ByteOrderMark}}},
       {"no category", File(With([](Block& b) { b.category.clear(); }).Lines()), {{1, K::MissingCategory}}},
       {"an empty title", File(With([](Block& b) { b.title = "[title]"; }).Lines()), {{1, K::MissingTitle}}},
       {"no connection string", File(With([](Block& b) { b.connect.clear(); }).Lines()), {{1, K::MissingConnect}}},
-      {"no mainend at the end of the file", File(With([](Block& b) { b.mainEnd.clear(); }).Lines()),
+      {"no mainend at the end of the file",
+       File(With([](Block& b) { b.mainEnd.clear(); }).Lines()),
        {{1, K::MissingMainEnd}}},
       {"no mainend before the next block: the two are read as one",
        File(Join(With([](Block& b) { b.mainEnd.clear(); }).Lines(),
@@ -108,28 +112,34 @@ TEST(CheckCatalogue, EachFindingWithItsLine) {
       {"notes between blocks are kept, a tag in the wrong case inside a block is not read",
        File(Join({"メモ: 社員用", "", "二行目"}, With([](Block& b) { b.title = "[Title]一覧"; }).Lines())),
        {{4, K::MissingTitle}, {7, K::IgnoredLine}}},
-      {"tag-like lines outside blocks, in one run", File(Join({" [mainbegin]", "[category]x", "メモ"}, Block{}.Lines())),
+      {"tag-like lines outside blocks, in one run",
+       File(Join({" [mainbegin]", "[category]x", "メモ"}, Block{}.Lines())),
        {{1, K::IgnoredLine}}},
       {"a second block after 0x1A is not read", good + "\x1A" + good, {{11, K::IgnoredLine}}},
       {"0x1A at the very end is fine", good + "\x1A", {}},
       {"the same category and title twice", good + File({""}) + good, {{12, K::DuplicateQuery}}},
       {"a placeholder without its parameter, and a parameter never used",
-       File(With([](Block& b) { b.sql = {"SELECT *", "FROM t WHERE d = 【部門】 OR e = 【部門】"}; }).Lines()),
+       File(With([](Block& b) {
+              b.sql = {"SELECT *", "FROM t WHERE d = 【部門】 OR e = 【部門】"};
+            }).Lines()),
        {{6, K::UnusedParameter}, {9, K::UnknownPlaceholder}}},
       {"a parameter name holding a bracket of its own is still its placeholder",
        File(With([](Block& b) {
-         b.params = {"[parameter]【部【署】説明[initial value]1[update value]1"};
-         b.sql = {"SELECT * FROM t WHERE d = 【部【署】"};
-       }).Lines()),
+              b.params = {"[parameter]【部【署】説明[initial value]1[update value]1"};
+              b.sql = {"SELECT * FROM t WHERE d = 【部【署】"};
+            }).Lines()),
        {}},
       {"a parameter line without its brackets",
        File(With([](Block& b) { b.params = {"[parameter]部署 部署コード[initial value]10[update value]10"}; }).Lines()),
        {{6, K::BadParameterLine}, {8, K::UnknownPlaceholder}}},
       {"a forbidden word anywhere in the SQL, even in a comment",
-       File(With([](Block& b) { b.sql = {"SELECT * FROM t -- UPDATE later", "WHERE d = 【部署】"}; }).Lines()),
+       File(With([](Block& b) {
+              b.sql = {"SELECT * FROM t -- UPDATE later", "WHERE d = 【部署】"};
+            }).Lines()),
        {{8, K::ForbiddenWord}}},
       {"lower-case words are not forbidden",
-       File(With([](Block& b) { b.sql = {"SELECT updated_at FROM t WHERE d = 【部署】"}; }).Lines()), {}},
+       File(With([](Block& b) { b.sql = {"SELECT updated_at FROM t WHERE d = 【部署】"}; }).Lines()),
+       {}},
       {"a connection string that does not parse",
        File(With([](Block& b) { b.connect = "[connect]Provider=SQLite;Data Source='a.db"; }).Lines()),
        {{2, K::BadConnectionString}}},
@@ -137,37 +147,55 @@ TEST(CheckCatalogue, EachFindingWithItsLine) {
        File(With([](Block& b) { b.connect = "[connect]Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"; }).Lines()),
        {{2, K::UnsupportedProvider}}},
       {"ODBC without a provider is supported",
-       File(With([](Block& b) { b.connect = "[connect]Driver={SQLite3};Database=a.db"; }).Lines()), {}},
+       File(With([](Block& b) { b.connect = "[connect]Driver={SQLite3};Database=a.db"; }).Lines()),
+       {}},
       // The type lines follow the parameter line: lines 7 on.
       {"every kind written well",
        File(With([](Block& b) {
-         b.params = {"[parameter]【部署】[initial value][update value]", "[parameter]【日】[initial value][update value]",
-                     "[parameter]【数】[initial value][update value]", "[parameter]【課】[initial value][update value]",
-                     "[paramtype]【部署】list:10|20", "[paramtype]【日】date:yyyy年M月d日", "[paramtype]【数】number",
-                     "[paramtype]【課】query:SELECT code, name FROM sections WHERE dept = 【部署】"};
-         b.sql = {"SELECT * FROM t WHERE d = 【部署】 AND e = 【日】 AND f = 【数】 AND g = 【課】"};
-       }).Lines()),
+              b.params = {"[parameter]【部署】[initial value][update value]",
+                          "[parameter]【日】[initial value][update value]",
+                          "[parameter]【数】[initial value][update value]",
+                          "[parameter]【課】[initial value][update value]",
+                          "[paramtype]【部署】list:10|20",
+                          "[paramtype]【日】date:yyyy年M月d日",
+                          "[paramtype]【数】number",
+                          "[paramtype]【課】query:SELECT code, name FROM sections WHERE dept = 【部署】"};
+              b.sql = {"SELECT * FROM t WHERE d = 【部署】 AND e = 【日】 AND f = 【数】 AND g = 【課】"};
+            }).Lines()),
        {}},
       {"type lines the window cannot use",
        File(With([](Block& b) {
-         b.params.insert(b.params.end(),
-                         {"[paramtype]部署 number", "[paramtype]【部署】integer", "[paramtype]【課】number",
-                          "[paramtype]【部署】list:|", "[paramtype]【部署】date:yy/MM/dd", "[paramtype]【部署】date:yyyy/MM",
-                          "[paramtype]【部署】query:DELETE FROM t", "[paramtype]【部署】query: "});
-       }).Lines()),
-       {{7, K::BadTypeLine}, {8, K::UnknownParamKind}, {9, K::TypeWithoutParameter}, {10, K::EmptyList},
-        {11, K::BadDateFormat}, {12, K::BadDateFormat}, {13, K::RefusedListQuery}, {14, K::RefusedListQuery}}},
+              b.params.insert(b.params.end(), {"[paramtype]部署 number", "[paramtype]【部署】integer",
+                                               "[paramtype]【課】number", "[paramtype]【部署】list:|",
+                                               "[paramtype]【部署】date:yy/MM/dd", "[paramtype]【部署】date:yyyy/MM",
+                                               "[paramtype]【部署】query:DELETE FROM t", "[paramtype]【部署】query: "});
+            }).Lines()),
+       {{7, K::BadTypeLine},
+        {8, K::UnknownParamKind},
+        {9, K::TypeWithoutParameter},
+        {10, K::EmptyList},
+        {11, K::BadDateFormat},
+        {12, K::BadDateFormat},
+        {13, K::RefusedListQuery},
+        {14, K::RefusedListQuery}}},
       // The chart lines follow the parameter line too; whether their columns exist is told after a run.
       {"a chart line written well, with columns the SQL may not return",
-       File(With([](Block& b) { b.params.push_back("[chart]bar+sum:部署:月給, 賞与"); }).Lines()), {}},
+       File(With([](Block& b) { b.params.push_back("[chart]bar+sum:部署:月給, 賞与"); }).Lines()),
+       {}},
       {"chart lines the window cannot use, and a second good one",
        File(With([](Block& b) {
-         b.params.insert(b.params.end(),
-                         {"[chart]bars:部署:月給", "[chart]bar+avg:部署:月給", "[chart]bar:部署", "[chart]line::月給",
-                          "[chart]line:日:月給,,賞与", "[chart]pie:部署:月給,賞与", "[chart]", "[chart]line:日:月給"});
-       }).Lines()),
-       {{7, K::UnknownChartKind}, {8, K::UnknownChartKind}, {9, K::BadChartLine}, {10, K::BadChartLine},
-        {11, K::BadChartLine}, {12, K::BadChartLine}, {13, K::BadChartLine}, {14, K::ExtraChartLine}}},
+              b.params.insert(b.params.end(), {"[chart]bars:部署:月給", "[chart]bar+avg:部署:月給", "[chart]bar:部署",
+                                               "[chart]line::月給", "[chart]line:日:月給,,賞与",
+                                               "[chart]pie:部署:月給,賞与", "[chart]", "[chart]line:日:月給"});
+            }).Lines()),
+       {{7, K::UnknownChartKind},
+        {8, K::UnknownChartKind},
+        {9, K::BadChartLine},
+        {10, K::BadChartLine},
+        {11, K::BadChartLine},
+        {12, K::BadChartLine},
+        {13, K::BadChartLine},
+        {14, K::ExtraChartLine}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Kinds(CheckCatalogue(c.file).findings), c.expected) << c.what;
 }
@@ -216,20 +244,20 @@ TEST(CheckCatalogue, MessagesNameWhatTheReaderDoes) {
 // Every line saving keeps as a note is counted where it stands, and none is a finding; lines that
 // look like tags still are.
 TEST(CheckCatalogue, NotesAreCountedNotReported) {
-  const std::vector<std::string> block = Block{}.Lines();  // 10 lines
+  const std::vector<std::string> block = Block{}.Lines();                      // 10 lines
   std::vector<std::string> lines = Join({"■ 営業部用", "  "}, block);          // 1, 2 blank
   lines = Join(lines, {"2024-04 改訂", "[mainbegin]===", "[title]分類なし"});  // 13; 14-15 a block without a category
-  lines.push_back("[mainend]===");                                              // 16
+  lines.push_back("[mainend]===");                                             // 16
   std::vector<std::string> inner = block;
-  inner.insert(inner.begin() + 5, "作成: 総務");                                 // 22
-  inner.insert(inner.begin() + 6, "［title］全角");                             // 23
-  lines = Join(lines, inner);                                                    // 17-28
-  lines.push_back("以上");                                                      // 29
+  inner.insert(inner.begin() + 5, "作成: 総務");     // 22
+  inner.insert(inner.begin() + 6, "［title］全角");  // 23
+  lines = Join(lines, inner);                        // 17-28
+  lines.push_back("以上");                           // 29
   const CatalogueCheck check = CheckCatalogue(File(lines));
   EXPECT_EQ(check.noteLines, (std::vector<std::size_t>{1, 13, 22, 29}));
-  EXPECT_EQ(Kinds(check.findings),
-            (Expected{{14, K::MissingCategory}, {14, K::MissingConnect}, {17, K::DuplicateQuery},
-                      {23, K::IgnoredLine}}));
+  EXPECT_EQ(
+      Kinds(check.findings),
+      (Expected{{14, K::MissingCategory}, {14, K::MissingConnect}, {17, K::DuplicateQuery}, {23, K::IgnoredLine}}));
   EXPECT_EQ(NotesSummary("VRstartup.txt", check.noteLines),
             "VRstartup.txt: メモ（読まれない行）が 4行あります（1・13・22・29行目）。保存しても消えません。"
             "ブロックの外のメモは次のブロックの前に（最後のブロックの後ろのものは最後に）、"

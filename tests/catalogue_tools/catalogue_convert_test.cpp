@@ -58,7 +58,10 @@ TEST(ConvertCatalogueText, RefusalsNameTheLine) {
   const Case cases[] = {
       {"a character CP932 cannot hold", "[title]a\n[use]b\n[use]絵文字😀です\n", {"3行目", "「😀」", "U+1F600"}},
       {"bytes that are not CP932", "[title]a\r\n[use]\x82 b\r\n", {"2行目", "CP932"}},
-      {"a UTF-8 mark before bytes that are not UTF-8", "\xEF\xBB\xBF" "a\n\xFF\n", {"2行目", "UTF-8"}},
+      {"a UTF-8 mark before bytes that are not UTF-8",
+       "\xEF\xBB\xBF"
+       "a\n\xFF\n",
+       {"2行目", "UTF-8"}},
       {"UTF-16", std::string("\xFF\xFE[\0t\0", 6), {"1行目", "UTF-16"}},
   };
   for (const Case& c : cases) {
@@ -66,7 +69,8 @@ TEST(ConvertCatalogueText, RefusalsNameTheLine) {
     const Status s = ConvertCatalogueText(c.in, out);
     EXPECT_EQ(s.kind(), StatusKind::Refused) << c.what;
     EXPECT_EQ(out, "") << c.what;
-    for (const std::string& part : c.named) EXPECT_NE(s.message().find(part), std::string::npos) << c.what << ": " << s.message();
+    for (const std::string& part : c.named)
+      EXPECT_NE(s.message().find(part), std::string::npos) << c.what << ": " << s.message();
   }
 }
 
@@ -143,8 +147,8 @@ TEST(ConvertKeepingOriginal, KeepsTheOriginalBesideTheConvertedFile) {
   EXPECT_EQ(test::ReadAll(backup), original);
   EXPECT_EQ(test::ReadAll(file), test::ReadAll(kSamplePath));
   EXPECT_EQ(test::ReadAll(dir / "VRstartup.txt.bak"), "older");
-  EXPECT_EQ(test::Names(dir.path()),
-            (std::vector<std::string>{"VRstartup.txt", "VRstartup.txt.bak", "VRstartup.txt.bak2", "VRstartup.txt.bak3"}));
+  EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{"VRstartup.txt", "VRstartup.txt.bak",
+                                                               "VRstartup.txt.bak2", "VRstartup.txt.bak3"}));
 }
 
 TEST(ConvertKeepingOriginal, FailuresLeaveTheFileAsItWas) {
@@ -166,7 +170,8 @@ TEST(ConvertKeepingOriginal, FailuresLeaveTheFileAsItWas) {
   test::WriteAll(full, large);
   const Status failed = ConvertKeepingOriginal(full, large, FreeBackupName(full));
   EXPECT_EQ(failed.kind(), StatusKind::Failed);
-  EXPECT_EQ(failed.message(), (disk / "VRstartup.txt.bak").string() + " に書き込めません。ディスクの空き容量が足りません。");
+  EXPECT_EQ(failed.message(),
+            (disk / "VRstartup.txt.bak").string() + " に書き込めません。ディスクの空き容量が足りません。");
   EXPECT_EQ(test::ReadAll(full), large);
   EXPECT_EQ(test::Names(disk.path()), std::vector<std::string>{"VRstartup.txt"});
 }

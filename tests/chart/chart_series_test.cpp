@@ -23,8 +23,10 @@ ResultStore Store(std::vector<FieldInfo> fields, const std::vector<std::vector<C
 
 // Staff by department, in fetch order; the grid shows records 5, 0, 1, 2, 3 (4 filtered out).
 ResultStore Staff() {
-  ResultStore store = Store({{"部署", -1, ValueKind::Text}, {"月給", -1, ValueKind::Integer},
-                             {"賞与", -1, ValueKind::Decimal}, {"入社日", -1, ValueKind::Date},
+  ResultStore store = Store({{"部署", -1, ValueKind::Text},
+                             {"月給", -1, ValueKind::Integer},
+                             {"賞与", -1, ValueKind::Decimal},
+                             {"入社日", -1, ValueKind::Date},
                              {"氏名", -1, ValueKind::Text}},
                             {{"営業", "300", "10.5", "2024-03-01", "山田"},
                              {"総務", "250", std::nullopt, "2024-01-15", "佐藤"},
@@ -51,8 +53,10 @@ struct Expected {
 void ExpectSameValues(const std::vector<double>& got, const std::vector<double>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
-    if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << i;
-    else EXPECT_DOUBLE_EQ(got[i], want[i]) << i;
+    if (std::isnan(want[i]))
+      EXPECT_TRUE(std::isnan(got[i])) << i;
+    else
+      EXPECT_DOUBLE_EQ(got[i], want[i]) << i;
   }
 }
 
@@ -64,7 +68,11 @@ TEST(BuildChartData, PointsOfTheShownRecords) {
   const Case cases[] = {
       // Categories in the order shown; a NULL Y is a gap, a NULL X leaves its record out.
       {{ChartKind::Bar, false, "部署", {"月給", "賞与"}},
-       {ChartAxis::Category, {"開発", "営業", "総務", "営業"}, {0, 1, 2, 3}, {{400, 300, 250, 200}, {2.25, 10.5, NAN, 5}}, 1}},
+       {ChartAxis::Category,
+        {"開発", "営業", "総務", "営業"},
+        {0, 1, 2, 3},
+        {{400, 300, 250, 200}, {2.25, 10.5, NAN, 5}},
+        1}},
       // Summed by category in the order each first shows; a sum of only NULL stays NULL.
       {{ChartKind::Pie, true, "部署", {"賞与"}},
        {ChartAxis::Category, {"開発", "営業", "総務"}, {0, 1, 2}, {{2.25, 15.5, NAN}}, 1}},
@@ -109,7 +117,8 @@ TEST(BuildChartData, RefusesColumnsItCannotPlotNamingThem) {
       {{ChartKind::Bar, false, "課", {"月給"}}, "グラフの列「課」が結果にありません"},
       {{ChartKind::Bar, false, "部署", {"氏名"}}, "列「氏名」は数値の列ではないため、グラフの Y（値）には使えません。"},
       {{ChartKind::Line, false, "月給", {"入社日"}}, "列「入社日」は数値の列ではない"},
-      {{ChartKind::Scatter, false, "部署", {"月給"}}, "散布図の X の列「部署」は、数値か日付・時刻の列でなければなりません。"},
+      {{ChartKind::Scatter, false, "部署", {"月給"}},
+       "散布図の X の列「部署」は、数値か日付・時刻の列でなければなりません。"},
   };
   const ResultStore store = Staff();
   for (const Case& c : cases) {
@@ -121,9 +130,9 @@ TEST(BuildChartData, RefusesColumnsItCannotPlotNamingThem) {
 }
 
 TEST(BuildChartData, FindsNamesInOtherAsciiCaseButPrefersTheExactOne) {
-  const ResultStore store = Store({{"dept", -1, ValueKind::Text}, {"Total", -1, ValueKind::Integer},
-                                   {"TOTAL", -1, ValueKind::Float}},
-                                  {{"a", "1", "2.5"}});
+  const ResultStore store =
+      Store({{"dept", -1, ValueKind::Text}, {"Total", -1, ValueKind::Integer}, {"TOTAL", -1, ValueKind::Float}},
+            {{"a", "1", "2.5"}});
   ChartData data;
   ASSERT_TRUE(BuildChartData(store, {ChartKind::Bar, false, "DEPT", {"TOTAL", "total"}}, data));
   EXPECT_EQ(data.xName, "dept");
@@ -187,7 +196,8 @@ TEST(BuildChartData, TheLargestCategoriesThenTheOthers) {
   std::vector<std::vector<Cell>> rows;
   for (int i = 0; i < 60; ++i) {
     // a = 10 i - 1, but c7 is the largest; b = 1 on odd rows. The smallest 11 are c0 to c11 but c7.
-    rows.push_back({"c" + std::to_string(i), std::to_string(i == 7 ? 999 : i * 10 - 1), i % 2 ? Cell{"1"} : std::nullopt});
+    rows.push_back(
+        {"c" + std::to_string(i), std::to_string(i == 7 ? 999 : i * 10 - 1), i % 2 ? Cell{"1"} : std::nullopt});
   }
   const ResultStore store =
       Store({{"c", -1, ValueKind::Text}, {"a", -1, ValueKind::Integer}, {"b", -1, ValueKind::Integer}}, rows);
@@ -195,8 +205,8 @@ TEST(BuildChartData, TheLargestCategoriesThenTheOthers) {
     SCOPED_TRACE(ChartKindWord(kind));
     const bool pie = kind == ChartKind::Pie;
     ChartData data;
-    ASSERT_TRUE(BuildChartData(store, {kind, false, "c", pie ? std::vector<std::string>{"a"} : std::vector<std::string>{"a", "b"}},
-                               data));
+    ASSERT_TRUE(BuildChartData(
+        store, {kind, false, "c", pie ? std::vector<std::string>{"a"} : std::vector<std::string>{"a", "b"}}, data));
     ASSERT_EQ(data.labels.size(), kMaxCategories);
     EXPECT_TRUE(data.others);
     EXPECT_EQ(data.labels[0], "c7");
@@ -221,7 +231,8 @@ TEST(BuildChartData, StopsWhenAsked) {
   const ResultStore store = Staff();
   const std::atomic<bool> stop{true};
   ChartData data;
-  EXPECT_EQ(BuildChartData(store, {ChartKind::Bar, false, "部署", {"月給"}}, data, &stop).kind(), StatusKind::Cancelled);
+  EXPECT_EQ(BuildChartData(store, {ChartKind::Bar, false, "部署", {"月給"}}, data, &stop).kind(),
+            StatusKind::Cancelled);
 }
 
 // Long lines are drawn from a reduction; bars and short lines from every point with a value.
@@ -244,8 +255,7 @@ TEST(PointsToDraw, ReducesOnlyLongLines) {
   }
   ChartData bars;
   ASSERT_TRUE(BuildChartData(Staff(), {ChartKind::Bar, false, "部署", {"賞与"}}, bars));
-  EXPECT_EQ(PointsToDraw(bars, 0, 2),
-            (std::vector<ChartPoint>{{0, 2.25}, {1, 10.5}, {3, 5}}));
+  EXPECT_EQ(PointsToDraw(bars, 0, 2), (std::vector<ChartPoint>{{0, 2.25}, {1, 10.5}, {3, 5}}));
 }
 
 }  // namespace

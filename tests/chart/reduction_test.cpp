@@ -32,8 +32,8 @@ TEST(LargestTriangleThreeBuckets, KeepsTheCountTheEndsAndTheOrder) {
     std::size_t kept;
   };
   const Case cases[] = {
-      {0, 100, 0}, {1, 100, 1}, {100, 100, 100}, {100, 2, 100}, {101, 100, 100},
-      {10001, 3, 3}, {10001, 1000, 1000}, {12345, 2560, 2560},
+      {0, 100, 0},     {1, 100, 1},   {100, 100, 100},     {100, 2, 100},
+      {101, 100, 100}, {10001, 3, 3}, {10001, 1000, 1000}, {12345, 2560, 2560},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " to " << c.target);

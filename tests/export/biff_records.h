@@ -15,7 +15,7 @@ struct BiffLabel {
 };
 
 struct BiffSheet {
-  bool wellFormed = false;  // BOF first, EOF last, every record whole
+  bool wellFormed = false;          // BOF first, EOF last, every record whole
   std::uint16_t dimensionRows = 0;  // DIMENSIONS' last row + 1
   std::uint16_t dimensionCols = 0;  // DIMENSIONS' last column + 1
   std::vector<BiffLabel> labels;
@@ -23,8 +23,8 @@ struct BiffSheet {
 
 inline BiffSheet ParseBiff(const std::string& bytes) {
   auto u16 = [&](std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                  << 8);
   };
   BiffSheet sheet;
   std::size_t at = 0;

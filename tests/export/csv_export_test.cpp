@@ -69,11 +69,11 @@ TEST(CsvExport, NoRecordsGiveTheHeaderAlone) {
 
 TEST(CsvExport, QuotesEveryTextAndKeepsSeparatorsInside) {
   const ResultStore store = MakeStore({"say \"x\"", "b"}, {
-                                                            {"He said \"hi\"", "a,b"},
-                                                            {"line1\r\nline2", "cr\ronly, lf\nonly"},
-                                                            {std::nullopt, ""},
-                                                            {" \t", "\"\""},
-                                                        });
+                                                              {"He said \"hi\"", "a,b"},
+                                                              {"line1\r\nline2", "cr\ronly, lf\nonly"},
+                                                              {std::nullopt, ""},
+                                                              {" \t", "\"\""},
+                                                          });
   EXPECT_EQ(CsvOf(store),
             "\"say \"\"x\"\"\",\"b\"\r\n"
             "\"He said \"\"hi\"\"\",\"a,b\"\r\n"
@@ -89,7 +89,8 @@ TEST(CsvExport, WritesCp932AndCountsWhatItCannotHold) {
   std::size_t replaced = 0;
   EXPECT_EQ(CsvOf(store, &replaced), Sj("\"名前\"\r\n\"山田～\"\r\n") +
                                          "\"\x81\x60\x81\x7C\"\r\n"
-                                         "\"??" + Sj("表") + "\"\r\n");
+                                         "\"??" +
+                                         Sj("表") + "\"\r\n");
   EXPECT_EQ(replaced, 2u);
 }
 
@@ -97,9 +98,9 @@ TEST(CsvExport, WritesCp932AndCountsWhatItCannotHold) {
 // columns ending at 備考, CR LF.
 TEST(CsvExport, WritesUtf8WithAByteOrderMarkAndReplacesNothing) {
   const ResultStore store = MakeStore({"名前", "値", "備考", "更新日"}, {
-                                                                        {"가😀表", "〜−～", "say \"x\"", "x"},
-                                                                        {std::nullopt, "a,b\r\nc", "", "x"},
-                                                                    });
+                                                                            {"가😀表", "〜−～", "say \"x\"", "x"},
+                                                                            {std::nullopt, "a,b\r\nc", "", "x"},
+                                                                        });
   TempDir dir;
   const auto path = dir / "utf8.CSV";
   const ExportOutcome r = ExportResult(store, ExportFormat::CsvUtf8, path.string());
@@ -134,11 +135,12 @@ TEST(CsvExport, ReadBackByPythonCsv) {
   REQUIRE_OR_SKIP(test::HavePythonModule("csv"), "no /usr/bin/python3");
   TempDir dir;
   const auto path = dir / "back.csv";
-  const ResultStore store = MakeStore({"番号", "値", "備考", "更新日"}, {
-                                                                        {"1", "He said \"hi\", twice", "a\r\nb", "x"},
-                                                                        {"2", std::nullopt, "", "x"},
-                                                                        {"3", "全角〜−", " c\rd\ne ", "x"},
-                                                                    });
+  const ResultStore store =
+      MakeStore({"番号", "値", "備考", "更新日"}, {
+                                                      {"1", "He said \"hi\", twice", "a\r\nb", "x"},
+                                                      {"2", std::nullopt, "", "x"},
+                                                      {"3", "全角〜−", " c\rd\ne ", "x"},
+                                                  });
   ASSERT_TRUE(ExportResult(store, ExportFormat::Csv, path.string()).status);
   // CP932 0x8160 and 0x817C read back as FULLWIDTH TILDE and FULLWIDTH HYPHEN-MINUS, as on Windows.
   EXPECT_EQ(test::ReadCp932Csv(path),
@@ -198,7 +200,9 @@ TEST(CsvExport, AFailurePartOfTheWayLeavesTheOldFileWhole) {
     const rlimit limit{kLimit, kLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
     const ExportOutcome r = ExportResult(store, ExportFormat::Csv, path.string());
-    _exit(!r.status && r.status.message() == "ファイル " + path.string() + " を保存できません。ファイルが大きすぎます。" ? 0 : 1);
+    _exit(!r.status && r.status.message() == "ファイル " + path.string() + " を保存できません。ファイルが大きすぎます。"
+              ? 0
+              : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -39,11 +39,10 @@ TEST(ExcelExport, OneFieldAndOneRecordGiveThe153ByteFile) {
   ASSERT_TRUE(r.status);
   const std::string bytes = ReadAll(path);
   ASSERT_EQ(bytes.size(), 153u);
-  EXPECT_EQ(bytes.substr(bytes.size() - 31),
-            std::string("\x04\x00\x0A\x00\x00\x00\x00\x00\x00\x00\x00\x02ID"
-                        "\x04\x00\x09\x00\x01\x00\x00\x00\x00\x00\x00\x01"
-                        "7\x0A\x00\x00\x00",
-                        31));
+  EXPECT_EQ(bytes.substr(bytes.size() - 31), std::string("\x04\x00\x0A\x00\x00\x00\x00\x00\x00\x00\x00\x02ID"
+                                                         "\x04\x00\x09\x00\x01\x00\x00\x00\x00\x00\x00\x01"
+                                                         "7\x0A\x00\x00\x00",
+                                                         31));
   const auto sheet = ParseBiff(bytes);
   EXPECT_TRUE(sheet.wellFormed);
   EXPECT_EQ(sheet.dimensionRows, 4);  // RowCount 2, + 2
@@ -57,9 +56,9 @@ TEST(ExcelExport, ReadBackByXlrd) {
   // Every column, 備考 included and those after it; numbers stay text; NULL and empty are
   // both empty texts.
   ResultStore store = MakeStore({"番号", "備考", "金額", "名前"}, {
-                                                                 {"1", "メモ", "1234.50", "山田　太郎"},
-                                                                 {"2", std::nullopt, "-7", ""},
-                                                             });
+                                                                      {"1", "メモ", "1234.50", "山田　太郎"},
+                                                                      {"2", std::nullopt, "-7", ""},
+                                                                  });
   store.MoveField(3, 1);  // 番号, 名前, 備考, 金額
   const ExportOutcome r = ExportResult(store, ExportFormat::Xls, path.string());
   ASSERT_TRUE(r.filled);
@@ -130,8 +129,9 @@ TEST(ExcelExport, RefusesSheetsBeyondTheLimitsBeforeWritingAnything) {
     const ExportOutcome r = ExportResult(store, ExportFormat::Xls, path.string());
     EXPECT_EQ(r.status.ok(), c.accepted) << c.what;
     if (!c.accepted) {
-      EXPECT_EQ(r.status.message(), "Excel形式で保存できるのは 65532 件・256 列までです。CSV形式で保存してください。"
-                                   "Excel(xlsx)形式（1048575 件・16384 列まで）でも保存できます。")
+      EXPECT_EQ(r.status.message(),
+                "Excel形式で保存できるのは 65532 件・256 列までです。CSV形式で保存してください。"
+                "Excel(xlsx)形式（1048575 件・16384 列まで）でも保存できます。")
           << c.what;
       EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
       continue;

@@ -37,7 +37,8 @@ struct TypedCell {
   TypedCell(std::string t, ValueKind k) : text(std::move(t)), kind(k) {}
 };
 
-inline ResultStore MakeTypedStore(const std::vector<TypedField>& names, const std::vector<std::vector<TypedCell>>& rows) {
+inline ResultStore MakeTypedStore(const std::vector<TypedField>& names,
+                                  const std::vector<std::vector<TypedCell>>& rows) {
   std::vector<FieldInfo> fields;
   for (const TypedField& f : names) fields.push_back({f.name, -1, f.kind, {}, f.scale});
   ResultStore store;

@@ -51,11 +51,10 @@ inline constexpr ExportFormat kTabSeparated{"tsv"};
 
 // Adds the tab-separated row after the program's own.
 inline Status AddTabSeparatedFormat() {
-  return AddExportFormat({kTabSeparated, "TSV形式で保存(&T)", "Tsv", "TSVファイル (*.tsv)", ".tsv", "--tsv",
-                          "タブ区切り（UTF-8）で保存する", [](const ResultStore&) { return Status::Ok(); },
-                          [](const std::string& path, std::string_view) {
-                            return std::make_unique<TabSeparatedWriter>(path);
-                          }});
+  return AddExportFormat(
+      {kTabSeparated, "TSV形式で保存(&T)", "Tsv", "TSVファイル (*.tsv)", ".tsv", "--tsv",
+       "タブ区切り（UTF-8）で保存する", [](const ResultStore&) { return Status::Ok(); },
+       [](const std::string& path, std::string_view) { return std::make_unique<TabSeparatedWriter>(path); }});
 }
 
 }  // namespace vintrel::test

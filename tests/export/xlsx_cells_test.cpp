@@ -92,7 +92,9 @@ TEST(XlsxCells, TextsAreEscapedAsTheFileFormatReadsThem) {
       {"_x0041_", "_x005F_x0041_"},
       {"Order_x0020_Date_x00ff_", "Order_x005F_x0020_Date_x005F_x00ff_"},
       {"_xFFFE_", "_x005F_xFFFE_"},
-      {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a_xFFFE_b_xFFFF_"},
+      {"a\xEF\xBF\xBE"
+       "b\xEF\xBF\xBF",
+       "a_xFFFE_b_xFFFF_"},
       {"_x00_ _x00G1_ _x0041", "_x00_ _x00G1_ _x0041"},
       {"\xEF\xBF\xBD\xEF\xBF", "\xEF\xBF\xBD\xEF\xBF"},
       {"日本語 plain", "日本語 plain"},
@@ -168,7 +170,8 @@ TEST(XlsxCells, SheetNames) {
       {"History", "結果"},
       {"hIsToRy", "結果"},
       {"History2", "History2"},
-      {"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむ", "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほま"},
+      {"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむ",
+       "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほま"},
       {std::string(30, 'x') + "\xF0\xA0\x80\x8B", std::string(30, 'x')},
   };
   for (const Case& c : cases) EXPECT_EQ(XlsxSheetName(c.title), c.expected) << c.title;

@@ -83,10 +83,11 @@ TEST(XlsxExport, ReadBackByOpenpyxl) {
     if (line.starts_with("cell\t")) cells += line.substr(5) + "\n";
     if (line.starts_with("width\t")) widths += line.substr(6) + "\n";
   }
-  EXPECT_TRUE(back.starts_with("sheets\t1\n"
-                               "title\t売上_2024__集計_月別_確認__とても長い名前の報告書で\n"
-                               "freeze\tA2\n"
-                               "filter\tA1:N4\n"))
+  EXPECT_TRUE(
+      back.starts_with("sheets\t1\n"
+                       "title\t売上_2024__集計_月別_確認__とても長い名前の報告書で\n"
+                       "freeze\tA2\n"
+                       "filter\tA1:N4\n"))
       << back.substr(0, 300);
   EXPECT_EQ(cells,
             "A1\ts\t1\tGeneral\t番号\n"
@@ -141,10 +142,13 @@ TEST(XlsxExport, DecimalsShowTheirDeclaredScale) {
   TempDir dir;
   const auto path = dir / "scale.xlsx";
   const ResultStore store = MakeTypedStore(
-      {{"金額", K::Decimal, 2}, {"率", K::Decimal, 3}, {"単価", K::Decimal, 2}, {"個数", K::Decimal, 0},
-       {"自由", K::Decimal}, {"精密", K::Decimal, 40}},
-      {{"12.50", "0.125", "3", "7", "12.50", "1.5"},
-       {"-0.5", "12345678901234567.125", std::nullopt, "8", "2", "0"}});
+      {{"金額", K::Decimal, 2},
+       {"率", K::Decimal, 3},
+       {"単価", K::Decimal, 2},
+       {"個数", K::Decimal, 0},
+       {"自由", K::Decimal},
+       {"精密", K::Decimal, 40}},
+      {{"12.50", "0.125", "3", "7", "12.50", "1.5"}, {"-0.5", "12345678901234567.125", std::nullopt, "8", "2", "0"}});
   ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, "t").status);
   std::string cells, widths;
   std::istringstream lines(ReadXlsx(path));
@@ -158,12 +162,15 @@ TEST(XlsxExport, DecimalsShowTheirDeclaredScale) {
             "C2\tn\t0\t0.00\t3\n"
             "D2\tn\t0\tGeneral\t7\n"
             "E2\tn\t0\tGeneral\t12.5\n"
-            "F2\tn\t0\t0." + std::string(30, '0') + "\t1.5\n"
-            "A3\tn\t0\t0.00\t-0.5\n"
-            "B3\ts\t0\tGeneral\t12345678901234567.125\n"
-            "D3\tn\t0\tGeneral\t8\n"
-            "E3\tn\t0\tGeneral\t2\n"
-            "F3\tn\t0\t0." + std::string(30, '0') + "\t0\n");
+            "F2\tn\t0\t0." +
+                std::string(30, '0') +
+                "\t1.5\n"
+                "A3\tn\t0\t0.00\t-0.5\n"
+                "B3\ts\t0\tGeneral\t12345678901234567.125\n"
+                "D3\tn\t0\tGeneral\t8\n"
+                "E3\tn\t0\tGeneral\t2\n"
+                "F3\tn\t0\t0." +
+                std::string(30, '0') + "\t0\n");
   // Wide enough for the decimals shown, not only for the texts: "1.5" shows 32 characters, and
   // the filter's button takes 3 more.
   EXPECT_NE(widths.find("F\t35."), std::string::npos) << widths;
@@ -183,15 +190,17 @@ TEST(XlsxExport, ConvertedByLibreOffice) {
   // The cut text, 32,767 times "あ", stands as one mark.
   std::string cut;
   for (int i = 0; i < 32767; ++i) cut += "あ";
-  if (const std::size_t at = csv.find("\"" + cut + "\""); at != std::string::npos) csv.replace(at + 1, cut.size(), "<cut>");
+  if (const std::size_t at = csv.find("\"" + cut + "\""); at != std::string::npos)
+    csv.replace(at + 1, cut.size(), "<cut>");
   // Texts come back quoted, numbers, dates and booleans bare, as LibreOffice shows them.
-  EXPECT_EQ(csv,
-            "\"番号\",\"金額\",\"伝票ID\",\"コード\",\"日付\",\"日時\",\"日時TZ\",\"有効\",\"比率\",\"空\",\"長文\",\"氏名\","
-            "\"式\",\"時刻\"\n"
-            "42,1234.5,\"1234567890123456789\",\"00123\",2024-02-29,2024-03-01 12:34:56,\"2024-03-01 12:34:56+09\","
-            "TRUE,\"NaN\",,\"<cut>\",\"山田太郎\",3,23:59:59\n"
-            "-7,-0.5,,\"0\",\"1899-12-31\",1900-03-01 06:00:00,,FALSE,1.5,,\"短い\",\"\xF0\xA0\x80\x8B\",\"x\",\n"
-            ",,,,,,,,,,,,2.5,\n")
+  EXPECT_EQ(
+      csv,
+      "\"番号\",\"金額\",\"伝票ID\",\"コード\",\"日付\",\"日時\",\"日時TZ\",\"有効\",\"比率\",\"空\",\"長文\",\"氏名\","
+      "\"式\",\"時刻\"\n"
+      "42,1234.5,\"1234567890123456789\",\"00123\",2024-02-29,2024-03-01 12:34:56,\"2024-03-01 12:34:56+09\","
+      "TRUE,\"NaN\",,\"<cut>\",\"山田太郎\",3,23:59:59\n"
+      "-7,-0.5,,\"0\",\"1899-12-31\",1900-03-01 06:00:00,,FALSE,1.5,,\"短い\",\"\xF0\xA0\x80\x8B\",\"x\",\n"
+      ",,,,,,,,,,,,2.5,\n")
       << csv.substr(0, 400);
 }
 
@@ -216,8 +225,12 @@ TEST(XlsxExport, NoncharactersInATextKeepTheSheetReadable) {
 TEST(XlsxExport, TextsReadBackAsExcelDecodesThem) {
   TempDir dir;
   const auto path = dir / "escapes.xlsx";
-  const ResultStore store =
-      MakeTypedStore({{"v", K::Text}}, {{"_x0041_"}, {"Order_x0020_Date"}, {"a\x01" "b"}, {"x\r\ny"}, {"_x00_"}});
+  const ResultStore store = MakeTypedStore({{"v", K::Text}}, {{"_x0041_"},
+                                                              {"Order_x0020_Date"},
+                                                              {"a\x01"
+                                                               "b"},
+                                                              {"x\r\ny"},
+                                                              {"_x00_"}});
   ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, "t").status);
   const auto r = test::RunProcess({"/usr/bin/python3", "-c", R"(
 import re, sys, zipfile, xml.etree.ElementTree as ET
@@ -246,10 +259,10 @@ TEST(XlsxExport, FractionsOfASecondDoNotShowTheNextSecond) {
   REQUIRE_OR_SKIP(std::filesystem::exists("/usr/bin/soffice"), "no LibreOffice");
   TempDir dir;
   const auto path = dir / "late.xlsx";
-  const ResultStore store = MakeTypedStore({{"日時", K::Timestamp}, {"時刻", K::Time}},
-                                           {{"2024-12-31 23:59:59.999999", "23:59:59.9999"},
-                                            {"2024-03-01 12:00:00.7", "12:00:00.7"},
-                                            {"9999-12-31 23:59:59.999999", std::nullopt}});
+  const ResultStore store =
+      MakeTypedStore({{"日時", K::Timestamp}, {"時刻", K::Time}}, {{"2024-12-31 23:59:59.999999", "23:59:59.9999"},
+                                                                   {"2024-03-01 12:00:00.7", "12:00:00.7"},
+                                                                   {"9999-12-31 23:59:59.999999", std::nullopt}});
   ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, "t").status);
   const auto r = test::RunProcess({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
                                    "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1",
@@ -280,7 +293,8 @@ TEST(XlsxExport, LimitsRefuseBeforeAnythingIsWritten) {
     EXPECT_EQ(fits.kind(), StatusKind::Refused);
     EXPECT_EQ(fits.message(),
               "Excel(xlsx)形式で保存できるのは 1048575 件・16384 列までです。CSV形式で保存してください。");
-    EXPECT_EQ(ExportResult(*store, ExportFormat::Xlsx, (dir / "x.xlsx").string(), nullptr, "t").status.message(), fits.message());
+    EXPECT_EQ(ExportResult(*store, ExportFormat::Xlsx, (dir / "x.xlsx").string(), nullptr, "t").status.message(),
+              fits.message());
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   ResultStore fitting;

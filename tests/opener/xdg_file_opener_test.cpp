@@ -34,9 +34,9 @@ class PrivateDesktop : public ::testing::Environment {
     setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
     setenv("XDG_DATA_DIRS", (r / "system").c_str(), 1);
     setenv("XDG_CONFIG_DIRS", (r / "sysconfig").c_str(), 1);
-    for (const char* v : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
-                          "GNOME_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX", "DISPLAY", "WAYLAND_DISPLAY",
-                          "DBUS_SESSION_BUS_ADDRESS"})
+    for (const char* v :
+         {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
+          "GNOME_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
       unsetenv(v);
   }
   void TearDown() override { root_.reset(); }
@@ -137,8 +137,9 @@ TEST(XdgFileOpener, AMalformedLaunchLineIsAnIncompleteAssociation) {
   TempDir dir;
   WriteAll(dir / "script", "#!/bin/sh\n");
   ASSERT_EQ(chmod((dir / "script").c_str(), 0755), 0);
-  const Association broken("application/vnd.ms-excel", "vintrel-broken.desktop",
-            "[Desktop Entry]\nType=Application\nName=Broken\nExec=" + (dir / "script").string() + " \"%f\n");
+  const Association broken(
+      "application/vnd.ms-excel", "vintrel-broken.desktop",
+      "[Desktop Entry]\nType=Application\nName=Broken\nExec=" + (dir / "script").string() + " \"%f\n");
   WriteAll(dir / "sheet.XLS", "x");
   EXPECT_EQ(XdgFileOpener().Open((dir / "sheet.XLS").string()), open_result::kAssocIncomplete);
 }
@@ -147,9 +148,9 @@ TEST(XdgFileOpener, AHiddenEntryCountsAsDeleted) {
   TempDir dir;
   WriteAll(dir / "script", "#!/bin/sh\n");
   ASSERT_EQ(chmod((dir / "script").c_str(), 0755), 0);
-  const Association hidden("application/vnd.ms-excel", "vintrel-hidden.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\nExec=" +
-                               (dir / "script").string() + " %f\n");
+  const Association hidden(
+      "application/vnd.ms-excel", "vintrel-hidden.desktop",
+      "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\nExec=" + (dir / "script").string() + " %f\n");
   WriteAll(dir / "sheet.xls", "x");
   EXPECT_EQ(XdgFileOpener().Open((dir / "sheet.xls").string()), open_result::kNoAssoc);
 }
@@ -163,9 +164,11 @@ TEST(XdgFileOpener, StartsTheAssociatedApplicationWithThePath) {
                        ".tmp " + received.string() + "\n");
   ASSERT_EQ(chmod(script.c_str(), 0755), 0);
   const Association recorder("text/csv", "vintrel-recorder.desktop",
-            "# recorder\n[Desktop Entry]\nType=Application\nName=Recorder\nName[ja]=記録\n"
-            "Exec=" + script.string() + " %f\n"
-            "[Desktop Action other]\nName=Other\nExec=/bin/false %f\n");
+                             "# recorder\n[Desktop Entry]\nType=Application\nName=Recorder\nName[ja]=記録\n"
+                             "Exec=" +
+                                 script.string() +
+                                 " %f\n"
+                                 "[Desktop Action other]\nName=Other\nExec=/bin/false %f\n");
 
   const auto folder = dir / "out [2024] a b";
   std::filesystem::create_directory(folder);

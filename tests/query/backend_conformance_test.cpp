@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every backend must do alike, run through Connection on each: SQLite (libsqlite3),
 // PostgreSQL (libpq), ODBC with psqlODBC, ODBC with the SQLite3 driver, ODBC with MariaDB's
-// driver, and ODBC with a driver family that only the tests' profile knows. The PostgreSQL and MariaDB ones need the test run's servers and are skipped without
-// them.
+// driver, and ODBC with a driver family that only the tests' profile knows. The PostgreSQL and MariaDB ones need the
+// test run's servers and are skipped without them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,8 +85,9 @@ class BackendConformance : public ::testing::TestWithParam<Target> {
   // The table as the database holds it, read beside the connection under test.
   std::string Snapshot() const {
     if (GetParam().mariadb)
-      return test::MariaDbExec(mariadb_, "select group_concat(concat_ws('|', id, big, d, s, t) order by id separator ';') "
-                                         "from conf");
+      return test::MariaDbExec(mariadb_,
+                               "select group_concat(concat_ws('|', id, big, d, s, t) order by id separator ';') "
+                               "from conf");
     if (GetParam().postgres)
       return test::PgExec(server_, kPgDatabase,
                           "select string_agg(concat_ws('|', id, big, d, s, t), ';' order by id) from conf");
@@ -165,13 +166,15 @@ TEST_P(BackendConformance, ALongStatementEndsAtTheCommandTimeout) {
   const test::CancelOutcome outcome = test::OpenAndCancel(connection_, cs_, GetParam().forever, 60s);
   ASSERT_FALSE(outcome.status);
   EXPECT_EQ(outcome.status.kind(), StatusKind::TimedOut) << outcome.status.message();
-  const std::string expected = std::string("コマンドの時間切れ（1 秒）までにクエリーが終わりませんでした。") + GetParam().timeoutWords;
+  const std::string expected =
+      std::string("コマンドの時間切れ（1 秒）までにクエリーが終わりませんでした。") + GetParam().timeoutWords;
   const std::size_t star = expected.find('*');
   const std::string& message = outcome.status.message();
   if (star == std::string::npos) {
     EXPECT_EQ(message, expected);
   } else {
-    EXPECT_TRUE(message.starts_with(expected.substr(0, star)) && message.ends_with(expected.substr(star + 1))) << message;
+    EXPECT_TRUE(message.starts_with(expected.substr(0, star)) && message.ends_with(expected.substr(star + 1)))
+        << message;
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 }
@@ -197,18 +200,16 @@ const char* const kMariaDbForever = "select sleep(60)";
 INSTANTIATE_TEST_SUITE_P(
     EveryBackend, BackendConformance,
     ::testing::Values(Target{"SQLite", false, "", kSqliteForever, kSqliteWrites, kSeveralStatementsText, "0.5", ""},
-                      Target{"PostgreSQL", true, "", kPgForever, "in a read-only transaction",
-                             kSeveralStatementsText, "0.50",
-                             "\rERROR:  canceling statement due to statement timeout"},
+                      Target{"PostgreSQL", true, "", kPgForever, "in a read-only transaction", kSeveralStatementsText,
+                             "0.50", "\rERROR:  canceling statement due to statement timeout"},
                       Target{"OdbcPsql", true, "Driver={PostgreSQL Unicode};Server=", kPgForever,
                              "Connection is readonly, only select statements are allowed.", kSeveralStatementsText,
                              "0.50",
                              "\rERROR: canceling statement due to statement timeout;\nError while executing the query"},
                       Target{"OdbcSqlite", false, "Driver={SQLite3};Database=", kSqliteForever, kSqliteWrites,
                              kSeveralStatementsText, "0.5", ""},
-                      Target{"OdbcMariaDb", false, "", kMariaDbForever, kMysqlNotReadingRefused, kSeveralStatementsText, "0.50",
-                             "\r[ma-*]Query execution was interrupted (max_statement_time exceeded)",
-                             true},
+                      Target{"OdbcMariaDb", false, "", kMariaDbForever, kMysqlNotReadingRefused, kSeveralStatementsText,
+                             "0.50", "\r[ma-*]Query execution was interrupted (max_statement_time exceeded)", true},
                       Target{"OdbcFakeFamily", false, "Driver={Vintrel Fake ODBC};Database=", kSqliteForever,
                              kSqliteWrites, kSeveralStatementsText, "0.5", "", false, true}),
     PrintName);

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "query/provider.h"
 #include "query/odbc/windows_names.h"
+#include "query/provider.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -78,7 +78,8 @@ TEST(ConnectionString, AFailureQuotesNoPartOfTheText) {
     ConnectionString cs;
     const Status s = ConnectionString::Parse(text, cs);
     ASSERT_FALSE(s) << text;
-    for (const char* part : {"Zq8", "q8X", "8Xw", "Xw5"}) EXPECT_EQ(s.message().find(part), std::string::npos) << text << " gave: " << s.message();
+    for (const char* part : {"Zq8", "q8X", "8Xw", "Xw5"})
+      EXPECT_EQ(s.message().find(part), std::string::npos) << text << " gave: " << s.message();
   }
 }
 

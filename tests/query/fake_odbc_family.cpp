@@ -29,8 +29,7 @@ std::string Install() {
   const std::filesystem::path installed =
       std::filesystem::path(systemFolder && *systemFolder ? systemFolder : "/etc") / "odbcinst.ini";
   const std::filesystem::path library = dir / "libvintrelfakeodbc.so";
-  WriteAll(dir / "odbcinst.ini",
-           ReadAll(installed) + "\n[" + kFakeOdbcDriver + "]\nDriver=" + library.string() + "\n");
+  WriteAll(dir / "odbcinst.ini", ReadAll(installed) + "\n[" + kFakeOdbcDriver + "]\nDriver=" + library.string() + "\n");
   ::setenv("ODBCSYSINI", dir.path().c_str(), 1);
   ::setenv("ODBCINSTINI", "odbcinst.ini", 1);
   const std::string sqliteLibrary = DriverLibrary("SQLite3");

@@ -167,10 +167,13 @@ TEST_F(MariaDbOdbc, VersionCommentsOfSeveralVersionsHideNothing) {
             "made");
   const std::string file = Written("m01_ver").string();
   // The server itself reads the first text as writing the file.
-  ASSERT_EQ(test::MariaDbExec(server_, "SELECT 'a' /*!50700 ' */ /*!100000 INTO OUTFILE '" + file + "' */ /*!50700 ' */"), "");
+  ASSERT_EQ(
+      test::MariaDbExec(server_, "SELECT 'a' /*!50700 ' */ /*!100000 INTO OUTFILE '" + file + "' */ /*!50700 ' */"),
+      "");
   ASSERT_TRUE(std::filesystem::exists(file));
   std::filesystem::remove(file);
-  const std::string variables = "select concat(@@global.max_connections, '/', (select count(*) from mysql.column_stats))";
+  const std::string variables =
+      "select concat(@@global.max_connections, '/', (select count(*) from mysql.column_stats))";
   const std::string before = Snapshot(), variablesBefore = test::MariaDbExec(server_, variables);
   const std::vector<std::string> filesBefore = Files();
   const std::string secret = Written("secret.txt").string();
@@ -212,8 +215,9 @@ TEST_F(MariaDbOdbc, NothingTheRunTookOutlivesIt) {
 TEST_F(MariaDbOdbc, ASlowStatementEndsAtTheTimeOut) {
   connection_.SetTimeouts(180, 1);
   ResultStore out;
-  EXPECT_EQ(connection_.Open(server_.OdbcString(), "SET STATEMENT max_statement_time=0 FOR select sleep(60)", out).message(),
-            kMysqlNotReadingRefused);
+  EXPECT_EQ(
+      connection_.Open(server_.OdbcString(), "SET STATEMENT max_statement_time=0 FOR select sleep(60)", out).message(),
+      kMysqlNotReadingRefused);
   const test::CancelOutcome outcome = test::OpenAndCancel(connection_, server_.OdbcString(), "select sleep(60)", 60s);
   ASSERT_FALSE(outcome.status);
   EXPECT_EQ(outcome.status.kind(), StatusKind::TimedOut) << outcome.status.message();

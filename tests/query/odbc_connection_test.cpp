@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <clocale>
 
 #include <unistd.h>
 
@@ -46,7 +46,9 @@ class SqliteOdbc : public ::testing::Test {
       CREATE TABLE t(i INTEGER, r REAL, s VARCHAR(10), c CHAR(4), d DATE, b BLOB, n TEXT);
       INSERT INTO t VALUES (1, 1.5, '日本', 'ab', '2024-01-02', x'00ff10', NULL);
       INSERT INTO t VALUES (-42, 0.1, '', 'cd', '2024-12-31', x'', '');
-    )", nullptr, nullptr, nullptr), SQLITE_OK);
+    )",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     cs_ = "Driver={SQLite3};Database=" + file_.string();
   }
@@ -85,7 +87,8 @@ TEST_F(SqliteOdbc, ValuesComeAsUnicodeText) {
   Status s = connection_.Open("Provider=MSDASQL.1;Extended Properties='" + cs_ + "'",
                               "select i, r, s, c, d, b, n from t order by i desc", out);
   ASSERT_TRUE(s) << s.message();
-  ExpectRows(out, {{"1", "1.5", "日本", "ab", "2024-01-02", "00FF10", ""}, {"-42", "0.1", "", "cd", "2024-12-31", "", ""}});
+  ExpectRows(out,
+             {{"1", "1.5", "日本", "ab", "2024-01-02", "00FF10", ""}, {"-42", "0.1", "", "cd", "2024-12-31", "", ""}});
   EXPECT_TRUE(out.IsNull(0, 6));
   EXPECT_FALSE(out.IsNull(1, 6));
   EXPECT_FALSE(out.IsNull(1, 2));
@@ -149,10 +152,9 @@ TEST_F(SqliteOdbc, OnlyTheNamedDatabaseIsOpenedAndNothingIsCreated) {
   }
   const std::string before = test::ReadAll(other);
   // The driver takes the first Database= it finds, braces or not.
-  for (const std::string& cs : {"Driver={SQLite3};Foo={;Database=" + other.string() + ";JournalMode=WAL;};Database=" +
-                                    file_.string(),
-                                "Driver={SQLite3};Foo={;Database=" + created.string() + ";NoCreat=0;};Database=" +
-                                    file_.string()}) {
+  for (const std::string& cs :
+       {"Driver={SQLite3};Foo={;Database=" + other.string() + ";JournalMode=WAL;};Database=" + file_.string(),
+        "Driver={SQLite3};Foo={;Database=" + created.string() + ";NoCreat=0;};Database=" + file_.string()}) {
     ResultStore out;
     const Status s = connection_.Open(cs, "select count(*) from t", out);
     ASSERT_TRUE(s) << cs << ": " << s.message();
@@ -210,8 +212,8 @@ TEST_F(PsqlOdbc, ValuesComeAsUnicodeText) {
 TEST_F(PsqlOdbc, TextsAreTheSameUnderEveryLocaleAndDatabaseEncoding) {
   const std::string japanese = "convert_from('\\xe697a5e69cace8aa9e20e38386e382ade382b9e38388'::bytea, 'UTF8')";
   for (const char* sql : {"DROP DATABASE IF EXISTS vintrel_odbc_eucjp WITH (FORCE)",
-                                 "CREATE DATABASE vintrel_odbc_eucjp ENCODING 'EUC_JP' LC_COLLATE 'C' LC_CTYPE 'C' "
-                                 "TEMPLATE template0"})
+                          "CREATE DATABASE vintrel_odbc_eucjp ENCODING 'EUC_JP' LC_COLLATE 'C' LC_CTYPE 'C' "
+                          "TEMPLATE template0"})
     ASSERT_EQ(test::PgExec(server_, "postgres", sql).find("error"), std::string::npos) << sql;
   ASSERT_EQ(test::PgExec(server_, "vintrel_odbc_eucjp",
                          "CREATE TABLE j(s varchar(10), tx text); INSERT INTO j VALUES (" + japanese + ", " + japanese +
@@ -226,7 +228,8 @@ TEST_F(PsqlOdbc, TextsAreTheSameUnderEveryLocaleAndDatabaseEncoding) {
       std::string cs = cs_;
       cs.replace(cs.find("vintrel_odbc_test"), 17, database);
       ResultStore out;
-      const Status s = connection_.Open(cs, "SELECT " + japanese + " AS 名前, 'é' || 'テ' AS e FROM (VALUES (1)) v", out);
+      const Status s =
+          connection_.Open(cs, "SELECT " + japanese + " AS 名前, 'é' || 'テ' AS e FROM (VALUES (1)) v", out);
       ASSERT_TRUE(s) << s.message();
       ExpectRows(out, {{"日本語 テキスト", "éテ"}});
       EXPECT_EQ(out.Field(0).name, "名前");
@@ -262,7 +265,8 @@ TEST_F(PsqlOdbc, StatementsThatWriteAreRefused) {
     ASSERT_FALSE(s) << c.sql;
     EXPECT_NE(s.message().find(c.error), std::string::npos) << c.sql << " gave: " << s.message();
   }
-  EXPECT_EQ(test::PgExec(server_, "vintrel_odbc_test", "select count(*) filter (where i = 0 or i = 7) || '/' || count(*) from t"),
+  EXPECT_EQ(test::PgExec(server_, "vintrel_odbc_test",
+                         "select count(*) filter (where i = 0 or i = 7) || '/' || count(*) from t"),
             "0/3");
   EXPECT_FALSE(std::filesystem::exists(file));
 }
@@ -273,11 +277,12 @@ TEST_F(PsqlOdbc, StatementsThatOutliveTheTransactionAreRefusedWhateverHidesThem)
   const std::string stats =
       "select reltuples || '/' || (select count(*) from pg_prepared_xacts) from pg_class where relname = 't'";
   const std::string before = test::PgExec(server_, "vintrel_odbc_test", stats);
-  for (const char* options : {"", ";UseDeclareFetch=0", ";UseDeclareFetch=0;UseServerSidePrepare=0;Parse=1;Protocol=7.4-2"})
-    for (const char* sql : {"/**/ prepare transaction 'x'", " /**/prepare transaction 'x'",
-                            "-- c\nprepare transaction 'x'", "/**/ checkpoint", "/**/ analyze t",
-                            "{oj PREPARE TRANSACTION 'rv1'}", "{oj ANALYZE t}", "{oj CHECKPOINT}", "{oj reindex table t}",
-                            "{fn PREPARE X TRANSACTION 'rv2' }", "{fn ANALYZE X t }", "{fn CHECKPOINT }"}) {
+  for (const char* options :
+       {"", ";UseDeclareFetch=0", ";UseDeclareFetch=0;UseServerSidePrepare=0;Parse=1;Protocol=7.4-2"})
+    for (const char* sql :
+         {"/**/ prepare transaction 'x'", " /**/prepare transaction 'x'", "-- c\nprepare transaction 'x'",
+          "/**/ checkpoint", "/**/ analyze t", "{oj PREPARE TRANSACTION 'rv1'}", "{oj ANALYZE t}", "{oj CHECKPOINT}",
+          "{oj reindex table t}", "{fn PREPARE X TRANSACTION 'rv2' }", "{fn ANALYZE X t }", "{fn CHECKPOINT }"}) {
       ResultStore out;
       const Status s = connection_.Open(cs_ + options, sql, out);
       EXPECT_FALSE(s) << sql << options;
@@ -332,7 +337,8 @@ TEST_F(PsqlOdbc, CancelEndsAConnectThatTheDriverDoesNotGiveUp) {
   const int before = Connection::AbandonedRuns();
   {
     test::SilentListener silent;
-    const test::CancelOutcome outcome = test::OpenAndCancel(connection_, Cs(std::to_string(silent.port())), "select 1", 1500ms);
+    const test::CancelOutcome outcome =
+        test::OpenAndCancel(connection_, Cs(std::to_string(silent.port())), "select 1", 1500ms);
     ASSERT_FALSE(outcome.status);
     EXPECT_EQ(outcome.status.kind(), StatusKind::Cancelled);
     EXPECT_LT(outcome.afterCancel, 5s);  // rather than never
@@ -362,8 +368,8 @@ std::vector<std::filesystem::path> OwnTmpFiles(const std::string& prefix) {
 // closing line the driver writes once no connection of its own is open.)
 TEST_F(PsqlOdbc, TheStringTurnsOnNoLogOfTheDriver) {
   test::TempDir logs;
-  for (const std::string& options : {";CommLog=1;Debug=1;Logdir=" + logs.path().string(),
-                                     ";B2=1;B3=1;Logdir=" + logs.path().string()}) {
+  for (const std::string& options :
+       {";CommLog=1;Debug=1;Logdir=" + logs.path().string(), ";B2=1;B3=1;Logdir=" + logs.path().string()}) {
     ResultStore out;
     ASSERT_TRUE(connection_.Open(cs_ + options, "select 'statement-text'", out));
     connection_.Close();
@@ -398,10 +404,12 @@ TEST(FreeTds, DumpFileWritesNothing) {
   connection.SetTimeouts(5, 5);
   for (const std::string& cs :
        {"Driver={FreeTDS};Server=127.0.0.1;Port=" + closed + ";UID=sa;PWD=x;DumpFile=" + (dir / "dump.log").string(),
-        "Driver={FreeTDS};Server=127.0.0.1;Port=" + closed + ";DebugFlags=0xffff;DumpFile=" + (dir / "existing.txt").string(),
-        "Provider=SQLOLEDB;Data Source=127.0.0.1," + closed + ";User ID=sa;Password=x;DumpFile=" + (dir / "p.log").string(),
-        "Driver={FreeTDS};Server=127.0.0.1;Port=" + closed + ";UID=sa;PWD=x;APP=\"x};DumpFile=" +
-            (dir / "existing.txt").string() + ";\""}) {
+        "Driver={FreeTDS};Server=127.0.0.1;Port=" + closed +
+            ";DebugFlags=0xffff;DumpFile=" + (dir / "existing.txt").string(),
+        "Provider=SQLOLEDB;Data Source=127.0.0.1," + closed +
+            ";User ID=sa;Password=x;DumpFile=" + (dir / "p.log").string(),
+        "Driver={FreeTDS};Server=127.0.0.1;Port=" + closed +
+            ";UID=sa;PWD=x;APP=\"x};DumpFile=" + (dir / "existing.txt").string() + ";\""}) {
     ResultStore out;
     EXPECT_FALSE(connection.Open(cs, "select 1", out)) << cs;
   }
@@ -416,9 +424,9 @@ TEST(OdbcDriver, ALibraryThatIsNoRegisteredDriverIsNeverLoaded) {
   const std::filesystem::path marker = dir / "loaded";
   ::setenv("VINTREL_CONSTRUCTOR_MARKER", marker.c_str(), 1);
   Connection connection;
-  for (const std::string& cs : {std::string("Driver=") + VINTREL_CONSTRUCTOR_MARKER + ";Server=h",
-                                std::string("Provider=MSDASQL;Extended Properties=\"Driver=") + VINTREL_CONSTRUCTOR_MARKER +
-                                    ";Server=h\""}) {
+  for (const std::string& cs :
+       {std::string("Driver=") + VINTREL_CONSTRUCTOR_MARKER + ";Server=h",
+        std::string("Provider=MSDASQL;Extended Properties=\"Driver=") + VINTREL_CONSTRUCTOR_MARKER + ";Server=h\""}) {
     ResultStore out;
     const Status s = connection.Open(cs, "select 1", out);
     EXPECT_EQ(s.kind(), StatusKind::BadConnectionString) << s.message();
@@ -470,9 +478,11 @@ TEST_F(SqliteOdbc, ALockedDatabaseEndsAtTheTimeOut) {
 TEST(FreeTds, SqlServerStringsReachTheDriverAndItsErrorsComeBack) {
   Connection connection;
   ResultStore out;
-  Status s = connection.Open("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Password=x;"
-                             "Initial Catalog=master;Data Source=127.0.0.1," + std::to_string(test::ClosedPort()),
-                             "select 1", out);
+  Status s = connection.Open(
+      "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Password=x;"
+      "Initial Catalog=master;Data Source=127.0.0.1," +
+          std::to_string(test::ClosedPort()),
+      "select 1", out);
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find("[FreeTDS][SQL Server]Unable to connect"), std::string::npos) << s.message();
   EXPECT_EQ(s.kind(), StatusKind::Unreachable);

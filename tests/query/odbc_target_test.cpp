@@ -107,9 +107,10 @@ TEST(OdbcTarget, PsqlOdbcReadOnlyOptionsComeFirstAndNothingOverridesThem) {
 TEST(OdbcTarget, PsqlOdbcFetchesThroughACursorUnlessTheStringSaysOtherwise) {
   test::TempDir dir;
   const std::filesystem::path odbcIni = dir / "odbc.ini";
-  test::WriteAll(odbcIni, "[pg-plain]\nDriver=PostgreSQL Unicode\nServer=h\n"
-                          "[pg-whole]\nDriver=PostgreSQL Unicode\nServer=h\nUseDeclareFetch=0\n"
-                          "[pg-small]\nDriver=PostgreSQL Unicode\nServer=h\nA7=50\n");
+  test::WriteAll(odbcIni,
+                 "[pg-plain]\nDriver=PostgreSQL Unicode\nServer=h\n"
+                 "[pg-whole]\nDriver=PostgreSQL Unicode\nServer=h\nUseDeclareFetch=0\n"
+                 "[pg-small]\nDriver=PostgreSQL Unicode\nServer=h\nA7=50\n");
   ::setenv("ODBCINI", odbcIni.c_str(), 1);
   struct Case {
     std::string cs, useDeclareFetch, fetch;
@@ -139,16 +140,19 @@ TEST(OdbcTarget, TheSqliteDriverGetsOnlyItsHarmlessOptionsAfterTheDatabase) {
   test::WriteAll(dir / "d.db", "");
   const std::string uri = "file:" + dir.path().string() + "/d.db?mode=ro";
   OdbcTarget t;
-  Target("Driver=SQLite3;Foo={;Database=other.db;NoCreat=0;};LoadExt=/x.so;JournalMode=WAL;NoTXN=1;"
-         "SyncPragma=OFF;TraceFile=/tmp/t;NoCreat=0;Timeout=5000;BigInt=1;Database=" + (dir / "d.db").string(),
-         false, t);
+  Target(
+      "Driver=SQLite3;Foo={;Database=other.db;NoCreat=0;};LoadExt=/x.so;JournalMode=WAL;NoTXN=1;"
+      "SyncPragma=OFF;TraceFile=/tmp/t;NoCreat=0;Timeout=5000;BigInt=1;Database=" +
+          (dir / "d.db").string(),
+      false, t);
   EXPECT_EQ(t.connectString, "Driver=SQLite3;Database=" + uri + ";NoCreat=1;Timeout=5000;BigInt=1");
 
   // The driver would read {…} as the value itself, and a ';' in it as the next attribute.
   const std::string db = ";Database=" + (dir / "d.db").string();
-  for (const std::string& text : std::vector<std::string>{"Driver=SQLite3" + db + ";BigInt={1;Database=x.db}",
-                                                          "Driver={SQLite3};Database={file:" + (dir / "d.db").string() + "?cache=a;b}",
-                                                          "Driver=SQLite3" + db + ";Password={a}}b}"}) {
+  for (const std::string& text :
+       std::vector<std::string>{"Driver=SQLite3" + db + ";BigInt={1;Database=x.db}",
+                                "Driver={SQLite3};Database={file:" + (dir / "d.db").string() + "?cache=a;b}",
+                                "Driver=SQLite3" + db + ";Password={a}}b}"}) {
     ConnectionString cs;
     ASSERT_TRUE(ConnectionString::Parse(text, cs)) << text;
     const Status s = MakeOdbcTarget(cs, false, t);
@@ -246,8 +250,8 @@ TEST(OdbcTarget, AStringMustNameExactlyOneDsnOrDriver) {
   }
   // A Driver inside Extended Properties makes Data Source the server, as an outer one does.
   OdbcTarget t;
-  const ConnectionString made =
-      Target("Provider=MSDASQL;Data Source=db.example;Extended Properties='Driver={PostgreSQL Unicode};Port=5433'", false, t);
+  const ConnectionString made = Target(
+      "Provider=MSDASQL;Data Source=db.example;Extended Properties='Driver={PostgreSQL Unicode};Port=5433'", false, t);
   EXPECT_EQ(Value(made, "Server"), "db.example");
   EXPECT_EQ(made.Find("DSN"), nullptr);
   EXPECT_EQ(t.profile, &kPsqlOdbcProfile);
@@ -282,9 +286,10 @@ TEST(OdbcTarget, FreeTdsGetsAVersionWhereNothingNamesOne) {
   test::TempDir dir;
   const std::filesystem::path conf = dir / "freetds.conf";
   const std::filesystem::path odbcIni = dir / "odbc.ini";
-  test::WriteAll(odbcIni, "[named]\nDriver=FreeTDS\nServer=127.0.0.1\nTDS_Version=7.2\n"
-                          "[plain]\nDriver=FreeTDS\nServer=127.0.0.1\n"
-                          "[section]\nDriver=FreeTDS\nServername=pinned\n");
+  test::WriteAll(odbcIni,
+                 "[named]\nDriver=FreeTDS\nServer=127.0.0.1\nTDS_Version=7.2\n"
+                 "[plain]\nDriver=FreeTDS\nServer=127.0.0.1\n"
+                 "[section]\nDriver=FreeTDS\nServername=pinned\n");
   ::setenv("ODBCINI", odbcIni.c_str(), 1);
   ::setenv("FREETDSCONF", conf.c_str(), 1);
   struct Case {
@@ -331,26 +336,47 @@ TEST(OdbcTarget, WindowsDriverNamesStandForTheInstalledDrivers) {
       {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;Port=3307;Database=sales;User=u;Password=p;Option=67108867;"
        "InitStmt=set x=1;charset=sjis",
        &kMariaDbProfile,
-       {{"Driver", "MariaDB Unicode"}, {"SERVER", "db"}, {"PORT", "3307"}, {"DATABASE", "sales"}, {"UID", "u"},
-        {"PWD", "p"}, {"OPTIONS", "1048579"}, {"INITSTMT", "(none)"}, {"CHARSET", "utf8mb4"}, {"NOLOCALINFILE", "1"}}},
-      {"Driver={MySQL ODBC 5.3 ANSI Driver};Server=db;Option=67108864", &kMariaDbProfile,
+       {{"Driver", "MariaDB Unicode"},
+        {"SERVER", "db"},
+        {"PORT", "3307"},
+        {"DATABASE", "sales"},
+        {"UID", "u"},
+        {"PWD", "p"},
+        {"OPTIONS", "1048579"},
+        {"INITSTMT", "(none)"},
+        {"CHARSET", "utf8mb4"},
+        {"NOLOCALINFILE", "1"}}},
+      {"Driver={MySQL ODBC 5.3 ANSI Driver};Server=db;Option=67108864",
+       &kMariaDbProfile,
        {{"Driver", "MariaDB Unicode"}, {"OPTIONS", "1048576"}}},
       // Streaming is the string's to turn off.
-      {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;Option=3;NO_CACHE=0", &kMariaDbProfile,
+      {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;Option=3;NO_CACHE=0",
+       &kMariaDbProfile,
        {{"OPTIONS", "3"}, {"STREAMRS", "0"}}},
-      {"Provider=MSDASQL;Driver={MariaDB ODBC 3.1 Driver};Data Source=db;User ID=u", &kMariaDbProfile,
+      {"Provider=MSDASQL;Driver={MariaDB ODBC 3.1 Driver};Data Source=db;User ID=u",
+       &kMariaDbProfile,
        {{"Driver", "MariaDB Unicode"}, {"SERVER", "db"}, {"UID", "u"}}},
       {"Driver={SQL Server};Server=sql.example,1433;Database=sales;Uid=sa;Pwd=p;Trusted_Connection=Yes",
        &kFreeTdsProfile,
-       {{"Driver", "FreeTDS"}, {"Server", "sql.example"}, {"Port", "1433"}, {"Database", "sales"}, {"UID", "sa"},
-        {"PWD", "p"}, {"Trusted_Connection", "yes"}, {"TDS_Version", "7.4"}}},
-      {"Driver={SQL Server Native Client 11.0};Server=sql.example\\SQLEXPRESS;Database=d", &kFreeTdsProfile,
+       {{"Driver", "FreeTDS"},
+        {"Server", "sql.example"},
+        {"Port", "1433"},
+        {"Database", "sales"},
+        {"UID", "sa"},
+        {"PWD", "p"},
+        {"Trusted_Connection", "yes"},
+        {"TDS_Version", "7.4"}}},
+      {"Driver={SQL Server Native Client 11.0};Server=sql.example\\SQLEXPRESS;Database=d",
+       &kFreeTdsProfile,
        {{"Driver", "FreeTDS"}, {"Server", "sql.example\\SQLEXPRESS"}, {"Port", "(none)"}, {"TDS_Version", "7.4"}}},
-      {"Driver={ODBC Driver 17 for SQL Server};Server=tcp:10.0.0.5,1444;Database=d", &kFreeTdsProfile,
+      {"Driver={ODBC Driver 17 for SQL Server};Server=tcp:10.0.0.5,1444;Database=d",
+       &kFreeTdsProfile,
        {{"Driver", "FreeTDS"}, {"Server", "10.0.0.5"}, {"Port", "1444"}}},
-      {"Driver={ODBC Driver 18 for SQL Server};Server=h;Connect Timeout=4", &kFreeTdsProfile,
+      {"Driver={ODBC Driver 18 for SQL Server};Server=h;Connect Timeout=4",
+       &kFreeTdsProfile,
        {{"Driver", "FreeTDS"}, {"Server", "h"}}},
-      {"Driver={PostgreSQL Unicode(x64)};Server=h;Port=5432;Database=d;ReadOnly=0", &kPsqlOdbcProfile,
+      {"Driver={PostgreSQL Unicode(x64)};Server=h;Port=5432;Database=d;ReadOnly=0",
+       &kPsqlOdbcProfile,
        {{"Driver", "PostgreSQL Unicode"}, {"ReadOnly", "1"}}},
       {"Driver={PostgreSQL ANSI(x64)};Server=h", &kPsqlOdbcProfile, {{"Driver", "PostgreSQL Unicode"}}},
       // Installed under that name: used as it is.
@@ -369,14 +395,16 @@ TEST(OdbcTarget, WindowsDriverNamesStandForTheInstalledDrivers) {
 TEST(OdbcTarget, MariaDbGetsAStringOfItsOwn) {
   test::TempDir dir;
   const std::filesystem::path odbcIni = dir / "odbc.ini";
-  test::WriteAll(odbcIni, "[maria]\nDriver=MariaDB Unicode\nSERVER=dsnhost\nPORT=3310\nOPTIONS=67174400\n"
-                          "INITSTMT=insert into t values (1)\nPLUGIN_DIR=/tmp/plugins\n");
+  test::WriteAll(odbcIni,
+                 "[maria]\nDriver=MariaDB Unicode\nSERVER=dsnhost\nPORT=3310\nOPTIONS=67174400\n"
+                 "INITSTMT=insert into t values (1)\nPLUGIN_DIR=/tmp/plugins\n");
   ::setenv("ODBCINI", odbcIni.c_str(), 1);
   OdbcTarget t;
   ConnectionString made = Target("DSN=maria;UID=u;PWD={p;w}", false, t);
   ::unsetenv("ODBCINI");
   EXPECT_EQ(t.connectString,
-            "Driver=MariaDB Unicode;SERVER=dsnhost;PORT=3310;UID=u;PWD={p;w};CONN_TIMEOUT=180;OPTIONS=1048576;CHARSET=utf8mb4;"
+            "Driver=MariaDB "
+            "Unicode;SERVER=dsnhost;PORT=3310;UID=u;PWD={p;w};CONN_TIMEOUT=180;OPTIONS=1048576;CHARSET=utf8mb4;"
             "NOLOCALINFILE=1");
   EXPECT_EQ(t.dialect, SqlDialect::MySql);
   EXPECT_EQ(t.beginStatement, "START TRANSACTION READ ONLY");
@@ -392,9 +420,10 @@ TEST(OdbcTarget, MariaDbGetsAStringOfItsOwn) {
 // ~/maodbc.log, as TRACE would.
 TEST(OdbcTarget, MariaDbLibraryNamedBareOrTracingBitGetsNoWayPastItsString) {
   ConnectionString cs;
-  ASSERT_TRUE(ConnectionString::Parse("Driver=libmaodbc.so;Server=db;UID=u;INITSTMT={insert into t values (1)};"
-                                      "OPTIONS=67108864",
-                                      cs));
+  ASSERT_TRUE(
+      ConnectionString::Parse("Driver=libmaodbc.so;Server=db;UID=u;INITSTMT={insert into t values (1)};"
+                              "OPTIONS=67108864",
+                              cs));
   OdbcTarget bare;
   if (MakeOdbcTarget(cs, false, bare)) {
     EXPECT_EQ(bare.profile, &kMariaDbProfile) << bare.connectString;
@@ -504,7 +533,8 @@ TEST(OdbcTarget, ALibraryPathMustBeARegisteredDriversLibrary) {
     const Status s = Refusal("Driver=" + library.string() + ";Server=db;INITSTMT={insert into t values (1)}", false);
     ASSERT_FALSE(s) << library;
     EXPECT_EQ(s.kind(), StatusKind::BadConnectionString);
-    EXPECT_NE(s.message().find("は登録されている ODBC ドライバのライブラリではありません"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("は登録されている ODBC ドライバのライブラリではありません"), std::string::npos)
+        << s.message();
   }
   // A link to a registered driver's library is that driver.
   OdbcTarget t;
@@ -518,8 +548,8 @@ TEST(OdbcTarget, TheStringsTimeOutsNeverLengthenTheChosenOnes) {
   struct Case {
     int stringSeconds, chosen, login;
   };
-  for (const Case& c : {Case{-1, 5, 5}, Case{0, 5, 5}, Case{3, 5, 3}, Case{60, 5, 5}, Case{0, 0, 0}, Case{60, 0, 60},
-                        Case{-1, 0, 0}}) {
+  for (const Case& c :
+       {Case{-1, 5, 5}, Case{0, 5, 5}, Case{3, 5, 3}, Case{60, 5, 5}, Case{0, 0, 0}, Case{60, 0, 60}, Case{-1, 0, 0}}) {
     OdbcTarget t;
     t.loginSeconds = c.stringSeconds;
     EXPECT_EQ(LoginSeconds(t, c.chosen), c.login) << c.stringSeconds << " " << c.chosen;
@@ -532,10 +562,14 @@ TEST(OdbcTarget, TheStringsTimeOutsNeverLengthenTheChosenOnes) {
     std::string text, attribute, value;
   };
   const Wait waits[] = {
-      {sqlite, "Timeout", "5000"},         {sqlite + ";Timeout=600000", "Timeout", "5000"},
-      {sqlite + ";Timeout=200", "Timeout", "200"}, {sqlite + ";Timeout=x", "Timeout", "5000"},
-      {maria, "CONN_TIMEOUT", "5"},        {maria + ";CONN_TIMEOUT=0", "CONN_TIMEOUT", "5"},
-      {maria + ";CONN_TIMEOUT=600", "CONN_TIMEOUT", "5"}, {maria + ";CONN_TIMEOUT=2", "CONN_TIMEOUT", "2"},
+      {sqlite, "Timeout", "5000"},
+      {sqlite + ";Timeout=600000", "Timeout", "5000"},
+      {sqlite + ";Timeout=200", "Timeout", "200"},
+      {sqlite + ";Timeout=x", "Timeout", "5000"},
+      {maria, "CONN_TIMEOUT", "5"},
+      {maria + ";CONN_TIMEOUT=0", "CONN_TIMEOUT", "5"},
+      {maria + ";CONN_TIMEOUT=600", "CONN_TIMEOUT", "5"},
+      {maria + ";CONN_TIMEOUT=2", "CONN_TIMEOUT", "2"},
   };
   for (const Wait& w : waits) {
     ConnectionString cs, made;

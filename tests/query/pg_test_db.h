@@ -13,18 +13,21 @@ namespace vintrel::test {
 // error text prefixed with "error: ".
 inline std::string PgExec(const PgServer& server, const std::string& database, const std::string& sql) {
   const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-  const char* values[] = {server.host.c_str(), server.port.c_str(), server.user.c_str(), server.password.c_str(),
-                          database.c_str(), nullptr};
+  const char* values[] = {server.host.c_str(),     server.port.c_str(), server.user.c_str(),
+                          server.password.c_str(), database.c_str(),    nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   std::string out;
-  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   if (PQstatus(conn) != CONNECTION_OK) {
     out = std::string("error: ") + PQerrorMessage(conn);
   } else {
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) out = std::string("error: ") + PQresultErrorMessage(r);
-    else if (st == PGRES_TUPLES_OK && PQntuples(r) > 0) out = PQgetvalue(r, 0, 0);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+      out = std::string("error: ") + PQresultErrorMessage(r);
+    else if (st == PGRES_TUPLES_OK && PQntuples(r) > 0)
+      out = PQgetvalue(r, 0, 0);
     PQclear(r);
   }
   PQfinish(conn);

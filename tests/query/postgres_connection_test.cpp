@@ -47,9 +47,9 @@ TEST_F(PostgresConnection, ValuesComeInTheServersTextForm) {
   Status s = Run("SELECT i, big, r, nm, s, c, tx, d, ts, b, bo FROM t ORDER BY d NULLS LAST", out);
   ASSERT_TRUE(s) << s.message();
   ASSERT_EQ(out.RecordCount(), 3u);
-  const std::vector<std::pair<std::string, int>> fields = {{"i", -1}, {"big", -1}, {"r", -1}, {"nm", -1},
-                                                           {"s", 10}, {"c", 4},    {"tx", -1}, {"d", -1},
-                                                           {"ts", -1}, {"b", -1},  {"bo", -1}};
+  const std::vector<std::pair<std::string, int>> fields = {{"i", -1},  {"big", -1}, {"r", -1},  {"nm", -1},
+                                                           {"s", 10},  {"c", 4},    {"tx", -1}, {"d", -1},
+                                                           {"ts", -1}, {"b", -1},   {"bo", -1}};
   ASSERT_EQ(out.FieldCount(), fields.size());
   for (std::size_t c = 0; c < fields.size(); ++c) {
     EXPECT_EQ(out.Field(c).name, fields[c].first);
@@ -97,7 +97,8 @@ TEST_F(PostgresConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
       {"commit; begin read write; update t set i = 0; commit", kSeveralStatementsText},
       {"with x as (delete from t returning i) select * from x", "cannot execute SELECT in a read-only transaction"},
       {"do $$ begin update t set i = 0; end $$", "COPY・DO・ANALYZE"},
-      {"select set_config('transaction_read_only', 'off', false)", "transaction read-write mode must be set before any query"},
+      {"select set_config('transaction_read_only', 'off', false)",
+       "transaction read-write mode must be set before any query"},
   };
   for (const Case& c : cases) {
     ResultStore out;
@@ -134,7 +135,8 @@ TEST_F(PostgresConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
 // transaction survives a restart holding its locks, ANALYZE and VACUUM change the table's
 // statistics for good. Refused before anything is sent, however comments hide the first word.
 TEST_F(PostgresConnection, StatementsThatOutliveTheTransactionAreRefused) {
-  const std::string stats = "select reltuples || '/' || (select count(*) from pg_prepared_xacts) from pg_class where relname = 't'";
+  const std::string stats =
+      "select reltuples || '/' || (select count(*) from pg_prepared_xacts) from pg_class where relname = 't'";
   const std::string before = Direct(stats);
   for (const char* sql :
        {"prepare transaction $$x$$", "/**/ prepare transaction 'x'", "-- c\nprepare transaction 'x'",
@@ -162,8 +164,9 @@ TEST_F(PostgresConnection, LargeObjectsWrittenByARunDoNotStay) {
                    "SELECT lo_from_bytea(4242, 'kept'); ALTER LARGE OBJECT 4242 OWNER TO vintrel_reader"),
             "");
   const auto objects = [&] {
-    return Direct("select string_agg(m.oid::text || ':' || encode(lo_get(m.oid), 'escape'), ',' order by m.oid) "
-                  "from pg_largeobject_metadata m");
+    return Direct(
+        "select string_agg(m.oid::text || ':' || encode(lo_get(m.oid), 'escape'), ',' order by m.oid) "
+        "from pg_largeobject_metadata m");
   };
   ASSERT_EQ(objects(), "4242:kept");
   const std::string reader = "Provider=PostgreSQL;Data Source=" + server_.host + ";Port=" + server_.port +
@@ -188,7 +191,9 @@ TEST_F(PostgresConnection, ErrorsCarryTheServersText) {
   ResultStore out;
   Status s = Run("select * from nowhere", out);
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.message().rfind("データベースがクエリーを実行できませんでした。\rERROR:  relation \"nowhere\" does not exist", 0), 0u)
+  EXPECT_EQ(s.message().rfind(
+                "データベースがクエリーを実行できませんでした。\rERROR:  relation \"nowhere\" does not exist", 0),
+            0u)
       << s.message();
   EXPECT_NE(s.message().back(), '\n');
 
@@ -227,7 +232,9 @@ TEST_F(PostgresConnection, ErrorsCarryTheServersText) {
   nowhere.replace(nowhere.find(server_.host), server_.host.size(), "no-such-host.invalid");
   s = connection_.Open(nowhere, "select 1", out);
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.message().rfind("サーバー「no-such-host.invalid」が見つかりません。データベースのサーバーに接続できませんでした。", 0), 0u)
+  EXPECT_EQ(s.message().rfind(
+                "サーバー「no-such-host.invalid」が見つかりません。データベースのサーバーに接続できませんでした。", 0),
+            0u)
       << s.message();
 }
 
@@ -238,8 +245,9 @@ TEST_F(PostgresConnection, TheCommandTimeoutEndsALongStatement) {
   Status s = Run("SELECT pg_sleep(10)", out);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.message(), "コマンドの時間切れ（5 秒）までにクエリーが終わりませんでした。\r"
-                         "ERROR:  canceling statement due to statement timeout");
+  EXPECT_EQ(s.message(),
+            "コマンドの時間切れ（5 秒）までにクエリーが終わりませんでした。\r"
+            "ERROR:  canceling statement due to statement timeout");
   EXPECT_EQ(s.kind(), StatusKind::TimedOut);
   EXPECT_GE(took, 5s);
   EXPECT_LT(took, 10s);
@@ -247,13 +255,15 @@ TEST_F(PostgresConnection, TheCommandTimeoutEndsALongStatement) {
 
 TEST_F(PostgresConnection, CancelStopsALongStatementOnTheServerToo) {
   connection_.SetTimeouts(0, 0);
-  const test::CancelOutcome outcome = test::OpenAndCancel(connection_, Cs(), "select pg_sleep(60), 'vintrel-cancel'", 500ms);
+  const test::CancelOutcome outcome =
+      test::OpenAndCancel(connection_, Cs(), "select pg_sleep(60), 'vintrel-cancel'", 500ms);
   ASSERT_FALSE(outcome.status);
   EXPECT_EQ(outcome.status.message(), kCancelledText);
   EXPECT_LT(outcome.afterCancel, 1s);
   std::string left;
   for (int i = 0; i < 50; ++i) {
-    left = Direct("select count(*) from pg_stat_activity where query like '%vintrel-cancel%' and pid <> pg_backend_pid()");
+    left =
+        Direct("select count(*) from pg_stat_activity where query like '%vintrel-cancel%' and pid <> pg_backend_pid()");
     if (left == "0") break;
     std::this_thread::sleep_for(100ms);
   }

@@ -17,8 +17,10 @@ ResultStore Make(std::size_t rows, std::size_t fields) {
   s.SetFields(f);
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < fields; ++c) {
-      if (c == 1 && r % 3 == 0) s.AppendNull();
-      else s.AppendValue("r" + std::to_string(r) + "c" + std::to_string(c));
+      if (c == 1 && r % 3 == 0)
+        s.AppendNull();
+      else
+        s.AppendValue("r" + std::to_string(r) + "c" + std::to_string(c));
     }
   return s;
 }
@@ -118,7 +120,7 @@ TEST(ResultStore, MovingAFieldMovesItInEveryRow) {
 TEST(ResultStore, KindsComeFromTheFieldOrForDynamicFieldsFromTheCell) {
   ResultStore s;
   s.SetFields({{"typed", -1, ValueKind::Decimal, "numeric"}, {"expr", -1, ValueKind::Dynamic, ""}});
-  const std::string longText(200, 'x');  // a length whose varint needs two bytes with the tag
+  const std::string longText(200, 'x');    // a length whose varint needs two bytes with the tag
   s.AppendValue("1.50", ValueKind::Text);  // a typed field keeps its own kind
   s.AppendValue("42", ValueKind::Integer);
   s.AppendNull();

@@ -77,7 +77,6 @@ TEST(StatementScan, FirstKeywordSkipsBlanksCommentsAndParentheses) {
   for (const auto& [sql, word] : cases) EXPECT_EQ(FirstKeyword(sql, pg), word) << sql;
 }
 
-
 // MariaDB reads '#' and '-- ' comments, runs what /*! */ holds, may call a function by its
 // quoted name and, unless its sql_mode says otherwise, escapes with a backslash inside
 // literals: every text that one reading lets write or read the server's files is refused.

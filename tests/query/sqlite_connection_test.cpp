@@ -73,7 +73,8 @@ TEST_F(SqliteConnection, NoRowsStillGiveTheFields) {
 
 TEST_F(SqliteConnection, StatementsThatWriteAreRefusedAndChangeNothing) {
   const std::filesystem::path copy = dir_ / "copy.db";
-  for (const std::string& sql : std::vector<std::string>{"drop table t", "create table u(a)", "vacuum into '" + copy.string() + "'",
+  for (const std::string& sql :
+       std::vector<std::string>{"drop table t", "create table u(a)", "vacuum into '" + copy.string() + "'",
                                 "pragma journal_mode = wal", "replace into t(i) values (1)", "UPDATE t SET i = 0"}) {
     ResultStore out;
     Status s = Run(sql, out);
@@ -150,10 +151,11 @@ TEST_F(SqliteConnection, OnlyReadingIsAuthorized) {
   EXPECT_EQ(test::ReadAll(db_), before);
 
   // What only reports still runs.
-  for (const char* sql : {"pragma table_info(t)", "pragma user_version", "PRAGMA main.integrity_check",
-                          "select name from pragma_table_info('t') order by cid", "select count(*), max(length(s)) from t",
-                          "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3) select sum(x) from c",
-                          "select name from sqlite_master"}) {
+  for (const char* sql :
+       {"pragma table_info(t)", "pragma user_version", "PRAGMA main.integrity_check",
+        "select name from pragma_table_info('t') order by cid", "select count(*), max(length(s)) from t",
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3) select sum(x) from c",
+        "select name from sqlite_master"}) {
     s = Run(sql, out);
     EXPECT_TRUE(s) << sql << " gave: " << s.message();
   }
@@ -204,8 +206,8 @@ TEST_F(SqliteConnection, ADataSourceThatIsNoRegularFileIsRefused) {
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(dir_ / "folder");
   std::filesystem::create_symlink(dir_ / "fifo", dir_ / "link-to-fifo");
-  for (const std::filesystem::path& source : {dir_ / "fifo", dir_ / "link-to-fifo", std::filesystem::path("/dev/zero"),
-                                              dir_ / "folder"}) {
+  for (const std::filesystem::path& source :
+       {dir_ / "fifo", dir_ / "link-to-fifo", std::filesystem::path("/dev/zero"), dir_ / "folder"}) {
     ResultStore out;
     const auto start = std::chrono::steady_clock::now();
     const Status s = connection_.Open("Provider=SQLite;Data Source=" + source.string(), "select 1", out);
@@ -232,7 +234,8 @@ TEST_F(SqliteConnection, ReadingAWalDatabaseLeavesNoFilesBesideIt) {
 
   sqlite3* writer = nullptr;
   ASSERT_EQ(sqlite3_open(wal.c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint=0; INSERT INTO w VALUES (3)", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint=0; INSERT INTO w VALUES (3)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   ASSERT_TRUE(std::filesystem::exists(dir_ / "wal.db-wal"));
   ASSERT_TRUE(connection_.Open(test::SqliteConnect(wal), "select count(*) from w", out));
   EXPECT_EQ(out.Value(0, 0), "3");

@@ -111,7 +111,8 @@ TEST(DescribeOdbcColumn, SqlTypesAndTheDriversTypeNames) {
     EXPECT_EQ(DescribeOdbcColumn(*c.driver, c.sqlType, c.name).kind, c.kind) << c.name << " " << c.sqlType;
 }
 
-std::string StoreText(const OdbcDriverProfile* driver, int sqlType, const char* name, std::string text, const char* zone = "") {
+std::string StoreText(const OdbcDriverProfile* driver, int sqlType, const char* name, std::string text,
+                      const char* zone = "") {
   OdbcColumnForm form = DescribeOdbcColumn(*driver, sqlType, name);
   if (NeedsSessionZone(form)) SetSessionZone(form, zone);
   ToStoreText(form, text);

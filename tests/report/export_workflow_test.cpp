@@ -20,9 +20,9 @@ namespace {
 using test::MakeStore;
 
 ResultStore Mixed() {
-  ResultStore store = MakeStore({"番号", "名前", "備考", "後"}, {{"1", "山田 \"太郎\"", "a\r\nb", "x"},
-                                                                 {std::nullopt, "", "😀と①", std::nullopt},
-                                                                 {"3", "Smith,J", "é", "y"}});
+  ResultStore store = MakeStore(
+      {"番号", "名前", "備考", "後"},
+      {{"1", "山田 \"太郎\"", "a\r\nb", "x"}, {std::nullopt, "", "😀と①", std::nullopt}, {"3", "Smith,J", "é", "y"}});
   store.MoveField(0, 1);
   return store;
 }
@@ -44,8 +44,9 @@ TEST(ExportResult, EachFormatWritesTheExportWritersBytes) {
     const char* direct;
     std::size_t replaced;
   };
-  for (const Case& c : {Case{ExportFormat::Csv, "direct.csv", csv.replaced}, Case{ExportFormat::Xls, "direct.xls", xls.replaced},
-                        Case{ExportFormat::CsvUtf8, "direct-utf8.csv", 0}}) {
+  for (const Case& c :
+       {Case{ExportFormat::Csv, "direct.csv", csv.replaced}, Case{ExportFormat::Xls, "direct.xls", xls.replaced},
+        Case{ExportFormat::CsvUtf8, "direct-utf8.csv", 0}}) {
     const std::filesystem::path target = dir / "entry";
     test::WriteAll(target, "old");
     const ExportOutcome outcome = ExportResult(store, c.format, target);
@@ -66,7 +67,8 @@ TEST(ExportResult, XlsxCountsCutTexts) {
   ASSERT_TRUE(outcome.status) << outcome.status.message();
   EXPECT_EQ(outcome.cut, 2u);
   EXPECT_EQ(outcome.replaced, 0u);
-  EXPECT_EQ(CutTextsText(2), "Excelのセルに入りきらない長い文字列が 2 件あったため、32767 文字までに切り詰めて保存しました。");
+  EXPECT_EQ(CutTextsText(2),
+            "Excelのセルに入りきらない長い文字列が 2 件あったため、32767 文字までに切り詰めて保存しました。");
   EXPECT_EQ(FormatInfo(ExportFormat::Xlsx).extension, ".xlsx");
   EXPECT_EQ(FormatInfo(ExportFormat::CsvUtf8).extension, ".CSV");
 }

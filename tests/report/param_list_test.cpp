@@ -43,7 +43,8 @@ class ParamListTest : public ::testing::Test {
 };
 
 TEST_F(ParamListTest, ValuesAndTheirTextsComposedWithTheCurrentValues) {
-  QPRec query = ListQuery(test::SqliteConnect(db_), "SELECT code, name FROM sections WHERE head = 【本部】 ORDER BY code");
+  QPRec query =
+      ListQuery(test::SqliteConnect(db_), "SELECT code, name FROM sections WHERE head = 【本部】 ORDER BY code");
   ParamList list = Load(query);
   ASSERT_EQ(list.state, ParamList::State::Filled) << list.error;
   // The NULL value is no entry.
@@ -75,9 +76,9 @@ TEST_F(ParamListTest, FailuresCarryTheRunsTextAndTheGuardsApply) {
 }
 
 TEST_F(ParamListTest, NoMoreThanTenThousandEntries) {
-  const ParamList list = Load(ListQuery(
-      test::SqliteConnect(db_),
-      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10001) SELECT x FROM c"));
+  const ParamList list = Load(
+      ListQuery(test::SqliteConnect(db_),
+                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10001) SELECT x FROM c"));
   ASSERT_EQ(list.state, ParamList::State::Filled) << list.error;
   EXPECT_EQ(list.entries.size(), kMaxListEntries);
   EXPECT_EQ(list.total, 10001u);
@@ -92,8 +93,10 @@ TEST(ParamListPg, FilledFromPostgreSql) {
                                  "INSERT INTO sections VALUES (10, '営業一課'), (20, '開発');"),
             "");
   const std::string connect = "Provider=PostgreSQL;Data Source=" + server.host + ";Port=" + server.port +
-                              ";Initial Catalog=" + database + ";User ID=" + server.user + ";Password=" + server.password;
-  const ParamList list = Load(ListQuery(connect, "SELECT code, name FROM sections WHERE code >= 【本部】 ORDER BY code"));
+                              ";Initial Catalog=" + database + ";User ID=" + server.user +
+                              ";Password=" + server.password;
+  const ParamList list =
+      Load(ListQuery(connect, "SELECT code, name FROM sections WHERE code >= 【本部】 ORDER BY code"));
   ASSERT_EQ(list.state, ParamList::State::Filled) << list.error;
   EXPECT_EQ(list.entries, (std::vector<ListEntry>{{"10", Sj("営業一課")}, {"20", Sj("開発")}}));
 }

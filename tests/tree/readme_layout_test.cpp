@@ -47,7 +47,8 @@ std::string Joined(const std::set<std::string>& names) {
 TEST(Readme, TheLayoutTableNamesEveryFolderOfTheTree) {
   const std::set<std::string> named = FoldersInReadme();
   ASSERT_FALSE(named.empty()) << "no Layout table in README.md";
-  EXPECT_EQ(named, FoldersInTree()) << "README names: " << Joined(named) << "\nthe tree holds: " << Joined(FoldersInTree());
+  EXPECT_EQ(named, FoldersInTree()) << "README names: " << Joined(named)
+                                    << "\nthe tree holds: " << Joined(FoldersInTree());
 }
 
 }  // namespace

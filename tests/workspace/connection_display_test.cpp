@@ -39,7 +39,8 @@ TEST(MaskPasswords, MasksEveryPasswordAttribute) {
       // key store secret, access tokens; in any letter case.
       {"Driver={MariaDB Unicode};TLSKEYPWD=k1;SSLKEY=/k.pem", "Driver={MariaDB Unicode};TLSKEYPWD=****;SSLKEY=/k.pem"},
       {"sslpassword=k2;sslmode=require", "sslpassword=****;sslmode=require"},
-      {"KeyStoreSecret=k3;KeyStoreAuthentication=KeyVaultClientSecret", "KeyStoreSecret=****;KeyStoreAuthentication=KeyVaultClientSecret"},
+      {"KeyStoreSecret=k3;KeyStoreAuthentication=KeyVaultClientSecret",
+       "KeyStoreSecret=****;KeyStoreAuthentication=KeyVaultClientSecret"},
       {"AccessToken=k4;Refresh_TOKEN=k5;Tokens=x", "AccessToken=****;Refresh_TOKEN=****;Tokens=x"},
       {"Extended Properties=\"Password=x;y\";A=1", "Extended Properties=\"Password=****\";A=1"},
       {"Extended Properties=\"DSN=x;UID=y\";A=1", "Extended Properties=\"DSN=x;UID=y\";A=1"},
@@ -58,7 +59,8 @@ TEST(MaskPasswords, GivesNoPartOfAPasswordAwayWhereverTheStringHidesIt) {
   };
   const Case cases[] = {
       // Quotes and braces inside a bare value open nothing.
-      {"Initial Catalog=sales'23;User ID=sa;Password=Zq8Xw5", "Zq8Xw5", "Initial Catalog=sales'23;User ID=sa;Password=****"},
+      {"Initial Catalog=sales'23;User ID=sa;Password=Zq8Xw5", "Zq8Xw5",
+       "Initial Catalog=sales'23;User ID=sa;Password=****"},
       {"Application Name=the team's tool;Password=Zq8Xw5", "Zq8Xw5", "Application Name=the team's tool;Password=****"},
       {"Database=a{b.db;PWD=Zq8Xw5", "Zq8Xw5", "Database=a{b.db;PWD=****"},
       {"Database=a\"b.db;PWD=Zq8Xw5;UID=u", "Zq8Xw5", "Database=a\"b.db;PWD=****;UID=u"},
@@ -69,7 +71,8 @@ TEST(MaskPasswords, GivesNoPartOfAPasswordAwayWhereverTheStringHidesIt) {
       {"Extended Properties='DSN=x;Pwd=Zq8Xw5'", "Zq8Xw5", "Extended Properties='DSN=x;Pwd=****'"},
       {"Extended Properties={Driver={SQLite3}};PWD=Zq8Xw5}", "Zq8Xw5",
        "Extended Properties={Driver={SQLite3}};PWD=****}"},
-      {"Extended Properties=\"DSN='a''b';PWD=\"\"Zq8;Xw5\"\"\"", "Zq8;Xw5", "Extended Properties=\"DSN='a''b';PWD=****\""},
+      {"Extended Properties=\"DSN='a''b';PWD=\"\"Zq8;Xw5\"\"\"", "Zq8;Xw5",
+       "Extended Properties=\"DSN='a''b';PWD=****\""},
       {"A=\"B='PASSWORD=Zq8Xw5'\"", "Zq8Xw5", "A=\"****\""},  // a secret after a quote: hidden whole
       {"Extended Properties=\"Password=Zq8;Xw5\";A=1", "Zq8;Xw5", "Extended Properties=\"Password=****\";A=1"},
       {"Name=PWD=Zq8Xw5", "Zq8Xw5", "Name=PWD=****"},

@@ -70,15 +70,19 @@ TEST(ParamType, NumberShapes) {
     const char* normal;  // "" when it is no number
   };
   const Case cases[] = {
-      {"20", "20"},      {"２０", "20"},      {"－１２．５", "-12.5"}, {"＋3", "+3"},  {" 7 ", "7"},
-      {"0.25", "0.25"},  {".5", ".5"},        {"−4", "-4"},          {"1.", "1."}, {"1,000", ""},
-      {"1.2.3", ""},     {"-", ""},           {".", ""},             {"", ""},     {"2e5", ""},
-      {"二十", ""},      {"1 2", ""},
+      {"20", "20"},  {"２０", "20"}, {"－１２．５", "-12.5"},
+      {"＋3", "+3"}, {" 7 ", "7"},   {"0.25", "0.25"},
+      {".5", ".5"},  {"−4", "-4"},   {"1.", "1."},
+      {"1,000", ""}, {"1.2.3", ""},  {"-", ""},
+      {".", ""},     {"", ""},       {"2e5", ""},
+      {"二十", ""},  {"1 2", ""},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> normal = NormalNumber(Sj(c.typed));
-    if (*c.normal == '\0') EXPECT_FALSE(normal) << c.typed;
-    else EXPECT_EQ(normal, c.normal) << c.typed;
+    if (*c.normal == '\0')
+      EXPECT_FALSE(normal) << c.typed;
+    else
+      EXPECT_EQ(normal, c.normal) << c.typed;
   }
   // What the number editor lets through while typing.
   for (const char* prefix : {"", "-", "+", ".", "-.", "12.", "-0.5"}) EXPECT_TRUE(IsNumberPrefix(prefix)) << prefix;
@@ -112,10 +116,15 @@ TEST(ParamType, TypeLines) {
 
 QPRec Typed() {
   QPRec q;
-  q.Params = {{Sj("開始日"), "", "", ""}, {Sj("金額"), "", "", ""}, {Sj("部署"), "", "", ""},
+  q.Params = {{Sj("開始日"), "", "", ""}, {Sj("金額"), "", "", ""},   {Sj("部署"), "", "", ""},
               {Sj("課"), "", "", ""},     {Sj("開始日"), "", "", ""}, {Sj("備考"), "", "", ""}};
-  q.TypeLines = {Sj("【開始日】date:yyyy/MM/dd"), Sj("【金額】number"), Sj("【部署】list:10|20"),
-                 Sj("【課】query:SELECT c FROM t"), Sj("【金額】date"), Sj("【ない】number"), Sj("【備考】text")};
+  q.TypeLines = {Sj("【開始日】date:yyyy/MM/dd"),
+                 Sj("【金額】number"),
+                 Sj("【部署】list:10|20"),
+                 Sj("【課】query:SELECT c FROM t"),
+                 Sj("【金額】date"),
+                 Sj("【ない】number"),
+                 Sj("【備考】text")};
   return q;
 }
 

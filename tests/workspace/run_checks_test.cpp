@@ -21,14 +21,10 @@ TEST(RunChecks, BlankAndForbiddenTexts) {
     bool forbidden;
   };
   const Case cases[] = {
-      {"SELECT LAST_UPDATE FROM t", true},
-      {"SELECT 1 -- DROP me", true},
-      {"SELECT 'DELETE'", true},
-      {"SELECT 1 FROM t WHERE TRUNCATED = 1", true},
-      {"update t set a = 1", false},
-      {"Insert into t values (1)", false},
-      {Sj("SELECT '表' AS x"), false},
-      {Sj("SELECT '表'") + "INSERT", true},
+      {"SELECT LAST_UPDATE FROM t", true}, {"SELECT 1 -- DROP me", true},
+      {"SELECT 'DELETE'", true},           {"SELECT 1 FROM t WHERE TRUNCATED = 1", true},
+      {"update t set a = 1", false},       {"Insert into t values (1)", false},
+      {Sj("SELECT '表' AS x"), false},     {Sj("SELECT '表'") + "INSERT", true},
   };
   for (const Case& c : cases) EXPECT_EQ(HasForbiddenWord(c.sql), c.forbidden) << c.sql;
 }
@@ -37,7 +33,7 @@ TEST(RunChecks, BlankParameters) {
   QPRec q;
   EXPECT_FALSE(HasBlankParameter(q));
   q.Params = {{"A", "", "", "1"}, {"B", "", "", " \t "}};
-  EXPECT_TRUE(HasBlankParameter(q));  // its placeholder need not occur anywhere
+  EXPECT_TRUE(HasBlankParameter(q));   // its placeholder need not occur anywhere
   q.Params[1].UpdateValue = Sj("　");  // a full-width space is a value
   EXPECT_FALSE(HasBlankParameter(q));
 }
