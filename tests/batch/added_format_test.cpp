@@ -49,7 +49,7 @@ TEST_F(AddedFormat, ItsOptionIsReadAndRefusedWithTheOthers) {
 
 TEST_F(AddedFormat, ARunSavesItsFile) {
   test::BatchFolders folders;
-  test::MakeSqliteDb(folders.catalogueDir() / "data.db", test::kMixedData);
+  test::MakeSqliteDb(folders.catalogueDir() / "sample.db", test::kMixedData);
   QPCatalogue catalogue;
   catalogue.AddQuery(test::Sj("試験"),
                      test::MakeQuery("一覧", {}, "SELECT ID, 名前, 備考 FROM t WHERE ID <> 2 ORDER BY ID"));
