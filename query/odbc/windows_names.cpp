@@ -40,15 +40,4 @@ const OdbcDriverProfile* FindWindowsDriver(std::string_view driver) {
   return nullptr;
 }
 
-std::string ReadmeDriverPattern(const WindowsDriverName& name) {
-  std::string out = "`";
-  for (char c : name.pattern) {
-    if (c == '#')
-      out += "<n>";
-    else
-      out += c;
-  }
-  return out + "`";
-}
-
 }  // namespace vintrel

@@ -22,7 +22,4 @@ std::vector<WindowsDriverName> WindowsDriverNames();
 // The family whose Windows names `driver` matches, or nullptr.
 const OdbcDriverProfile* FindWindowsDriver(std::string_view driver);
 
-// How the README writes the pattern: `MySQL ODBC <n> Unicode Driver`.
-std::string ReadmeDriverPattern(const WindowsDriverName& name);
-
 }  // namespace vintrel

@@ -192,8 +192,12 @@ TEST(Provider, TheReadmeNamesEveryProviderAsTheTableDoes) {
       EXPECT_NE(cell.find("`" + std::string(attribute) + "=`"), std::string::npos) << cell;
     }
   }
-  for (const WindowsDriverName& name : WindowsDriverNames())
-    EXPECT_NE(readme.find(ReadmeDriverPattern(name)), std::string::npos) << "README.md does not name " << name.pattern;
+  // README writes a pattern's number as <n>: `MySQL ODBC <n> Unicode Driver`.
+  for (const WindowsDriverName& name : WindowsDriverNames()) {
+    std::string pattern = "`";
+    for (char c : name.pattern) pattern += c == '#' ? std::string("<n>") : std::string(1, c);
+    EXPECT_NE(readme.find(pattern + "`"), std::string::npos) << "README.md does not name " << name.pattern;
+  }
   for (const UnreachableProvider& provider : UnreachableProviders())
     EXPECT_NE(readme.find("`" + std::string(provider.name.name) + "`"), std::string::npos) << provider.name.name;
 }
