@@ -28,7 +28,7 @@ ResultStore Sales(std::size_t records) {
                    {"売上", -1, ValueKind::Decimal},
                    {"件数", -1, ValueKind::Integer}});
   const char* const depts[] = {"営業一課", "営業二課", "総務", "開発", "経理", "人事", "製造", "品質保証"};
-  char when[32];
+  char when[48];
   for (std::size_t r = 0; r < records; ++r) {
     const std::size_t x = (r * 2654435761u) % records;
     std::snprintf(when, sizeof when, "%04zu-%02zu-%02zu %02zu:%02zu:00", 1000 + x / 365, 1 + x % 12, 1 + x % 28, x % 24,
