@@ -13,8 +13,8 @@
 namespace {
 
 using vintrel::ChartData;
+using vintrel::ChartDefinition;
 using vintrel::ChartKind;
-using vintrel::ChartSpec;
 using vintrel::ResultStore;
 using vintrel::ValueKind;
 using vintrel::bench::BestOf;
@@ -43,9 +43,9 @@ ResultStore Sales(std::size_t records) {
 }
 
 // The points of the first series as a 1280-pixel plot draws them.
-std::size_t Draw(const ResultStore& store, const ChartSpec& spec) {
+std::size_t Draw(const ResultStore& store, const ChartDefinition& definition) {
   ChartData data;
-  if (!vintrel::BuildChartData(store, spec, data)) return 0;
+  if (!vintrel::BuildChartData(store, definition, data)) return 0;
   return vintrel::PointsToDraw(data, 0, 2560).size();
 }
 
@@ -56,7 +56,7 @@ int main() {
   const ResultStore store = Sales(kRecords);
   struct Chart {
     const char* what;
-    ChartSpec spec;
+    ChartDefinition definition;
   };
   const Chart charts[] = {
       {"line over dates, reduced", {ChartKind::Line, false, "日付", {"売上"}}},
@@ -66,7 +66,7 @@ int main() {
   };
   for (const Chart& c : charts) {
     std::size_t points = 0;
-    const double ms = BestOf(3, [&] { points = Draw(store, c.spec); });
+    const double ms = BestOf(3, [&] { points = Draw(store, c.definition); });
     std::printf("chart of %zu records, %s (%zu points drawn): %.0f ms (aim < 1000 ms)\n", kRecords, c.what, points, ms);
   }
   ChartData data;

@@ -38,7 +38,7 @@ struct QPRec {
   // workspace/param_type.h reads them.
   std::vector<std::string> TypeLines{};
   // The values (after the tag) of the block's "[chart]" lines, in file order, kept as read: the
-  // first one is the query's chart (chart/chart_spec.h reads it); a later one is only kept.
+  // first one is the query's chart (chart/chart_definition.h reads it); a later one is only kept.
   std::vector<std::string> ChartLines{};
   bool operator==(const QPRec&) const = default;
 };

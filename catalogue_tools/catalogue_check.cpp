@@ -11,7 +11,7 @@
 #include "catalogue/tags.h"
 #include "catalogue_tools/text_lines.h"
 #include "catalogue_tools/text_shape.h"
-#include "chart/chart_spec.h"
+#include "chart/chart_definition.h"
 #include "query/connection_string.h"
 #include "query/provider.h"
 #include "workspace/param_type.h"
@@ -328,10 +328,11 @@ class Checker : public ReadObserver {
   void CheckCharts() {
     for (std::size_t i = 0; i < block_.charts.size(); ++i) {
       const auto& [line, value] = block_.charts[i];
-      ChartSpec spec;
-      ChartSpecProblem problem = ChartSpecProblem::None;
-      if (const Status s = ParseChartSpec(value, spec, &problem); !s)
-        Add(line, problem == ChartSpecProblem::UnknownKind ? FindingKind::UnknownChartKind : FindingKind::BadChartLine,
+      ChartDefinition definition;
+      ChartDefinitionProblem problem = ChartDefinitionProblem::None;
+      if (const Status s = ParseChartDefinition(value, definition, &problem); !s)
+        Add(line,
+            problem == ChartDefinitionProblem::UnknownKind ? FindingKind::UnknownChartKind : FindingKind::BadChartLine,
             s.message() + "このグラフは開かれません。");
       else if (i > 0)
         Add(line, FindingKind::ExtraChartLine,

@@ -143,25 +143,25 @@ struct XValue {
 
 class Builder {
  public:
-  Builder(const ResultStore& store, const ChartSpec& spec, ChartData& data, const std::atomic<bool>* stop)
-      : store_(store), spec_(spec), data_(data), stop_(stop) {}
+  Builder(const ResultStore& store, const ChartDefinition& definition, ChartData& data, const std::atomic<bool>* stop)
+      : store_(store), definition_(definition), data_(data), stop_(stop) {}
 
   Status Build() {
     data_ = ChartData{};
-    data_.kind = spec_.kind;
-    data_.summed = spec_.sum;
-    if (Status s = FindColumn(store_, spec_.x, xCol_); !s) return s;
-    yCols_.resize(spec_.y.size());
-    for (std::size_t i = 0; i < spec_.y.size(); ++i)
-      if (Status s = FindColumn(store_, spec_.y[i], yCols_[i]); !s) return s;
+    data_.kind = definition_.kind;
+    data_.summed = definition_.sum;
+    if (Status s = FindColumn(store_, definition_.x, xCol_); !s) return s;
+    yCols_.resize(definition_.y.size());
+    for (std::size_t i = 0; i < definition_.y.size(); ++i)
+      if (Status s = FindColumn(store_, definition_.y[i], yCols_[i]); !s) return s;
     const FieldInfo& x = store_.Field(xCol_);
     data_.xName = x.name;
     data_.xKind = x.kind;
     if (Status s = ChooseAxis(); !s) return s;
     if (Status s = ReadRecords(); !s) return s;
     if (data_.axis != ChartAxis::Category) SortByX();
-    if (spec_.sum) Sum();
-    if (IsCategorical(spec_.kind) && data_.labels.size() > kMaxCategories) KeepLargest();
+    if (definition_.sum) Sum();
+    if (IsCategorical(definition_.kind) && data_.labels.size() > kMaxCategories) KeepLargest();
     if (data_.axis == ChartAxis::Category) {
       data_.x.resize(data_.labels.size());
       std::iota(data_.x.begin(), data_.x.end(), 0.0);
@@ -190,12 +190,12 @@ class Builder {
       if (!IsNumberColumn(yCols_[i]))
         return Status::Refused("列「" + store_.Field(yCols_[i]).name +
                                "」は数値の列ではないため、グラフの Y（値）には使えません。");
-    if (IsCategorical(spec_.kind)) return Status::Ok();
+    if (IsCategorical(definition_.kind)) return Status::Ok();
     if (IsTimeKind(data_.xKind))
       data_.axis = ChartAxis::Time;
     else if (IsNumberColumn(xCol_))
       data_.axis = ChartAxis::Number;
-    else if (spec_.kind == ChartKind::Scatter)
+    else if (definition_.kind == ChartKind::Scatter)
       return Status::Refused("散布図の X の列「" + data_.xName + "」は、数値か日付・時刻の列でなければなりません。");
     return Status::Ok();
   }
@@ -336,7 +336,7 @@ class Builder {
   std::size_t PointCount() const { return data_.axis == ChartAxis::Category ? data_.labels.size() : data_.x.size(); }
 
   const ResultStore& store_;
-  const ChartSpec& spec_;
+  const ChartDefinition& definition_;
   ChartData& data_;
   const std::atomic<bool>* stop_;
   std::size_t xCol_ = 0;
@@ -345,8 +345,9 @@ class Builder {
 
 }  // namespace
 
-Status BuildChartData(const ResultStore& store, const ChartSpec& spec, ChartData& data, const std::atomic<bool>* stop) {
-  return Builder(store, spec, data, stop).Build();
+Status BuildChartData(const ResultStore& store, const ChartDefinition& definition, ChartData& data,
+                      const std::atomic<bool>* stop) {
+  return Builder(store, definition, data, stop).Build();
 }
 
 std::vector<ChartPoint> PointsToDraw(const ChartData& data, std::size_t series, std::size_t target) {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The points a chart plots, made from the records a result shows (the grid's filter and sort)
-// and a chart spec: the X value of each point and one Y series for each Y column.
+// and a chart definition: the X value of each point and one Y series for each Y column.
 #include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "base/status.h"
-#include "chart/chart_spec.h"
+#include "chart/chart_definition.h"
 #include "query/result_store.h"
 
 namespace vintrel {
@@ -35,7 +35,7 @@ struct ChartData {
   ChartAxis axis = ChartAxis::Category;
   std::vector<std::string> labels;  // Category: each point's X text (UTF-8)
   std::vector<double> x;            // each point's place; for Category 0, 1, 2, …
-  std::vector<ChartSeries> series;  // in the spec's Y order
+  std::vector<ChartSeries> series;  // in the definition's Y order
   // The last category is "その他": the sum of the categories beyond the kMaxCategories - 1
   // largest.
   bool others = false;
@@ -54,7 +54,7 @@ inline constexpr std::string_view kOthersLabel = "その他";
 // message naming the column, for the chart pane. The store's shown records and field order
 // must not change while this runs (it may run on a worker thread); `stop`, when given, is
 // polled and ends the work as Cancelled.
-Status BuildChartData(const ResultStore& store, const ChartSpec& spec, ChartData& data,
+Status BuildChartData(const ResultStore& store, const ChartDefinition& definition, ChartData& data,
                       const std::atomic<bool>* stop = nullptr);
 
 struct ChartPoint {

@@ -62,7 +62,7 @@ void ExpectSameValues(const std::vector<double>& got, const std::vector<double>&
 
 TEST(BuildChartData, PointsOfTheShownRecords) {
   struct Case {
-    ChartSpec spec;
+    ChartDefinition definition;
     Expected expected;
   };
   const Case cases[] = {
@@ -90,15 +90,15 @@ TEST(BuildChartData, PointsOfTheShownRecords) {
   };
   const ResultStore store = Staff();
   for (const Case& c : cases) {
-    SCOPED_TRACE(ChartSpecText(c.spec));
+    SCOPED_TRACE(ChartDefinitionText(c.definition));
     ChartData data;
-    ASSERT_TRUE(BuildChartData(store, c.spec, data));
+    ASSERT_TRUE(BuildChartData(store, c.definition, data));
     EXPECT_EQ(data.axis, c.expected.axis);
     EXPECT_EQ(data.labels, c.expected.labels);
     ExpectSameValues(data.x, c.expected.x);
     ASSERT_EQ(data.series.size(), c.expected.y.size());
     for (std::size_t s = 0; s < data.series.size(); ++s) {
-      EXPECT_EQ(data.series[s].name, c.spec.y[s]);
+      EXPECT_EQ(data.series[s].name, c.definition.y[s]);
       ExpectSameValues(data.series[s].y, c.expected.y[s]);
     }
     EXPECT_EQ(data.skippedRecords, c.expected.skipped);
@@ -108,7 +108,7 @@ TEST(BuildChartData, PointsOfTheShownRecords) {
 
 TEST(BuildChartData, RefusesColumnsItCannotPlotNamingThem) {
   struct Case {
-    ChartSpec spec;
+    ChartDefinition definition;
     std::string message;
   };
   const Case cases[] = {
@@ -123,7 +123,7 @@ TEST(BuildChartData, RefusesColumnsItCannotPlotNamingThem) {
   const ResultStore store = Staff();
   for (const Case& c : cases) {
     ChartData data;
-    const Status s = BuildChartData(store, c.spec, data);
+    const Status s = BuildChartData(store, c.definition, data);
     EXPECT_EQ(s.kind(), StatusKind::Refused) << c.message;
     EXPECT_EQ(s.message().rfind(c.message, 0), 0u) << s.message();
   }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chart/chart_spec.h"
+#include "chart/chart_definition.h"
 
 #include <algorithm>
 #include <array>
@@ -36,7 +36,7 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-Status Fail(ChartSpecProblem kind, std::string message, ChartSpecProblem* problem) {
+Status Fail(ChartDefinitionProblem kind, std::string message, ChartDefinitionProblem* problem) {
   if (problem) *problem = kind;
   return Status::Refused(std::move(message));
 }
@@ -45,22 +45,22 @@ Status Fail(ChartSpecProblem kind, std::string message, ChartSpecProblem* proble
 
 // ':' and ',' are below 0x40, so they are never the second byte of a CP932 character: the
 // value is split after it is converted, and the names come out as the result's UTF-8 names.
-Status ParseChartSpec(std::string_view cp932, ChartSpec& spec, ChartSpecProblem* problem) {
+Status ParseChartDefinition(std::string_view cp932, ChartDefinition& definition, ChartDefinitionProblem* problem) {
   const std::optional<std::string> utf8 = Cp932ToUtf8(cp932);
   if (!utf8)
-    return Fail(ChartSpecProblem::Malformed, "グラフの指定に CP932（Shift_JIS）として読めないバイトがあります。",
+    return Fail(ChartDefinitionProblem::Malformed, "グラフの指定に CP932（Shift_JIS）として読めないバイトがあります。",
                 problem);
-  return ParseChartSpecUtf8(*utf8, spec, problem);
+  return ParseChartDefinitionUtf8(*utf8, definition, problem);
 }
 
-Status ParseChartSpecUtf8(std::string_view utf8, ChartSpec& spec, ChartSpecProblem* problem) {
-  if (problem) *problem = ChartSpecProblem::None;
+Status ParseChartDefinitionUtf8(std::string_view utf8, ChartDefinition& definition, ChartDefinitionProblem* problem) {
+  if (problem) *problem = ChartDefinitionProblem::None;
   const std::size_t kindEnd = utf8.find(':');
-  if (kindEnd == std::string_view::npos) return Fail(ChartSpecProblem::Malformed, std::string(kShape), problem);
+  if (kindEnd == std::string_view::npos) return Fail(ChartDefinitionProblem::Malformed, std::string(kShape), problem);
   const std::size_t xEnd = utf8.find(':', kindEnd + 1);
-  if (xEnd == std::string_view::npos) return Fail(ChartSpecProblem::Malformed, std::string(kShape), problem);
+  if (xEnd == std::string_view::npos) return Fail(ChartDefinitionProblem::Malformed, std::string(kShape), problem);
 
-  ChartSpec read;
+  ChartDefinition read;
   std::string_view kind = Trimmed(utf8.substr(0, kindEnd));
   if (kind.size() > kSumSuffix.size() && kind.substr(kind.size() - kSumSuffix.size()) == kSumSuffix) {
     read.sum = true;
@@ -68,7 +68,7 @@ Status ParseChartSpecUtf8(std::string_view utf8, ChartSpec& spec, ChartSpecProbl
   }
   const auto known = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindName& k) { return k.word == kind; });
   if (known == kKinds.end())
-    return Fail(ChartSpecProblem::UnknownKind,
+    return Fail(ChartDefinitionProblem::UnknownKind,
                 "グラフの種類「" + std::string(Trimmed(utf8.substr(0, kindEnd))) +
                     "」は bar・hbar・line・area・pie・scatter のどれでもありません（X ごとの合計は bar+sum "
                     "のように書きます）。",
@@ -77,28 +77,28 @@ Status ParseChartSpecUtf8(std::string_view utf8, ChartSpec& spec, ChartSpecProbl
 
   read.x = Trimmed(utf8.substr(kindEnd + 1, xEnd - kindEnd - 1));
   if (read.x.empty())
-    return Fail(ChartSpecProblem::Malformed, "グラフの X の列名がありません。" + std::string(kShape), problem);
+    return Fail(ChartDefinitionProblem::Malformed, "グラフの X の列名がありません。" + std::string(kShape), problem);
   std::string_view ys = utf8.substr(xEnd + 1);
   for (std::size_t comma;; ys.remove_prefix(comma + 1)) {
     comma = ys.find(',');
     const std::string_view name = Trimmed(ys.substr(0, comma));
     if (name.empty())
-      return Fail(ChartSpecProblem::Malformed, "グラフの Y の列名に空のものがあります。" + std::string(kShape),
+      return Fail(ChartDefinitionProblem::Malformed, "グラフの Y の列名に空のものがあります。" + std::string(kShape),
                   problem);
     read.y.emplace_back(name);
     if (comma == std::string_view::npos) break;
   }
   if (read.kind == ChartKind::Pie && read.y.size() > 1)
-    return Fail(ChartSpecProblem::Malformed, "円グラフ（pie）の Y の列は一つだけです。", problem);
-  spec = std::move(read);
+    return Fail(ChartDefinitionProblem::Malformed, "円グラフ（pie）の Y の列は一つだけです。", problem);
+  definition = std::move(read);
   return Status::Ok();
 }
 
-std::string ChartSpecText(const ChartSpec& spec) {
-  std::string out(ChartKindWord(spec.kind));
-  if (spec.sum) out += kSumSuffix;
-  out += ':' + spec.x + ':';
-  for (std::size_t i = 0; i < spec.y.size(); ++i) out += (i ? "," : "") + spec.y[i];
+std::string ChartDefinitionText(const ChartDefinition& definition) {
+  std::string out(ChartKindWord(definition.kind));
+  if (definition.sum) out += kSumSuffix;
+  out += ':' + definition.x + ':';
+  for (std::size_t i = 0; i < definition.y.size(); ++i) out += (i ? "," : "") + definition.y[i];
   return out;
 }
 

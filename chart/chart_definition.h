@@ -18,25 +18,27 @@ namespace vintrel {
 
 enum class ChartKind { Bar, HBar, Line, Area, Pie, Scatter };
 
-struct ChartSpec {
+struct ChartDefinition {
   ChartKind kind = ChartKind::Bar;
   bool sum = false;
   std::string x;               // UTF-8
   std::vector<std::string> y;  // UTF-8, at least one
-  bool operator==(const ChartSpec&) const = default;
+  bool operator==(const ChartDefinition&) const = default;
 };
 
 // Why a "[chart]" value cannot be used; the checker tells a bad kind from the rest.
-enum class ChartSpecProblem { None, UnknownKind, Malformed };
+enum class ChartDefinitionProblem { None, UnknownKind, Malformed };
 
 // Reads a "[chart]" value as the catalogue holds it (CP932 bytes). A failure is Refused, with
 // a Japanese message that says what to write.
-Status ParseChartSpec(std::string_view cp932, ChartSpec& spec, ChartSpecProblem* problem = nullptr);
+Status ParseChartDefinition(std::string_view cp932, ChartDefinition& definition,
+                            ChartDefinitionProblem* problem = nullptr);
 // The same for a value typed as UTF-8 (the window's own choice, a command line).
-Status ParseChartSpecUtf8(std::string_view utf8, ChartSpec& spec, ChartSpecProblem* problem = nullptr);
+Status ParseChartDefinitionUtf8(std::string_view utf8, ChartDefinition& definition,
+                                ChartDefinitionProblem* problem = nullptr);
 
-// The value a "[chart]" line holds for `spec`, UTF-8 (ParseChartSpecUtf8 reads it back).
-std::string ChartSpecText(const ChartSpec& spec);
+// The value a "[chart]" line holds for `definition`, UTF-8 (ParseChartDefinitionUtf8 reads it back).
+std::string ChartDefinitionText(const ChartDefinition& definition);
 
 // "bar", "hbar", …: the word the line uses.
 std::string_view ChartKindWord(ChartKind kind);
