@@ -33,11 +33,12 @@ VINTREL_MARIADB_PORT=$(bash tools/mariadb-test-server.sh start "$work/mariadb")
 export VINTREL_MARIADB_HOST=127.0.0.1 VINTREL_MARIADB_USER=reader VINTREL_MARIADB_PASSWORD=reader \
   VINTREL_MARIADB_ROOT_PASSWORD=root VINTREL_MARIADB_FILES=$work/mariadb/files
 
-# An X server for the end-to-end tests of the window.
+# An X server for the end-to-end tests of the window. -noreset: by default the server resets
+# when its last client leaves, and a window starting during the reset cannot connect.
 for n in $(seq 90 140); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
 done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export VINTREL_TEST_DISPLAY=$display
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
