@@ -119,7 +119,9 @@ bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-Status FindColumn(const ResultStore& store, const std::string& name, std::size_t& col) {
+}  // namespace
+
+Status FindChartColumn(const ResultStore& store, const std::string& name, std::size_t& col) {
   for (const bool exact : {true, false}) {
     for (std::size_t c = 0; c < store.FieldCount(); ++c) {
       const std::string& field = store.Field(c).name;
@@ -133,6 +135,8 @@ Status FindColumn(const ResultStore& store, const std::string& name, std::size_t
   for (std::size_t c = 0; c < store.FieldCount(); ++c) names += (c ? "・" : "") + store.Field(c).name;
   return Status::Refused("グラフの列「" + name + "」が結果にありません（結果の列: " + names + "）。");
 }
+
+namespace {
 
 // The X of one record on the chart's axis, when it has one.
 struct XValue {
@@ -150,10 +154,10 @@ class Builder {
     data_ = ChartData{};
     data_.kind = definition_.kind;
     data_.summed = definition_.sum;
-    if (Status s = FindColumn(store_, definition_.x, xCol_); !s) return s;
+    if (Status s = FindChartColumn(store_, definition_.x, xCol_); !s) return s;
     yCols_.resize(definition_.y.size());
     for (std::size_t i = 0; i < definition_.y.size(); ++i)
-      if (Status s = FindColumn(store_, definition_.y[i], yCols_[i]); !s) return s;
+      if (Status s = FindChartColumn(store_, definition_.y[i], yCols_[i]); !s) return s;
     const FieldInfo& x = store_.Field(xCol_);
     data_.xName = x.name;
     data_.xKind = x.kind;

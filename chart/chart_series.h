@@ -57,6 +57,10 @@ inline constexpr std::string_view kOthersLabel = "その他";
 Status BuildChartData(const ResultStore& store, const ChartDefinition& definition, ChartData& data,
                       const std::atomic<bool>* stop = nullptr);
 
+// The position of the column named `name` in `store`, found as BuildChartData finds it; a missing
+// column is Refused with the message naming it and the result's columns.
+Status FindChartColumn(const ResultStore& store, const std::string& name, std::size_t& col);
+
 struct ChartPoint {
   double x;
   double y;
