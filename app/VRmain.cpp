@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/busy_cursor.h"
+#include "app/chart_pane.h"
 #include "app/cp932_text.h"
 #include "app/cut_name_tips.h"
 #include "app/fonts.h"
@@ -63,6 +64,9 @@ constexpr int kListsWidth = 216;
 constexpr int kSplitterWidth = 6;
 constexpr int kQueryTextHeight = 129;
 constexpr int kStatusBarHeight = 22;
+// The chart pane: at least wide enough for its choices, half the result's side at first.
+constexpr int kChartMinWidth = 240;
+constexpr int kChartWidth = (kClientWidth - kSplitterWidth) / 2;
 
 const QString kUnreadableCatalogue = QString::fromUtf8(CatalogueFile::kUnreadableText.data(),
                                                        static_cast<qsizetype>(CatalogueFile::kUnreadableText.size()));
@@ -134,6 +138,7 @@ TMainForm::TMainForm(CatalogueFile file, QWidget* parent)
       exports_(this),
       opener_(std::make_unique<XdgFileOpener>()),
       queryTextHeight_(kQueryTextHeight),
+      chartWidth_(kChartWidth),
       focusFrame_(this) {
   setWindowTitle(QStringLiteral("Vintrel Ver.") + QString::fromLatin1(kVersion));
   setFont(WindowFont());
@@ -202,11 +207,21 @@ void TMainForm::BuildPanes() {
   Panel1->setHandleWidth(kSplitterWidth);
   Memo1 = new QueryTextPane(Panel1);
   Memo1->setFocusPolicy(Qt::StrongFocus);
-  resultPane_ = new ResultPane(Panel1);
+  ResultSplitter = new QSplitter(Qt::Horizontal, Panel1);
+  ResultSplitter->setChildrenCollapsible(false);
+  ResultSplitter->setHandleWidth(kSplitterWidth);
+  resultPane_ = new ResultPane(ResultSplitter);
   resultPane_->setObjectName(QStringLiteral("ResultPane"));
   PubGrid = resultPane_->grid();
+  ChartPane1 = new ChartPane(PubGrid->resultModel(), ResultSplitter);
+  ChartPane1->setMinimumWidth(kChartMinWidth);
+  ResultSplitter->addWidget(resultPane_);
+  ResultSplitter->addWidget(ChartPane1);
+  ResultSplitter->setStretchFactor(0, 1);
+  ResultSplitter->setStretchFactor(1, 0);
+  ChartPane1->hide();
   Panel1->addWidget(Memo1);
-  Panel1->addWidget(resultPane_);
+  Panel1->addWidget(ResultSplitter);
   Panel1->setStretchFactor(0, 0);
   Panel1->setStretchFactor(1, 1);
   Panel1->setSizes({kQueryTextHeight, kClientHeight});
@@ -233,9 +248,10 @@ void TMainForm::BuildPanes() {
   StatusBar1->addWidget(StatusLabel, 1);
 
   const std::pair<QObject*, const char*> names[] = {
-      {Panel7, "Panel7"},       {Panel8, "Panel8"},   {Panel9, "Panel9"},           {ComboBox1, "ComboBox1"},
-      {ComboBox2, "ComboBox2"}, {Memo2, "Memo2"},     {StringGrid1, "StringGrid1"}, {Panel1, "Panel1"},
-      {Memo1, "Memo1"},         {PubGrid, "PubGrid"}, {StatusBar1, "StatusBar1"}};
+      {Panel7, "Panel7"},        {Panel8, "Panel8"},   {Panel9, "Panel9"},           {ComboBox1, "ComboBox1"},
+      {ComboBox2, "ComboBox2"},  {Memo2, "Memo2"},     {StringGrid1, "StringGrid1"}, {Panel1, "Panel1"},
+      {Memo1, "Memo1"},          {PubGrid, "PubGrid"}, {StatusBar1, "StatusBar1"},   {ResultSplitter, "ResultSplitter"},
+      {ChartPane1, "ChartPane1"}};
   for (const auto& [component, name] : names) component->setObjectName(QLatin1String(name));
 
   setTabOrder(ComboBox1, ComboBox2);
@@ -284,6 +300,13 @@ void TMainForm::BuildMenus() {
   FontSet = Named(ViewConfig->addAction(QStringLiteral("フォント(&F)")), "FontSet");
   ViewQuery = Named(ViewConfig->addAction(QStringLiteral("クエリー表示(&Q)")), "ViewQuery");
   DBC1 = Named(ViewConfig->addAction(QStringLiteral("DB接続設定表示(&C)")), "DBC1");
+  GraphView = Named(ViewConfig->addAction(QStringLiteral("グラフ(&G)")), "GraphView");
+  GraphView->setCheckable(true);
+  // The grid's context menu offers it after its own commands.
+  auto* separator = new QAction(PubGrid);
+  separator->setSeparator(true);
+  PubGrid->addAction(separator);
+  PubGrid->addAction(GraphView);
 
   N1 = bar->addMenu(QStringLiteral("設定(&P)"));
   N1->setObjectName(QStringLiteral("N1"));
@@ -322,6 +345,8 @@ void TMainForm::BuildMenus() {
   connect(FontSet, &QAction::triggered, this, [this] { FontSetClick(FontSet); });
   connect(ViewQuery, &QAction::triggered, this, [this] { ViewQueryClick(ViewQuery); });
   connect(DBC1, &QAction::triggered, this, [this] { DBC1Click(DBC1); });
+  connect(GraphView, &QAction::triggered, this, [this] { GraphViewClick(GraphView); });
+  connect(ChartPane1, &ChartPane::saveImageRequested, this, [this] { ChartSaveClick(ChartPane1); });
   connect(U1, &QAction::triggered, this, [this] { U1Click(U1); });
   connect(CloseForm, &QAction::triggered, this, [this] { CloseFormClick(CloseForm); });
 }
@@ -348,6 +373,8 @@ void TMainForm::RestoreSettings() {
     Panel1->setSizes({queryTextHeight_, std::max(1, Panel1->height() - queryTextHeight_)});
   }
   if (saved.queryTextShown) Memo1->setHidden(!*saved.queryTextShown);
+  if (saved.chartWidth) chartWidth_ = *saved.chartWidth;
+  if (saved.chartShown && *saved.chartShown) GraphViewClick(GraphView);
   if (saved.exportFolder) exports_.SetFolder(*saved.exportFolder);
   // Placed when the window is shown and its frame is known.
   restoredPosition_ = saved.position;
@@ -364,6 +391,8 @@ void TMainForm::SaveSettings() {
   now.listsWidth = Panel8->width();
   now.queryTextHeight = Memo1->isHidden() ? queryTextHeight_ : Memo1->height();
   now.queryTextShown = !Memo1->isHidden();
+  now.chartWidth = ChartPane1->isHidden() ? chartWidth_ : ChartPane1->width();
+  now.chartShown = !ChartPane1->isHidden();
   now.font = chosenFont_;
   if (exports_.FolderChosen()) now.exportFolder = exports_.folder();
   // Not being able to keep them is no reason to trouble the user: the next start is as the
@@ -644,12 +673,50 @@ void TMainForm::ApplyFont(const QFont& font) {
   setFont(font);
   // Rows as high as the font's size in points, plus 8 pixels.
   StringGrid1->SetDefaultRowHeight(static_cast<int>(std::lround(QFontInfo(font).pointSizeF())) + 8);
+  ChartPane1->SetChartFont(font);
 }
 
 void TMainForm::ViewQueryClick(QObject*) {
   // Splitter2 is shown and hidden by its splitter together with the pane above it.
   if (!Memo1->isHidden()) queryTextHeight_ = Memo1->height();
   Memo1->setHidden(!Memo1->isHidden());
+}
+
+void TMainForm::GraphViewClick(QObject*) {
+  const bool show = ChartPane1->isHidden();
+  if (show) {
+    ChartPane1->show();
+    const int whole = ResultSplitter->width() - kSplitterWidth;
+    // Before the window is laid out (a restored pane) its width is not known yet; the grid's
+    // side takes what the window gives later, the chart keeping its width.
+    const int chart = isVisible()
+                          ? std::clamp(chartWidth_, kChartMinWidth, std::max(kChartMinWidth, whole - kChartMinWidth))
+                          : chartWidth_;
+    ResultSplitter->setSizes({std::max(1, whole - chart), chart});
+  } else {
+    chartWidth_ = ChartPane1->width();
+    ChartPane1->hide();
+  }
+  GraphView->setChecked(show);
+}
+
+void TMainForm::ChartSaveClick(QObject*) {
+  if (!ChartPane1->ShowsChart()) {
+    NoticeBox(this, QStringLiteral("保存するグラフがありません。"));
+    return;
+  }
+  const std::optional<QString> path = exports_.Ask(exports_.ImageDialog(), ProposedName(".png"));
+  if (!path) return;
+  Status saved = Status::Ok();
+  {
+    BusyCursor busy;
+    saved = ChartPane1->SaveImage(QFile::encodeName(*path).toStdString());
+  }
+  if (!saved) {
+    ErrorReportBox(this, QString::fromUtf8(saved.message()));
+    return;
+  }
+  SetStatusText(kSavedTo + *path);
 }
 
 void TMainForm::CloseFormClick(QObject*) {
@@ -701,6 +768,10 @@ void TMainForm::DoQueryClick(QObject*) {
   }
   const auto records = static_cast<std::int64_t>(run.result.RecordCount());
   resultPane_->SetResultTitle(ShowCp932(query.Title));
+  ChartPane1->SetTitle(ShowCp932(query.Title));
+  // A query that names its chart shows it with its rows.
+  ChartPane1->ExpectQueryChart(query.ChartLines);
+  if (!query.ChartLines.empty() && ChartPane1->isHidden()) GraphViewClick(GraphView);
   PubGrid->ShowResult(std::move(run.result));
   SetStatusText(QString::fromUtf8(RunSummary(records, run.elapsed)));
   PubGrid->ApplyDefaultWidths();

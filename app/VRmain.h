@@ -42,6 +42,7 @@ class QStatusBar;
 
 namespace vintrel {
 
+class ChartPane;
 class ParamGrid;
 class ParamLists;
 class QueryTextPane;
@@ -67,7 +68,9 @@ class TMainForm : public QMainWindow {
   QSplitter* Panel1;
   QueryTextPane* Memo1;  // the composed SQL text
   QSplitterHandle* Splitter2;
-  ResultGrid* PubGrid;  // the result
+  QSplitter* ResultSplitter;  // the result grid, and the chart right of it when shown
+  ResultGrid* PubGrid;        // the result
+  ChartPane* ChartPane1;      // the chart of the records the grid shows
   QStatusBar* StatusBar1;
   QLabel* StatusLabel;  // the status text, across the whole of StatusBar1
 
@@ -83,6 +86,7 @@ class TMainForm : public QMainWindow {
   QAction* FontSet;
   QAction* ViewQuery;
   QAction* DBC1;
+  QAction* GraphView;  // shows and hides ChartPane1; also in the result grid's context menu
   QMenu* N1;
   QAction* U1;
   QMenu* N2;
@@ -125,6 +129,9 @@ class TMainForm : public QMainWindow {
   void U1Click(QObject* Sender);
   void FontSetClick(QObject* Sender);
   void ViewQueryClick(QObject* Sender);
+  void GraphViewClick(QObject* Sender);
+  // "画像として保存(&S)" of the chart: its save dialog and the file.
+  void ChartSaveClick(QObject* Sender);
   void CloseFormClick(QObject* Sender);
   void DoQueryClick(QObject* Sender);
   void TimeOutClick(QObject* Sender);
@@ -188,6 +195,7 @@ class TMainForm : public QMainWindow {
   std::optional<QPoint> restoredPosition_;
   std::optional<QFont> chosenFont_;
   int queryTextHeight_;  // the query text pane's height while it is hidden
+  int chartWidth_;       // the chart pane's width while it is hidden
   // A member, so that it stops following the focus before the panes are taken down.
   FocusFrame focusFrame_;
 };

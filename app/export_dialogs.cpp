@@ -30,6 +30,13 @@ ExportDialogs::ExportDialogs(QWidget* parent) : folder_(QDir::currentPath()) {
     dialogs_.emplace_back(row.format,
                           SaveDialog(parent, name, QString::fromUtf8(row.dialogFilter), QString::fromUtf8(suffix)));
   }
+  const QString png = QStringLiteral("PNG 画像 (*.png)");
+  image_ = SaveDialog(parent, QStringLiteral("ChartSaveDialog"), png + QStringLiteral(";;SVG 画像 (*.svg)"),
+                      QStringLiteral("png"));
+  // The name typed without an extension gets the one of the kind chosen.
+  QObject::connect(image_, &QFileDialog::filterSelected, image_, [dialog = image_, png](const QString& filter) {
+    dialog->setDefaultSuffix(filter == png ? QStringLiteral("png") : QStringLiteral("svg"));
+  });
 }
 
 QFileDialog* ExportDialogs::Dialog(ExportFormat format) const {

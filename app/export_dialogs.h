@@ -2,7 +2,8 @@
 #pragma once
 // The save dialogs of the exports, one per row of the format table (SaveDialog1, SaveDialog2, ...
 // in its order) with the row's filter and extension, and the folder they open in: that of the
-// last export of any kind, the current directory at first.
+// last export of any kind, the current directory at first. The chart's picture has a dialog of
+// its own, sharing the folder.
 // Nothing here changes the process's current directory.
 #include <QString>
 #include <optional>
@@ -22,6 +23,8 @@ class ExportDialogs {
 
   // The save dialog of `format`.
   QFileDialog* Dialog(ExportFormat format) const;
+  // The save dialog of the chart's picture: PNG or SVG.
+  QFileDialog* ImageDialog() const { return image_; }
 
   // Shows `dialog` in the remembered folder with `proposedName` in its file-name field, and
   // `caption` as its title when one is given. The chosen file's full path, whose folder is
@@ -39,6 +42,7 @@ class ExportDialogs {
 
  private:
   std::vector<std::pair<ExportFormat, QFileDialog*>> dialogs_;
+  QFileDialog* image_;
   QString folder_;
   bool chosen_ = false;
 };

@@ -26,11 +26,21 @@ const QString kTopHeight = QStringLiteral("window/topHeight");
 const QString kListsWidth = QStringLiteral("window/listsWidth");
 const QString kQueryTextHeight = QStringLiteral("window/queryTextHeight");
 const QString kQueryTextShown = QStringLiteral("window/queryTextShown");
+const QString kChartWidth = QStringLiteral("window/chartWidth");
+const QString kChartShown = QStringLiteral("window/chartShown");
 const QString kFont = QStringLiteral("window/font");
 const QString kExportFolder = QStringLiteral("window/exportFolder");
 
 // Values are written as plain text, "992 717" for a pair, so that the file reads as it looks
 // and nothing in it is taken for one of QSettings' typed forms.
+std::optional<bool> Boolean(const QString& text) {
+  if (text == QLatin1String("true")) return true;
+  if (text == QLatin1String("false")) return false;
+  return std::nullopt;
+}
+
+QString BooleanText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
 std::optional<int> Integer(const QString& text, int low, int high) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
@@ -96,10 +106,9 @@ WindowSettings ReadWindowSettings(const QString& path) {
   if (const auto text = Text(settings, kTopHeight)) read.topHeight = Integer(*text, 1, kMaxExtent);
   if (const auto text = Text(settings, kListsWidth)) read.listsWidth = Integer(*text, 1, kMaxExtent);
   if (const auto text = Text(settings, kQueryTextHeight)) read.queryTextHeight = Integer(*text, 1, kMaxExtent);
-  if (const auto text = Text(settings, kQueryTextShown)) {
-    if (*text == QLatin1String("true")) read.queryTextShown = true;
-    if (*text == QLatin1String("false")) read.queryTextShown = false;
-  }
+  if (const auto text = Text(settings, kQueryTextShown)) read.queryTextShown = Boolean(*text);
+  if (const auto text = Text(settings, kChartWidth)) read.chartWidth = Integer(*text, 1, kMaxExtent);
+  if (const auto text = Text(settings, kChartShown)) read.chartShown = Boolean(*text);
   if (const auto text = Text(settings, kFont)) read.font = ParseFont(*text);
   if (const auto text = Text(settings, kExportFolder)) {
     if (QDir::isAbsolutePath(*text) && QFileInfo(*text).isDir()) read.exportFolder = *text;
@@ -115,8 +124,9 @@ Status WriteWindowSettings(const QString& path, const WindowSettings& settings) 
   if (settings.topHeight) file.setValue(kTopHeight, QString::number(*settings.topHeight));
   if (settings.listsWidth) file.setValue(kListsWidth, QString::number(*settings.listsWidth));
   if (settings.queryTextHeight) file.setValue(kQueryTextHeight, QString::number(*settings.queryTextHeight));
-  if (settings.queryTextShown)
-    file.setValue(kQueryTextShown, *settings.queryTextShown ? QStringLiteral("true") : QStringLiteral("false"));
+  if (settings.queryTextShown) file.setValue(kQueryTextShown, BooleanText(*settings.queryTextShown));
+  if (settings.chartWidth) file.setValue(kChartWidth, QString::number(*settings.chartWidth));
+  if (settings.chartShown) file.setValue(kChartShown, BooleanText(*settings.chartShown));
   if (settings.font) file.setValue(kFont, settings.font->toString());
   if (settings.exportFolder) file.setValue(kExportFolder, *settings.exportFolder);
   file.sync();

@@ -29,6 +29,8 @@ struct WindowSettings {
   std::optional<int> listsWidth;       // the lists and the usage note, left of Splitter3
   std::optional<int> queryTextHeight;  // the query text pane above Splitter2
   std::optional<bool> queryTextShown;
+  std::optional<int> chartWidth;  // the chart pane, right of the result grid
+  std::optional<bool> chartShown;
   std::optional<QFont> font;
   std::optional<QString> exportFolder;  // an existing folder, as an absolute path
 };

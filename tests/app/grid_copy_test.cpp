@@ -90,7 +90,10 @@ TEST_F(GridCopyTest, TheContextMenuCopiesWithOrWithoutNamesAndSelectsAll) {
   EXPECT_EQ(grid.contextMenuPolicy(), Qt::ActionsContextMenu);
   QStringList texts;
   for (const QAction* action : grid.actions()) texts << action->text();
-  EXPECT_EQ(texts, (QStringList{kCopy, kCopyWithNames, kSelectAll, QStringLiteral("この列で並べ替え(&S)")}));
+  // After a separator, the chart pane's switch, the same item as the View menu's.
+  EXPECT_EQ(texts, (QStringList{kCopy, kCopyWithNames, kSelectAll, QStringLiteral("この列で並べ替え(&S)"), QString(),
+                                QStringLiteral("グラフ(&G)")}));
+  EXPECT_EQ(grid.actions().last(), form_->GraphView);
 
   grid.selectRow(1);  // a click on a cell selects its record
   MenuAction(grid, kCopyWithNames)->trigger();
