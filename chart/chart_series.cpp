@@ -347,6 +347,28 @@ class Builder {
   std::vector<std::size_t> yCols_;
 };
 
+// The first point in each cell of a `target` by `target` grid over the points' ranges: a cloud
+// of points drawn as it looks, however many fall on the same pixel.
+std::vector<ChartPoint> OnePointPerCell(const std::vector<double>& x, const std::vector<double>& y,
+                                        std::size_t target) {
+  const std::size_t side = std::clamp<std::size_t>(target, 2, 4096);
+  const auto [xLow, xHigh] = std::minmax_element(x.begin(), x.end());
+  const auto [yLow, yHigh] = std::minmax_element(y.begin(), y.end());
+  const auto cell = [side](double v, double low, double high) {
+    if (!(high > low)) return std::size_t{0};
+    return std::min(side - 1, static_cast<std::size_t>((v - low) / (high - low) * static_cast<double>(side)));
+  };
+  std::vector<bool> taken(side * side);
+  std::vector<ChartPoint> points;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const std::size_t at = cell(y[i], *yLow, *yHigh) * side + cell(x[i], *xLow, *xHigh);
+    if (taken[at]) continue;
+    taken[at] = true;
+    points.push_back({x[i], y[i]});
+  }
+  return points;
+}
+
 }  // namespace
 
 Status BuildChartData(const ResultStore& store, const ChartDefinition& definition, ChartData& data,
@@ -365,6 +387,7 @@ std::vector<ChartPoint> PointsToDraw(const ChartData& data, std::size_t series, 
     py.push_back(y[i]);
   }
   std::vector<ChartPoint> points;
+  if (data.kind == ChartKind::Scatter && px.size() > kReduceAbove) return OnePointPerCell(px, py, target);
   if (IsLineLike(data.kind) && px.size() > kReduceAbove) {
     const std::vector<std::size_t> kept = LargestTriangleThreeBuckets(px, py, target);
     points.reserve(kept.size());

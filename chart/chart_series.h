@@ -69,7 +69,8 @@ struct ChartPoint {
 
 // The points of one series to draw, those with no Y value left out: for a line or area chart
 // of more than kReduceAbove points, a shape-keeping reduction to about `target` points (twice
-// the plot's width in pixels is plenty).
+// the plot's width in pixels is plenty); for a scatter chart of more, the first point in each
+// cell of a `target` by `target` grid.
 std::vector<ChartPoint> PointsToDraw(const ChartData& data, std::size_t series, std::size_t target);
 
 }  // namespace vintrel

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -235,7 +236,7 @@ TEST(BuildChartData, StopsWhenAsked) {
             StatusKind::Cancelled);
 }
 
-// Long lines are drawn from a reduction; bars and short lines from every point with a value.
+// Long lines are drawn from a reduction; short lines and scatters from every point with a value.
 TEST(PointsToDraw, ReducesOnlyLongLines) {
   std::vector<std::vector<Cell>> rows;
   for (int i = 0; i < 20000; ++i) rows.push_back({std::to_string(i), i == 5 ? Cell{} : Cell{std::to_string(i % 100)}});
@@ -253,6 +254,24 @@ TEST(PointsToDraw, ReducesOnlyLongLines) {
     EXPECT_EQ(points.back(), (ChartPoint{19999, 99}));
     for (const ChartPoint& p : points) EXPECT_NE(p.x, 5.0);
   }
+}
+
+// A dense cloud keeps one point for each cell of the grid, its outliers among them.
+TEST(PointsToDraw, ThinsALargeScatterToOnePointPerCell) {
+  std::vector<std::vector<Cell>> rows;
+  for (int i = 0; i < 200000; ++i) rows.push_back({std::to_string(i % 1000), std::to_string((i * 7) % 500)});
+  rows.push_back({"1500", "800"});
+  const ResultStore store = Store({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
+  ChartData data;
+  ASSERT_TRUE(BuildChartData(store, {ChartKind::Scatter, false, "x", {"y"}}, data));
+  const std::vector<ChartPoint> points = PointsToDraw(data, 0, 100);
+  EXPECT_LE(points.size(), 100u * 100u);
+  EXPECT_GT(points.size(), 1000u);  // the cloud fills about two thirds of each side
+  EXPECT_NE(std::find(points.begin(), points.end(), ChartPoint{1500, 800}), points.end());
+  EXPECT_NE(std::find(points.begin(), points.end(), ChartPoint{0, 0}), points.end());
+}
+
+TEST(PointsToDraw, KeepsBarsWhole) {
   ChartData bars;
   ASSERT_TRUE(BuildChartData(Staff(), {ChartKind::Bar, false, "部署", {"賞与"}}, bars));
   EXPECT_EQ(PointsToDraw(bars, 0, 2), (std::vector<ChartPoint>{{0, 2.25}, {1, 10.5}, {3, 5}}));
