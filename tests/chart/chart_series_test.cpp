@@ -259,7 +259,8 @@ TEST(PointsToDraw, ReducesOnlyLongLines) {
 // A dense cloud keeps one point for each cell of the grid, its outliers among them.
 TEST(PointsToDraw, ThinsALargeScatterToOnePointPerCell) {
   std::vector<std::vector<Cell>> rows;
-  for (int i = 0; i < 200000; ++i) rows.push_back({std::to_string(i % 1000), std::to_string((i * 7) % 500)});
+  for (int i = 0; i < 200000; ++i)
+    rows.push_back({std::to_string(i % 1000), std::to_string((i / 1000 * 37 + i) % 500)});
   rows.push_back({"1500", "800"});
   const ResultStore store = Store({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
   ChartData data;
