@@ -48,6 +48,7 @@ ChartPane::ChartPane(ResultModel* model, QWidget* parent) : QWidget(parent), mod
   yButton_ = new QToolButton(this);
   yButton_->setObjectName(QStringLiteral("ChartY"));
   yButton_->setPopupMode(QToolButton::InstantPopup);
+  yButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   yMenu_ = new QMenu(yButton_);
   yButton_->setMenu(yMenu_);
   sum_ = new QCheckBox(QStringLiteral("合計(&U)"), this);
@@ -62,19 +63,24 @@ ChartPane::ChartPane(ResultModel* model, QWidget* parent) : QWidget(parent), mod
   view_->setObjectName(QStringLiteral("ChartView"));
   view_->setRenderHint(QPainter::Antialiasing);
 
-  auto* controls = new QHBoxLayout;
-  controls->setContentsMargins(0, 0, 0, 0);
-  controls->addWidget(Buddy(QStringLiteral("種類(&K)"), kind_, this));
-  controls->addWidget(kind_);
-  controls->addWidget(Buddy(QStringLiteral("X(&X)"), x_, this));
-  controls->addWidget(x_, 1);
-  controls->addWidget(Buddy(QStringLiteral("Y(&Y)"), yButton_, this));
-  controls->addWidget(yButton_, 1);
-  controls->addWidget(sum_);
-  controls->addWidget(save_);
+  // Two rows, so that every choice keeps its whole text in a pane half the window wide.
+  auto* choices = new QHBoxLayout;
+  choices->setContentsMargins(0, 0, 0, 0);
+  choices->addWidget(Buddy(QStringLiteral("種類(&K)"), kind_, this));
+  choices->addWidget(kind_);
+  choices->addWidget(Buddy(QStringLiteral("X(&X)"), x_, this));
+  choices->addWidget(x_, 1);
+  choices->addWidget(Buddy(QStringLiteral("Y(&Y)"), yButton_, this));
+  choices->addWidget(yButton_, 1);
+  auto* actions = new QHBoxLayout;
+  actions->setContentsMargins(0, 0, 0, 0);
+  actions->addWidget(sum_);
+  actions->addStretch(1);
+  actions->addWidget(save_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 2, 2, 2);
-  layout->addLayout(controls);
+  layout->addLayout(choices);
+  layout->addLayout(actions);
   layout->addWidget(message_);
   layout->addWidget(view_, 1);
 

@@ -12,14 +12,14 @@ CREATE TABLE employees (
   name       TEXT NOT NULL,
   kana       TEXT NOT NULL,
   dept_code  INTEGER NOT NULL REFERENCES departments(dept_code),
-  hire_date  TEXT NOT NULL,      -- YYYY-MM-DD
+  hire_date  DATE NOT NULL,      -- YYYY-MM-DD
   salary     INTEGER NOT NULL,   -- monthly, in yen
   email      TEXT                -- NULL when the employee has none
 );
 
 CREATE TABLE orders (
   order_id   INTEGER PRIMARY KEY,
-  order_date TEXT NOT NULL,      -- YYYY-MM-DD
+  order_date DATE NOT NULL,      -- YYYY-MM-DD
   emp_id     INTEGER NOT NULL REFERENCES employees(emp_id),
   customer   TEXT NOT NULL,
   amount     REAL NOT NULL,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A screenshot of the window on the sample catalogue, with the query text pane shown and the
-# first query run.
-#   tools/screenshot.sh [--screen WxH] [--scale F] [--saved "W H X Y"] OUT.png [BUILD_DIR]
+# first query run (or the query --query picks: its category's and its title's places in the
+# lists, counted from 0).
+#   tools/screenshot.sh [--screen WxH] [--scale F] [--saved "W H X Y"] [--query "C T"] OUT.png [BUILD_DIR]
 # Runs the window under a private Xvfb server (1280x1024 unless --screen says otherwise) at the
 # scale QT_SCALE_FACTOR=F, and writes a PNG of its screen to OUT.png (BUILD_DIR defaults to
 # build/). --saved starts it as if it had last been closed at that size and place, on a larger
@@ -12,15 +13,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 screen=1280x1024
 scale=
 saved=
+query=
 while [ $# -gt 0 ]; do
   case $1 in
     --screen) screen=$2; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
     --saved) saved=$2; shift 2 ;;
+    --query) query=$2; shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: $0 [--screen WxH] [--scale F] [--saved \"W H X Y\"] OUT.png [BUILD_DIR]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [--screen WxH] [--scale F] [--saved \"W H X Y\"] [--query \"C T\"] OUT.png [BUILD_DIR]" >&2; exit 2; }
 out=$(realpath -m "$1")
 build=$(realpath -m "${2:-$root/build}")
 bin=$build/app/vintrel
@@ -61,7 +64,15 @@ xdotool key --window "$window" alt+v
 sleep 0.3
 xdotool key q
 sleep 0.5
-# Run the first query, so the result grid and the status text show too.
+if [ -n "$query" ]; then
+  # The focus starts on the category list; the title list is the next control.
+  read -r category title <<<"$query"
+  for _ in $(seq "$category"); do xdotool key Down; done
+  xdotool key Tab
+  for _ in $(seq "$title"); do xdotool key Down; done
+  sleep 0.3
+fi
+# Run the query, so the result grid, its chart if it names one, and the status text show too.
 xdotool key --window "$window" alt+r
 sleep 1.5
 import -window root "$out"

@@ -254,7 +254,7 @@ TEST_F(ExportTest, TheSheetHoldsEveryFieldAsTextAndReadsBackInXlrd) {
 }
 
 // A scheduled report writes exactly the bytes the window's commands write for the same query,
-// in every format of the table (the workbook holds no time stamp).
+// in every format of the table; the workbook the same cells (it holds the time it was made).
 TEST_F(ExportTest, TheBatchProgramWritesTheSameBytesAsTheWindow) {
   Run(0);
   for (const ExportFormatRow& format : ExportFormats()) {
@@ -269,9 +269,12 @@ TEST_F(ExportTest, TheBatchProgramWritesTheSameBytesAsTheWindow) {
         test::RunProcess({VINTREL_BATCH_BINARY, "--catalogue", CataloguePath().string(), "--category", "試験",
                           "--title", "一覧", option, (out_ / batch).string(), "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string written = ReadAll(out_ / window);
+    const auto content = [&](const std::string& name) {
+      return format.format == ExportFormat::Xlsx ? ReadXlsx(out_ / name) : ReadAll(out_ / name);
+    };
+    const std::string written = content(window);
     EXPECT_FALSE(written.empty()) << window;
-    EXPECT_EQ(ReadAll(out_ / batch), written);
+    EXPECT_EQ(content(batch), written);
   }
 }
 
