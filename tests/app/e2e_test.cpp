@@ -651,6 +651,58 @@ TEST(WindowEndToEnd, TheGridCopiesSortsAndFiltersAndSavesWhatItShows) {
   EXPECT_EQ(program.WaitForExit(20), 0);
 }
 
+// A query that brings its chart: the pane opens with the run, follows a sort and a filter
+// typed at the grid, and its picture saved with Alt+S shows the departments of the records shown,
+// in the order shown.
+TEST(WindowEndToEnd, TheChartOfAQueryFollowsTheGridsSortAndFilter) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
+  TempDir dir;
+  std::string block = PlainBlock("部署別月給", Sj("SELECT dept AS 部署, name AS 氏名, pay AS 月給, hired FROM staff"));
+  block.insert(block.find("[querybegin]"), Sj("[chart]bar+sum:部署:月給") + "\r\n");
+  WriteAll(dir / "VRstartup.txt", block);
+  test::MakeSqliteDb(dir / "staff.db", R"(
+    CREATE TABLE staff(dept TEXT, name TEXT, pay INTEGER, hired TEXT);
+    INSERT INTO staff VALUES ('営業', '山田', 300000, '2020-04-01'), ('総務', '佐藤', 250000, '2021-04-01'),
+      ('開発', '高橋', 400000, '2021-01-15'), ('営業', '鈴木', 280000, '2019-10-01');
+  )");
+
+  Program program(dir.path().string(), display);
+  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  ASSERT_FALSE(window.empty());
+  Xdotool(display, "key alt+r");
+  std::this_thread::sleep_for(500ms);
+  // Only the records of 2021, then sorted by pay, highest first (the context menu's sort twice).
+  Xdotool(display, "key ctrl+f");
+  Xdotool(display, "type --delay 50 2021");
+  Xdotool(display, "key shift+Tab");  // the grid, above which the filter box opened
+  Xdotool(display, "key --delay 50 Home Right Right Menu");
+  std::this_thread::sleep_for(500ms);
+  Xdotool(display, "key s");
+  Xdotool(display, "key Menu");
+  std::this_thread::sleep_for(500ms);
+  Xdotool(display, "key s");
+  std::this_thread::sleep_for(800ms);
+  Xdotool(display, "key alt+s");
+  const std::string dialog = OtherWindow(display, window);
+  ASSERT_FALSE(dialog.empty());
+  Xdotool(display, "windowfocus --sync " + dialog);
+  std::this_thread::sleep_for(300ms);
+  Xdotool(display, "key ctrl+a");
+  Xdotool(display, "type --delay 20 '" + (dir / "chart.svg").string() + "'");
+  Xdotool(display, "key Return");
+  ASSERT_TRUE(WaitUntilExists(dir / "chart.svg", 20s));
+  ASSERT_EQ(OtherWindow(display, window, false), "");
+  const std::string svg = ReadAll(dir / "chart.svg");
+  const std::size_t development = svg.find("開発");
+  EXPECT_NE(development, std::string::npos);
+  EXPECT_LT(development, svg.find("総務"));
+  EXPECT_EQ(svg.find("営業"), std::string::npos);
+  Xdotool(display, "windowfocus --sync " + window);
+  Xdotool(display, "key ctrl+q");
+  EXPECT_EQ(program.WaitForExit(20), 0);
+}
+
 }  // namespace
 }  // namespace vintrel
 
