@@ -92,8 +92,7 @@ Status CheckExportLimits(const ResultStore& store, ExportFormat format);
 // every slice, on the calling thread; once it has had the store's count, the store is read no
 // more (WriteHeld).
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path, SaveStop& stop,
-                           const ExportContext& context,
-                           const std::function<void(std::size_t records)>& progress = {});
+                           const ExportContext& context, const std::function<void(std::size_t records)>& progress = {});
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
                            const std::atomic<bool>* stop = nullptr, const ExportContext& context = {});
 

@@ -159,11 +159,8 @@ Status AddXlsxChart(lxw_workbook* workbook, const XlsxFormats& formats, const Ch
     chart_series_set_name_range(series, sheet.c_str(), 0, y);
   }
   if (!title.empty()) chart_title_set_name(chart, ChartTitle(title).c_str());
-  if (data.axis == ChartAxis::Time) {
-    chart_axis_set_num_format(chart->x_axis, TimeFormat(data.xKind));
-    // Dates along a line or an area stand at their distance apart, as on a time axis.
-    if (data.xKind == ValueKind::Date && data.kind != ChartKind::Scatter) chart->x_axis->is_date = LXW_TRUE;
-  }
+  // libxlsxwriter writes no date axis: the X cells stay real dates, shown as such.
+  if (data.axis == ChartAxis::Time) chart_axis_set_num_format(chart->x_axis, TimeFormat(data.xKind));
   if (Reduced(data) && data.series.size() > 1) chart_show_blanks_as(chart, LXW_CHART_BLANKS_AS_CONNECTED);
   if (chartsheet_set_chart(chartSheet, chart) != LXW_NO_ERROR) return OutOfMemory();
   return Status::Ok();

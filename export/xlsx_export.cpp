@@ -19,8 +19,8 @@
 #include "base/system_error_text.h"
 #include "base/temporary_name.h"
 #include "base/unique_fd.h"
-#include "export/export_failure.h"
 #include "chart/chart_series.h"
+#include "export/export_failure.h"
 #include "export/xlsx_cells.h"
 #include "export/xlsx_chart.h"
 #include "export/xlsx_sheet_filler.h"
@@ -197,8 +197,7 @@ struct XlsxWriter::Sheet {
   std::optional<SheetFiller> filler;
 };
 
-XlsxWriter::XlsxWriter(std::string path, const ExportContext& context)
-    : path_(std::move(path)), title_(context.title) {
+XlsxWriter::XlsxWriter(std::string path, const ExportContext& context) : path_(std::move(path)), title_(context.title) {
   if (context.chart) chart_.emplace(*context.chart);
 }
 
