@@ -21,6 +21,7 @@
 #include "catalogue_tools/catalogue_check.h"
 #include "catalogue_tools/catalogue_convert.h"
 #include "catalogue_tools/file_bytes.h"
+#include "chart/chart_definition.h"
 #include "query/connection.h"
 #include "query/run_errors.h"
 #include "report/export_workflow.h"
@@ -197,6 +198,19 @@ ExitStatus SaveFailure(const Status& status) {
   }
 }
 
+// What the save knows of the result: an xlsx workbook carries the chart the query's block names.
+// A "[chart]" line that cannot be read is a warning, and the workbook goes without the chart.
+ExportContext SaveContext(const BatchOptions& options, const QPRec& query) {
+  ExportContext context(options.title);
+  if (options.format != ExportFormat::Xlsx || query.ChartLines.empty()) return context;
+  ChartDefinition chart;
+  if (const Status read = ParseChartDefinition(query.ChartLines.front(), chart); !read)
+    Say("[chart] 行を読めないため、グラフなしで保存します。" + read.message());
+  else
+    context.chart = std::move(chart);
+  return context;
+}
+
 }  // namespace
 
 ExitStatus ListJob(const BatchOptions& options) {
@@ -286,14 +300,15 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
     finishing = true;
   };
   callbacks.stop = &stop;
-  const StreamedExport done =
-      RunAndExport(connection, MakeRunRequest(query), callbacks, options.format, output.string(), options.title);
+  const StreamedExport done = RunAndExport(connection, MakeRunRequest(query), callbacks, options.format,
+                                           output.string(), SaveContext(options, query));
   progress.Clear();
   const ExportOutcome& saved = done.saved;
   if (!saved.status) return SaveFailure(saved.status);
   if (!done.run.status) return RunFailure(done.run, query);
   if (saved.replaced > 0) Say(ReplacedCharactersText(saved.replaced));
   if (saved.cut > 0) Say(CutTextsText(saved.cut));
+  if (!saved.chartLeftOut) Say(saved.chartLeftOut.message());
   // The file was saved, but with only part of the sheet: not the report that was asked for.
   if (!saved.filled) return Fail(ExitStatus::NotWritten, saved.filled.message());
   return ExitStatus::Written;

@@ -227,7 +227,7 @@ int main() {
       const auto t0 = Clock::now();
       const vintrel::RunOutcome run = vintrel::ExecuteRun(connection, request);
       const vintrel::ExportOutcome saved = vintrel::ExportResult(run.result, vintrel::ExportFormat::Xlsx,
-                                                                 (dir / "window.xlsx").string(), nullptr, "all");
+                                                                 (dir / "window.xlsx").string(), nullptr, {"all"});
       if (!run.status || !saved.status) {
         std::fprintf(stderr, "the window's xlsx save failed\n");
         return 1;
@@ -243,7 +243,7 @@ int main() {
       std::atomic<Clock::time_point> asked{};
       std::thread saver([&] {
         stopped = vintrel::ExportResult(run.result, vintrel::ExportFormat::Xlsx, (dir / "stopped.xlsx").string(), stop,
-                                        "all");
+                                        {"all"});
       });
       stopper.join();
       asked = Clock::now();

@@ -45,7 +45,7 @@ int main() {
   const bool peakReset = ResetPeak();
   const auto x0 = Clock::now();
   const vintrel::ExportOutcome xlsx =
-      vintrel::ExportResult(store, vintrel::ExportFormat::Xlsx, xlsxOut, nullptr, "bench");
+      vintrel::ExportResult(store, vintrel::ExportFormat::Xlsx, xlsxOut, nullptr, {"bench"});
   const double xlsxMs = Ms(Clock::now() - x0);
   const long peak = peakReset ? StatusKb("VmHWM") : -1;
   if (!csv.status || !xlsx.status) {

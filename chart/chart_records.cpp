@@ -5,7 +5,7 @@
 
 namespace vintrel {
 
-void ChartRecords::Add(const ResultStore& batch) {
+void ChartRecords::Add(const ResultStore& batch, std::size_t first, std::size_t end) {
   if (!status_) return;
   if (columns_.empty()) {
     std::vector<std::string> names{definition_.x};
@@ -19,7 +19,7 @@ void ChartRecords::Add(const ResultStore& batch) {
     }
     store_.SetFields(std::move(fields));
   }
-  for (std::size_t row = 0; row < batch.RecordCount(); ++row) {
+  for (std::size_t row = first; row < end; ++row) {
     for (const std::size_t col : columns_) {
       if (batch.IsNull(row, col))
         store_.AppendNull();

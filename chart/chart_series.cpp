@@ -252,6 +252,8 @@ class Builder {
 
   // Points in X order; points of one X keep the order they are shown in.
   void SortByX() {
+    if (std::is_sorted(data_.x.begin(), data_.x.end())) return;
+    data_.reordered = true;
     std::vector<std::uint32_t> order(data_.x.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),

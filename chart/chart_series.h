@@ -41,6 +41,8 @@ struct ChartData {
   bool others = false;
   // Records left out because their X is NULL or, on a number or time axis, not such a value.
   std::size_t skippedRecords = 0;
+  // The points stand in another order than the records: a number or time axis sorted them.
+  bool reordered = false;
 };
 
 // A bar or pie chart shows at most this many categories, the last one "その他" when there are

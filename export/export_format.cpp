@@ -14,20 +14,23 @@ Status NoLimits(const ResultStore&) { return Status::Ok(); }
 std::deque<ExportFormatRow> BuiltIn() {
   std::deque<ExportFormatRow> rows;
   rows.push_back({ExportFormat::Csv, "CSV形式で保存(&S)", "CSV", "CSVファイル (*.CSV)", kCsvExtension, "--csv",
-                  "CSV で保存する（現在のフォルダから解決）", NoLimits, [](const std::string& path, std::string_view) {
+                  "CSV で保存する（現在のフォルダから解決）", NoLimits,
+                  [](const std::string& path, const ExportContext&) {
                     return std::make_unique<CsvWriter>(path, CsvEncoding::Cp932);
                   }});
   rows.push_back({ExportFormat::Xls, "Excel形式で保存(&E)", "Excel", "Excelデータファイル (*.XLS)", kXlsExtension,
                   "--xls", "Excel (.XLS) で保存する（現在のフォルダから解決）", CheckExcelLimits,
-                  [](const std::string& path, std::string_view) { return std::make_unique<XlsWriter>(path); }});
-  rows.push_back(
-      {ExportFormat::Xlsx, "Excel(xlsx)形式で保存(&X)", "Xlsx", "Excel ブック (*.xlsx)", kXlsxExtension, "--xlsx",
-       "Excel ブック (.xlsx) で保存する（数値・日付・真偽値はその型のセル）", CheckXlsxLimits,
-       [](const std::string& path, std::string_view title) { return std::make_unique<XlsxWriter>(path, title); }});
-  rows.push_back(
-      {ExportFormat::CsvUtf8, "CSV(UTF-8)形式で保存(&U)", "CsvUtf8", "CSVファイル (*.CSV)", kCsvExtension, "--csv-utf8",
-       "CSV を UTF-8（BOM 付き）で保存する（文字の置き換えなし）", NoLimits,
-       [](const std::string& path, std::string_view) { return std::make_unique<CsvWriter>(path, CsvEncoding::Utf8); }});
+                  [](const std::string& path, const ExportContext&) { return std::make_unique<XlsWriter>(path); }});
+  rows.push_back({ExportFormat::Xlsx, "Excel(xlsx)形式で保存(&X)", "Xlsx", "Excel ブック (*.xlsx)", kXlsxExtension,
+                  "--xlsx", "Excel ブック (.xlsx) で保存する（数値・日付・真偽値はその型のセル）", CheckXlsxLimits,
+                  [](const std::string& path, const ExportContext& context) {
+                    return std::make_unique<XlsxWriter>(path, context);
+                  }});
+  rows.push_back({ExportFormat::CsvUtf8, "CSV(UTF-8)形式で保存(&U)", "CsvUtf8", "CSVファイル (*.CSV)", kCsvExtension,
+                  "--csv-utf8", "CSV を UTF-8（BOM 付き）で保存する（文字の置き換えなし）", NoLimits,
+                  [](const std::string& path, const ExportContext&) {
+                    return std::make_unique<CsvWriter>(path, CsvEncoding::Utf8);
+                  }});
   return rows;
 }
 
@@ -59,20 +62,20 @@ const ExportFormatRow& FormatInfo(ExportFormat format) {
 Status CheckExportLimits(const ResultStore& store, ExportFormat format) { return FormatInfo(format).check(store); }
 
 ExportOutcome OutcomeOf(const RecordWriter& writer, Status status) {
-  return {std::move(status), writer.filled(), writer.replaced(), writer.cut()};
+  return {std::move(status), writer.filled(), writer.replaced(), writer.cut(), writer.chartLeftOut()};
 }
 
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
-                           const std::atomic<bool>* stop, std::string_view title) {
+                           const std::atomic<bool>* stop, const ExportContext& context) {
   SaveStop stopping(stop);
-  return ExportResult(store, format, path, stopping, title);
+  return ExportResult(store, format, path, stopping, context);
 }
 
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path, SaveStop& stop,
-                           std::string_view title, const std::function<void(std::size_t records)>& progress) {
+                           const ExportContext& context, const std::function<void(std::size_t records)>& progress) {
   const ExportFormatRow& row = FormatInfo(format);
   if (Status fits = row.check(store); !fits) return {std::move(fits)};
-  const std::unique_ptr<RecordWriter> writer = row.writer(path, title);
+  const std::unique_ptr<RecordWriter> writer = row.writer(path, context);
   Status status = WriteHeld(*writer, store, stop, progress);
   return OutcomeOf(*writer, std::move(status));
 }

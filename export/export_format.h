@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "export/export_context.h"
 #include "export/record_writer.h"
 #include "export/save_stop.h"
 #include "query/result_store.h"
@@ -51,6 +52,9 @@ struct ExportOutcome {
   std::size_t replaced = 0;
   // Texts cut to what a cell holds (xlsx: 32,767 characters).
   std::size_t cut = 0;
+  // Ok, or why the chart the save was given is not in the file (Refused, a Japanese text for a
+  // warning): the records were saved all the same.
+  Status chartLeftOut = Status::Ok();
 };
 
 struct ExportFormatRow {
@@ -63,8 +67,8 @@ struct ExportFormatRow {
   std::string_view batchHelp;     // what --help says of that option
   // Ok when the format can hold `store`; otherwise a refusal (StatusKind::Refused) with its text.
   std::function<Status(const ResultStore& store)> check;
-  // The writer of a file at `path` for a result titled `title` (UTF-8).
-  std::function<std::unique_ptr<RecordWriter>(const std::string& path, std::string_view title)> writer;
+  // The writer of a file at `path` for a result `context` describes.
+  std::function<std::unique_ptr<RecordWriter>(const std::string& path, const ExportContext& context)> writer;
 };
 
 // Every format in menu order: the four built in, then those added. References stay valid as
@@ -83,14 +87,14 @@ Status CheckExportLimits(const ResultStore& store, ExportFormat format);
 // the records and fields in the order they are shown) to `path` (bytes of the file system's
 // encoding), replacing any file there. Once `stop` is set (another thread or a signal handler
 // may set it), the save is abandoned at its next slice with StatusKind::Cancelled: no new file,
-// any old one whole. `title` is the title of the query that produced the result (UTF-8): the
-// xlsx sheet is named after it. `progress`, when given, gets the records written so far after
+// any old one whole. `context` is what the save knows of the result: the xlsx sheet is named after
+// its title, and holds its chart. `progress`, when given, gets the records written so far after
 // every slice, on the calling thread; once it has had the store's count, the store is read no
 // more (WriteHeld).
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path, SaveStop& stop,
-                           std::string_view title, const std::function<void(std::size_t records)>& progress = {});
+                           const ExportContext& context, const std::function<void(std::size_t records)>& progress = {});
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
-                           const std::atomic<bool>* stop = nullptr, std::string_view title = {});
+                           const std::atomic<bool>* stop = nullptr, const ExportContext& context = {});
 
 // The outcome of `writer`'s save that ended with `status`.
 ExportOutcome OutcomeOf(const RecordWriter& writer, Status status);

@@ -36,11 +36,14 @@ class RecordWriter {
   // XLS: filling the sheet failed part of the way (memory); the file is still written with
   // the cells before it.
   const Status& filled() const { return filled_; }
+  // Ok, or why the chart the writer was given is not in the file (the records are).
+  const Status& chartLeftOut() const { return chartLeftOut_; }
 
  protected:
   std::size_t replaced_ = 0;
   std::size_t cut_ = 0;
   Status filled_ = Status::Ok();
+  Status chartLeftOut_ = Status::Ok();
 };
 
 // Hands every record of `store` to `writer` in slices, from Begin to Finish. After Begin and

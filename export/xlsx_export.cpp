@@ -19,8 +19,11 @@
 #include "base/system_error_text.h"
 #include "base/temporary_name.h"
 #include "base/unique_fd.h"
+#include "chart/chart_series.h"
 #include "export/export_failure.h"
 #include "export/xlsx_cells.h"
+#include "export/xlsx_chart.h"
+#include "export/xlsx_sheet_filler.h"
 
 namespace vintrel {
 namespace {
@@ -53,6 +56,9 @@ class SheetWorkFile {
       inode_ = st.st_ino;
     }
   }
+
+  // What the sheet has written to its work file so far.
+  off_t Bytes() const { return sheet_->optimize_tmpfile ? ::ftello(sheet_->optimize_tmpfile) : 0; }
 
   // Before the workbook is freed unwritten.
   void CloseBeforeFree() {
@@ -131,23 +137,6 @@ Status CopyToTarget(int from, FileWriter& file, const SaveStop& stop) {
   }
 }
 
-struct Formats {
-  lxw_format* header;
-  lxw_format* date;
-  lxw_format* dateTime;
-  lxw_format* time;
-};
-
-Formats MakeFormats(lxw_workbook* workbook) {
-  Formats formats{workbook_add_format(workbook), workbook_add_format(workbook), workbook_add_format(workbook),
-                  workbook_add_format(workbook)};
-  format_set_bold(formats.header);
-  format_set_num_format(formats.date, "yyyy-mm-dd");
-  format_set_num_format(formats.dateTime, "yyyy-mm-dd hh:mm:ss");
-  format_set_num_format(formats.time, "hh:mm:ss");
-  return formats;
-}
-
 // Per field position, the number format of a Decimal column with a declared scale, else
 // nullptr: one format per scale, made only when a column needs it, so that a result without
 // such a column gives the workbook it always did.
@@ -167,49 +156,6 @@ std::vector<lxw_format*> DecimalFormats(lxw_workbook* workbook, const ResultStor
   }
   return formats;
 }
-
-// Writes cells in row order, as constant-memory mode needs them.
-class SheetFiller {
- public:
-  SheetFiller(lxw_worksheet* sheet, const Formats& formats) : sheet_(sheet), formats_(formats) {}
-
-  lxw_error Text(lxw_row_t row, lxw_col_t col, std::string_view utf8, lxw_format* format) {
-    const CutText fitted = CutToUnits(utf8, kXlsxMaxCellChars);
-    if (fitted.cut) ++cut_;
-    text_.clear();
-    AppendXlsxEscapedText(text_, fitted.text);
-    return worksheet_write_string(sheet_, row, col, text_.c_str(), format);
-  }
-
-  // `numberFormat`: a Number cell's, nullptr for the general one.
-  lxw_error Value(lxw_row_t row, lxw_col_t col, std::string_view text, const XlsxCell& cell, lxw_format* numberFormat) {
-    switch (cell.type) {
-      case XlsxCellType::Empty:
-        return LXW_NO_ERROR;
-      case XlsxCellType::Number:
-        return worksheet_write_number(sheet_, row, col, cell.number, numberFormat);
-      case XlsxCellType::Boolean:
-        return worksheet_write_boolean(sheet_, row, col, cell.boolean ? 1 : 0, nullptr);
-      case XlsxCellType::Date:
-        return worksheet_write_number(sheet_, row, col, cell.number, formats_.date);
-      case XlsxCellType::DateTime:
-        return worksheet_write_number(sheet_, row, col, cell.number, formats_.dateTime);
-      case XlsxCellType::Time:
-        return worksheet_write_number(sheet_, row, col, cell.number, formats_.time);
-      case XlsxCellType::Text:
-        break;
-    }
-    return Text(row, col, text, nullptr);
-  }
-
-  std::size_t cut() const { return cut_; }
-
- private:
-  lxw_worksheet* sheet_;
-  Formats formats_;
-  std::string text_;
-  std::size_t cut_ = 0;
-};
 
 // Each column as wide as its field's name and the values of records `first` to `end` - 1 of
 // `store`.
@@ -245,17 +191,20 @@ Status CheckXlsxLimits(const ResultStore& store) {
 struct XlsxWriter::Sheet {
   Workbook workbook;
   lxw_worksheet* sheet = nullptr;
-  std::optional<SheetWorkFile> workFile;
-  Formats formats{};
+  std::vector<SheetWorkFile> workFiles;  // the data sheet's, then any the chart adds
+  XlsxFormats formats{};
   std::vector<lxw_format*> decimals;  // per field position (DecimalFormats)
   std::optional<SheetFiller> filler;
 };
 
-XlsxWriter::XlsxWriter(std::string path, std::string_view title) : path_(std::move(path)), title_(title) {}
+XlsxWriter::XlsxWriter(std::string path, const ExportContext& context) : path_(std::move(path)), title_(context.title) {
+  if (context.chart) chart_.emplace(*context.chart);
+}
 
 XlsxWriter::~XlsxWriter() {
   // Unfinished: the workbook goes unwritten.
-  if (sheet_ && sheet_->workbook && sheet_->workFile) sheet_->workFile->CloseBeforeFree();
+  if (sheet_ && sheet_->workbook)
+    for (SheetWorkFile& file : sheet_->workFiles) file.CloseBeforeFree();
 }
 
 Status XlsxWriter::Failed(const Status& cause) {
@@ -280,15 +229,17 @@ Status XlsxWriter::Begin(const ResultStore& store) {
   sheet_ = std::make_unique<Sheet>();
   sheet_->workbook.reset(workbook_new_opt(outputName.c_str(), &options));
   if (!sheet_->workbook) return Failed(Status::Fail(SystemErrorText(ENOMEM)));
-  const std::string sheetName = XlsxSheetName(title_);
-  sheet_->sheet = workbook_add_worksheet(sheet_->workbook.get(), sheetName.c_str());
+  sheetName_ = XlsxSheetName(title_);
+  sheet_->sheet = workbook_add_worksheet(sheet_->workbook.get(), sheetName_.c_str());
   if (!sheet_->sheet) return Failed(Status::Fail(SystemErrorText(ENOMEM)));
-  sheet_->workFile.emplace(sheet_->sheet);
-  sheet_->formats = MakeFormats(sheet_->workbook.get());
+  sheet_->workFiles.emplace_back(sheet_->sheet);
+  sheet_->formats = MakeXlsxFormats(sheet_->workbook.get());
   sheet_->decimals = DecimalFormats(sheet_->workbook.get(), store);
   sheet_->filler.emplace(sheet_->sheet, sheet_->formats);
   fields_.clear();
   for (std::size_t c = 0; c < store.FieldCount(); ++c) fields_.push_back(store.Field(c));
+  // The chart's columns are found now, whether any record comes or not.
+  if (chart_) chart_->Add(store, 0, 0);
   return Status::Ok();
 }
 
@@ -318,7 +269,25 @@ Status XlsxWriter::Add(const ResultStore& store, std::size_t first, std::size_t 
   }
   cut_ = sheet_->filler->cut();
   if (written != LXW_NO_ERROR) return Failed(LibraryFailure(written, errno));
+  if (chart_) chart_->Add(store, first, end);
   return Status::Ok();
+}
+
+Status XlsxWriter::AddChart() {
+  if (!chart_) return Status::Ok();
+  ChartData data;
+  Status built = chart_->status();
+  if (built) built = BuildChartData(chart_->store(), chart_->definition(), data);
+  if (built && data.x.empty()) built = Status::Refused("グラフにする行がありません。");
+  if (!built) {
+    chartLeftOut_ = Status::Refused(built.message() + "グラフなしで保存しました。");
+    return Status::Ok();
+  }
+  lxw_worksheet* plotted = nullptr;
+  const Status added = AddXlsxChart(sheet_->workbook.get(), sheet_->formats, data,
+                                    {sheetName_, records_, chart_->columns()}, title_, plotted);
+  if (plotted) sheet_->workFiles.emplace_back(plotted);
+  return added;
 }
 
 Status XlsxWriter::Finish(SaveStop& stop) {
@@ -331,17 +300,18 @@ Status XlsxWriter::Finish(SaveStop& stop) {
     worksheet_autofilter(sheet_->sheet, 0, 0, static_cast<lxw_row_t>(records_),
                          static_cast<lxw_col_t>(fields_.size() - 1));
   if (stopped()) return SaveStopped();
-  // The sheet's data is all in its work file now: beyond the size the zip's 32-bit fields
+  if (Status charted = AddChart(); !charted) return Failed(charted);
+  // The sheets' data is all in their work files now: beyond the size the zip's 32-bit fields
   // allow, the workbook needs their 64-bit extensions. Held or streamed, the same rule.
-  std::FILE* data = sheet_->sheet->optimize_tmpfile;
-  const off_t dataBytes = data ? ::ftello(data) : 0;
+  off_t dataBytes = 0;
+  for (const SheetWorkFile& file : sheet_->workFiles) dataBytes += file.Bytes();
   sheet_->workbook->options.use_zip64 = dataBytes > static_cast<off_t>(kZip64Bytes) ? LXW_TRUE : LXW_FALSE;
   // workbook_close frees the workbook whatever it returns.
   errno = 0;
   const lxw_error closed = workbook_close(sheet_->workbook.release());
   if (closed != LXW_NO_ERROR) {
     const int error = errno;
-    sheet_->workFile->CloseAfterFailedWrite();
+    for (SheetWorkFile& file : sheet_->workFiles) file.CloseAfterFailedWrite();
     return Failed(LibraryFailure(closed, error));
   }
   if (stopped()) return SaveStopped();

@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/file_writer.h"
 #include "base/status.h"
 #include "base/unique_fd.h"
+#include "chart/chart_records.h"
+#include "export/export_context.h"
 #include "export/record_writer.h"
 #include "query/result_store.h"
 
@@ -34,9 +37,14 @@ Status CheckXlsxLimits(const ResultStore& store);
 // in the target's folder and vanish with the save; the finished workbook reaches `path` through
 // FileWriter (base/file_writer.h). Finish's closing step, where libxlsxwriter assembles the
 // workbook, cannot be interrupted: a stop is seen before and after it.
+//
+// Given a chart, the writer keeps the chart's columns as the records come (ChartRecords) and
+// adds the chart's sheets after the data sheet (AddXlsxChart). A chart the result cannot give
+// (a column it lacks, a Y column without numbers, no records) is left out, chartLeftOut() saying
+// why; the workbook is saved all the same.
 class XlsxWriter : public RecordWriter {
  public:
-  XlsxWriter(std::string path, std::string_view title);
+  XlsxWriter(std::string path, const ExportContext& context);
   ~XlsxWriter() override;
   Status Begin(const ResultStore& store) override;
   Status Add(const ResultStore& store, std::size_t first, std::size_t end) override;
@@ -47,9 +55,13 @@ class XlsxWriter : public RecordWriter {
   Status Failed(const Status& cause);
   // Column widths from records `first` to `end` - 1 of `store` (none without it), then the header.
   int StartSheet(const ResultStore* store, std::size_t first, std::size_t end);
+  // The chart's sheets, or chartLeftOut_ saying why there are none; a failure is the library's.
+  Status AddChart();
 
   std::string path_;
   std::string title_;
+  std::string sheetName_;
+  std::optional<ChartRecords> chart_;
   FileWriter file_;
   UniqueFd output_;
   std::string workFolder_;

@@ -11,8 +11,8 @@ constexpr std::size_t kQueuedBatches = 2;
 
 }  // namespace
 
-ExportStream::ExportStream(ExportFormat format, std::string path, std::string_view title)
-    : writer_(FormatInfo(format).writer(path, title)) {
+ExportStream::ExportStream(ExportFormat format, std::string path, const ExportContext& context)
+    : writer_(FormatInfo(format).writer(path, context)) {
   writing_ = std::thread([this] {
     for (;;) {
       ResultStore batch;
@@ -89,9 +89,9 @@ ExportOutcome ExportStream::Finish(ResultStore& rest, SaveStop& stop) {
 }
 
 StreamedExport RunAndExport(Connection& connection, const RunRequest& request, RunCallbacks callbacks,
-                            ExportFormat format, const std::string& path, std::string_view title) {
+                            ExportFormat format, const std::string& path, const ExportContext& context) {
   StreamedExport result;
-  ExportStream stream(format, path, title);
+  ExportStream stream(format, path, context);
   SaveStop stop(callbacks.stop);
   callbacks.records = &stream;
   result.run = ExecuteRun(connection, request, callbacks);

@@ -29,7 +29,7 @@ namespace vintrel {
 // limits are met as the records come: past them the writing stops with the format's refusal.
 class ExportStream : public RecordSink {
  public:
-  ExportStream(ExportFormat format, std::string path, std::string_view title);
+  ExportStream(ExportFormat format, std::string path, const ExportContext& context);
   ~ExportStream() override;  // unfinished: no new file, any old one whole
   void Records(ResultStore& store) override;
   bool Failed() const override { return failed_.load(); }
@@ -67,11 +67,12 @@ struct StreamedExport {
   std::size_t records = 0;  // written
 };
 
-// Runs `request` as ExecuteRun does, writing its records to `path` in `format` as they come.
+// Runs `request` as ExecuteRun does, writing its records to `path` in `format` as they come,
+// for a result `context` describes.
 // The finishing step waits through `callbacks.wait` as the run does, with `callbacks.stop`
 // honoured up to the moment the file replaces the old one.
 StreamedExport RunAndExport(Connection& connection, const RunRequest& request, RunCallbacks callbacks,
-                            ExportFormat format, const std::string& path, std::string_view title);
+                            ExportFormat format, const std::string& path, const ExportContext& context);
 
 // The warning after a save that wrote `count` characters as '?' (UTF-8).
 std::string ReplacedCharactersText(std::size_t count);

@@ -70,7 +70,7 @@ TEST(XlsxExport, ReadBackByOpenpyxl) {
   REQUIRE_OR_SKIP(HaveOpenpyxl(), "no python3-openpyxl");
   TempDir dir;
   const auto path = dir / "out.xlsx";
-  const ExportOutcome r = ExportResult(EveryKind(), ExportFormat::Xlsx, path.string(), nullptr, kTitle);
+  const ExportOutcome r = ExportResult(EveryKind(), ExportFormat::Xlsx, path.string(), nullptr, {kTitle});
   ASSERT_TRUE(r.status) << r.status.message();
   EXPECT_EQ(r.cut, 1u);
   EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"out.xlsx"});
@@ -149,7 +149,7 @@ TEST(XlsxExport, DecimalsShowTheirDeclaredScale) {
        {"自由", K::Decimal},
        {"精密", K::Decimal, 40}},
       {{"12.50", "0.125", "3", "7", "12.50", "1.5"}, {"-0.5", "12345678901234567.125", std::nullopt, "8", "2", "0"}});
-  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, "t").status);
+  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, {"t"}).status);
   std::string cells, widths;
   std::istringstream lines(ReadXlsx(path));
   for (std::string line; std::getline(lines, line);) {
@@ -181,7 +181,7 @@ TEST(XlsxExport, ConvertedByLibreOffice) {
   REQUIRE_OR_SKIP(std::filesystem::exists("/usr/bin/soffice"), "no LibreOffice");
   TempDir dir;
   const auto path = dir / "lo.xlsx";
-  ASSERT_TRUE(ExportResult(EveryKind(), ExportFormat::Xlsx, path.string(), nullptr, "一覧").status);
+  ASSERT_TRUE(ExportResult(EveryKind(), ExportFormat::Xlsx, path.string(), nullptr, {"一覧"}).status);
   const auto r = test::RunProcess({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
                                    "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1",
                                    "--outdir", (dir / "csv").string(), path.string()});
@@ -213,7 +213,7 @@ TEST(XlsxExport, NoncharactersInATextKeepTheSheetReadable) {
   const auto path = dir / "nonchar.xlsx";
   const ResultStore store = MakeTypedStore({{"名前", K::Text}, {"番号", K::Integer}},
                                            {{"a", "1"}, {"b\xEF\xBF\xBE", "2"}, {"c\xEF\xBF\xBF", "3"}, {"d", "4"}});
-  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, "t").status);
+  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, {"t"}).status);
   const std::string back = ReadXlsx(path);
   EXPECT_NE(back.find("cell\tA5\ts\t0\tGeneral\td\n"), std::string::npos) << back;
   EXPECT_NE(back.find("cell\tB5\tn\t0\tGeneral\t4\n"), std::string::npos) << back;
@@ -231,7 +231,7 @@ TEST(XlsxExport, TextsReadBackAsExcelDecodesThem) {
                                                                "b"},
                                                               {"x\r\ny"},
                                                               {"_x00_"}});
-  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, "t").status);
+  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, {"t"}).status);
   const auto r = test::RunProcess({"/usr/bin/python3", "-c", R"(
 import re, sys, zipfile, xml.etree.ElementTree as ET
 ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
@@ -263,7 +263,7 @@ TEST(XlsxExport, FractionsOfASecondDoNotShowTheNextSecond) {
       MakeTypedStore({{"日時", K::Timestamp}, {"時刻", K::Time}}, {{"2024-12-31 23:59:59.999999", "23:59:59.9999"},
                                                                    {"2024-03-01 12:00:00.7", "12:00:00.7"},
                                                                    {"9999-12-31 23:59:59.999999", std::nullopt}});
-  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, "t").status);
+  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, {"t"}).status);
   const auto r = test::RunProcess({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
                                    "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1",
                                    "--outdir", (dir / "csv").string(), path.string()});
@@ -293,7 +293,7 @@ TEST(XlsxExport, LimitsRefuseBeforeAnythingIsWritten) {
     EXPECT_EQ(fits.kind(), StatusKind::Refused);
     EXPECT_EQ(fits.message(),
               "Excel(xlsx)形式で保存できるのは 1048575 件・16384 列までです。CSV形式で保存してください。");
-    EXPECT_EQ(ExportResult(*store, ExportFormat::Xlsx, (dir / "x.xlsx").string(), nullptr, "t").status.message(),
+    EXPECT_EQ(ExportResult(*store, ExportFormat::Xlsx, (dir / "x.xlsx").string(), nullptr, {"t"}).status.message(),
               fits.message());
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -320,28 +320,28 @@ TEST(XlsxExport, AFailedOrStoppedSaveLeavesTheOldFileWhole) {
   const auto path = dir / "old.xlsx";
   test::WriteAll(path, "old");
   const std::atomic<bool> stop{true};
-  const ExportOutcome stopped = ExportResult(store, ExportFormat::Xlsx, path.string(), &stop, "t");
+  const ExportOutcome stopped = ExportResult(store, ExportFormat::Xlsx, path.string(), &stop, {"t"});
   EXPECT_EQ(stopped.status.kind(), StatusKind::Cancelled);
   EXPECT_EQ(ReadAll(path), "old");
   EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"old.xlsx"});
   EXPECT_EQ(OpenDescriptors(), open_before);
 
   const std::string missing = (dir / "missing" / "x.xlsx").string();
-  EXPECT_EQ(ExportResult(store, ExportFormat::Xlsx, missing, nullptr, "t").status.message(),
+  EXPECT_EQ(ExportResult(store, ExportFormat::Xlsx, missing, nullptr, {"t"}).status.message(),
             "ファイル " + missing + " を保存できません。保存先のフォルダが見つかりません。");
 
   test::TmpfsMount disk(256 * 1024);
   if (disk.mounted()) {
     const auto full = disk / "old.xlsx";
     test::WriteAll(full, "old");
-    const ExportOutcome r = ExportResult(store, ExportFormat::Xlsx, full.string(), nullptr, "t");
+    const ExportOutcome r = ExportResult(store, ExportFormat::Xlsx, full.string(), nullptr, {"t"});
     EXPECT_EQ(r.status.message(), "ファイル " + full.string() + " を保存できません。ディスクの空き容量が足りません。");
     EXPECT_EQ(ReadAll(full), "old");
     EXPECT_EQ(test::Names(disk.path()), std::vector<std::string>{"old.xlsx"});
   }
   EXPECT_EQ(OpenDescriptors(), open_before);
 
-  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, "t").status);
+  ASSERT_TRUE(ExportResult(store, ExportFormat::Xlsx, path.string(), nullptr, {"t"}).status);
   EXPECT_TRUE(ReadAll(path).starts_with("PK"));
   EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"old.xlsx"});
 }

@@ -63,7 +63,7 @@ TEST(ExportResult, EachFormatWritesTheExportWritersBytes) {
 TEST(ExportResult, XlsxCountsCutTexts) {
   test::TempDir dir;
   const ResultStore store = MakeStore({"長文"}, {{std::string(40000, 'x')}, {"short"}, {std::string(32768, 'y')}});
-  const ExportOutcome outcome = ExportResult(store, ExportFormat::Xlsx, dir / "out.xlsx", nullptr, "一覧");
+  const ExportOutcome outcome = ExportResult(store, ExportFormat::Xlsx, dir / "out.xlsx", nullptr, {"一覧"});
   ASSERT_TRUE(outcome.status) << outcome.status.message();
   EXPECT_EQ(outcome.cut, 2u);
   EXPECT_EQ(outcome.replaced, 0u);

@@ -23,6 +23,7 @@ bool HavePythonModule(const char* module) {
 
 std::string ReadXls(const std::filesystem::path& path) { return Read("read_xls.py", path); }
 std::string ReadXlsx(const std::filesystem::path& path) { return Read("read_xlsx.py", path); }
+std::string ReadXlsxCharts(const std::filesystem::path& path) { return Read("read_xlsx_chart.py", path); }
 std::string ReadCp932Csv(const std::filesystem::path& path) { return Read("read_csv.py", path); }
 
 }  // namespace vintrel::test

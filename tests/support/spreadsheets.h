@@ -14,6 +14,8 @@ bool HavePythonModule(const char* module);
 // What the reader printed; a reader that fails is a test failure naming the file.
 std::string ReadXls(const std::filesystem::path& path);
 std::string ReadXlsx(const std::filesystem::path& path);
+// The sheets and charts of an .xlsx file (read_xlsx_chart.py).
+std::string ReadXlsxCharts(const std::filesystem::path& path);
 std::string ReadCp932Csv(const std::filesystem::path& path);
 
 }  // namespace vintrel::test
