@@ -819,8 +819,11 @@ void TMainForm::ExportClick(ExportFormat format) {
       exports_.Ask(exports_.Dialog(format), ProposedName(FormatInfo(format).extension), caption);
   if (!path) return;
   const DetachedGrid detached(*PubGrid);
+  // The workbook carries the chart shown beside the grid, else the one the query names.
+  const std::optional<ChartDefinition> chart =
+      ChartPane1->isHidden() ? ChartPane1->QueryChart() : ChartPane1->Definition();
   const ResultSaver::Outcome saved = saver_.Save(this, result.result(), format, QFile::encodeName(*path).toStdString(),
-                                                 resultPane_->resultTitle().toStdString());
+                                                 {resultPane_->resultTitle().toStdString(), chart});
   const ExportOutcome& written = saved.saved;
   if (saved.cancelled) {
     PubGrid->Attach();
@@ -833,6 +836,7 @@ void TMainForm::ExportClick(ExportFormat format) {
     return;
   }
   // A sheet filled only in part was still saved: it is reported once the closing steps ran.
+  if (!written.chartLeftOut) WarningBox(this, QString::fromUtf8(written.chartLeftOut.message()));
   EndExport(*path, written.replaced, written.cut);
   if (!written.filled) ErrorReportBox(this, QString::fromUtf8(written.filled.message()));
 }

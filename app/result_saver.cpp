@@ -27,13 +27,13 @@ ResultSaver::~ResultSaver() {
 }
 
 ResultSaver::Outcome ResultSaver::Save(QWidget* parent, const ResultStore& store, ExportFormat format,
-                                       const std::string& path, std::string_view title) {
+                                       const std::string& path, ExportContext context) {
   // A save left to finish in the background takes its work file with it before this one starts.
   if (worker_.joinable()) worker_.join();
   const auto shared = std::make_shared<Shared>();
   const std::size_t total = store.RecordCount();
-  worker_ = std::thread([shared, &store, format, path, title = std::string(title), total] {
-    ExportOutcome outcome = ExportResult(store, format, path, shared->stop, title, [&](std::size_t written) {
+  worker_ = std::thread([shared, &store, format, path, context = std::move(context), total] {
+    ExportOutcome outcome = ExportResult(store, format, path, shared->stop, context, [&](std::size_t written) {
       shared->written = written;
       if (written < total) return;
       const std::lock_guard lock(shared->mutex);

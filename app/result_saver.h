@@ -28,11 +28,11 @@ class ResultSaver {
     bool cancelled = false;  // the old file (if any) stays whole and nothing new is left
   };
 
-  // Saves `store` (as the grid's model holds it) in `format` to `path` for a result titled
-  // `title`, through ExportResult, and returns once the save has ended or was cancelled; the
+  // Saves `store` (as the grid's model holds it) in `format` to `path` for the result `context`
+  // describes (its title, its chart), through ExportResult, and returns once the save has ended or was cancelled; the
   // store is no longer read by then.
   Outcome Save(QWidget* parent, const ResultStore& store, ExportFormat format, const std::string& path,
-               std::string_view title);
+               ExportContext context);
 
  private:
   struct Shared;

@@ -27,6 +27,8 @@
 #include "tests/app/form_fixture.h"
 #include "tests/app/modal_answerer.h"
 #include "tests/sqlite_db.h"
+#include "tests/support/requirements.h"
+#include "tests/support/spreadsheets.h"
 
 namespace vintrel {
 namespace {
@@ -74,6 +76,21 @@ class ChartPaneTest : public test::FormTest {
   bool Settled() const {
     return QTest::qWaitFor([&] { return !Pane().Computing(); }, 10000) &&
            (Pane().ShowsChart() || !Pane().MessageText().isEmpty());
+  }
+
+  // Saves the result as a workbook named `name` through the File menu; the boxes it showed.
+  std::vector<test::SeenBox> SaveXlsx(const std::string& name) {
+    test::ModalAnswerer answer(QStringLiteral("いいえ(&N)"), [&](QDialog* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString((dir_ / name).string()));
+      // Accepted directly: a Return could go to the name field's completer as it pops up.
+      dialog->accept();
+    });
+    form_->Xlsx->trigger();
+    return answer.boxes();
   }
 
   void Filter(const QString& text) {
@@ -200,7 +217,7 @@ TEST_F(ChartPaneTest, ThePictureIsSavedAsPngOrSvgAndThePaneIsRememberedWithItsWi
       auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(edit, nullptr);
       edit->setText(path);
-      QTest::keyClick(edit, Qt::Key_Return);
+      dialog->accept();  // QFileDialog's own, which reads the name field
     });
     Pane().saveButton()->click();
     EXPECT_TRUE(answer.boxes().empty());
@@ -226,6 +243,39 @@ TEST_F(ChartPaneTest, ThePictureIsSavedAsPngOrSvgAndThePaneIsRememberedWithItsWi
   EXPECT_EQ(Pane().width(), width);
   // Before a run the pane says how a chart comes.
   EXPECT_EQ(Pane().MessageText(), QStringLiteral("クエリーを実行すると、結果がグラフで表示されます。"));
+}
+
+// The workbook carries the chart shown beside the grid (the user's choice), else the one the
+// query names; one the result cannot give is left out with a warning.
+TEST_F(ChartPaneTest, TheWorkbookCarriesTheChartShownOrTheQuerys) {
+  REQUIRE_OR_SKIP(test::HavePythonModule("openpyxl"), "no python3-openpyxl");
+  Run(4);
+  form_->GraphView->trigger();
+  Pane().kindBox()->setCurrentText(QStringLiteral("円"));
+  ASSERT_TRUE(Settled());
+  SaveXlsx("円.xlsx");
+  std::string read = test::ReadXlsxCharts(dir_ / "円.xlsx");
+  // The record without a department is left out of the plotted values.
+  EXPECT_TRUE(read.starts_with("sheets\tグラフなし\tグラフ\tグラフデータ\n")) << read;
+  EXPECT_NE(read.find("chart\tグラフ\tPieChart\tグラフなし\n"), std::string::npos) << read;
+
+  // Hidden, the pane gives way to the query's own chart.
+  Run(0);
+  form_->GraphView->trigger();
+  ASSERT_TRUE(Pane().isHidden());
+  SaveXlsx("部署別.xlsx");
+  read = test::ReadXlsxCharts(dir_ / "部署別.xlsx");
+  EXPECT_TRUE(read.starts_with("sheets\t部署別\tグラフ\tグラフデータ\n")) << read;
+}
+
+TEST_F(ChartPaneTest, AWorkbookWhoseChartTheResultCannotGiveIsSavedWithAWarning) {
+  REQUIRE_OR_SKIP(test::HavePythonModule("openpyxl"), "no python3-openpyxl");
+  Run(2);
+  const std::vector<test::SeenBox> boxes = SaveXlsx("列違い.xlsx");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].title, QStringLiteral("警告"));
+  EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("「賞与」"))) << boxes[0].text.toStdString();
+  EXPECT_TRUE(test::ReadXlsxCharts(dir_ / "列違い.xlsx").starts_with("sheets\t列違い\n"));
 }
 
 }  // namespace
