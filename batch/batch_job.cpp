@@ -15,6 +15,8 @@
 #include "base/interrupted_writes.h"
 #include "base/system_error_text.h"
 #include "batch/catalogue_listing.h"
+#include "batch/chart_picture.h"
+#include "batch/chart_process.h"
 #include "batch/closest_names.h"
 #include "batch/progress_line.h"
 #include "catalogue/catalogue_file.h"
@@ -197,6 +199,27 @@ ExitStatus SaveFailure(const Status& status) {
   }
 }
 
+// A failure of --chart: a result or a line the chart cannot be made of is a check that said no.
+ExitStatus ChartFailure(const Status& status) {
+  switch (status.kind()) {
+    case StatusKind::Refused:
+      return Fail(ExitStatus::Refused, status.message());
+    case StatusKind::Cancelled:
+      return Fail(ExitStatus::Cancelled, status.message());
+    default:
+      return Fail(ExitStatus::NotWritten, status.message());
+  }
+}
+
+// A path given on the command line, against the caller's folder; nullopt, said, when that fails.
+std::optional<std::filesystem::path> Absolute(const std::string& given) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(given, error);
+  if (!error) return path;
+  Say("ファイル " + given + " を保存できません。" + SystemErrorText(error.value()));
+  return std::nullopt;
+}
+
 }  // namespace
 
 ExitStatus ListJob(const BatchOptions& options) {
@@ -230,13 +253,13 @@ ExitStatus ConvertJob(const BatchOptions& options) {
   return static_cast<ExitStatus>(static_cast<int>(result.outcome));
 }
 
-ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress) {
-  // Both paths against the caller's folder, before the move into the catalogue's.
+ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
+                  std::string_view argv0) {
+  // The paths against the caller's folder, before the move into the catalogue's.
+  std::optional<std::filesystem::path> output, chartImage;
+  if (!options.output.empty() && !(output = Absolute(options.output))) return ExitStatus::NotWritten;
+  if (!options.chart.empty() && !(chartImage = Absolute(options.chart))) return ExitStatus::NotWritten;
   std::error_code error;
-  const std::filesystem::path output = std::filesystem::absolute(options.output, error);
-  if (error)
-    return Fail(ExitStatus::NotWritten,
-                "ファイル " + options.output + " を保存できません。" + SystemErrorText(error.value()));
   const std::filesystem::path cataloguePath = std::filesystem::absolute(options.catalogue, error);
   if (error) return Fail(ExitStatus::NotFound, std::string(kUnreadableCatalogue) + "\r" + options.catalogue);
 
@@ -255,6 +278,15 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
   }
   QPRec& query = *found;
   if (const std::optional<ExitStatus> failed = SetParameters(options, query)) return *failed;
+  std::optional<ChartRecordSink> chart;
+  if (chartImage) {
+    ChartDefinition definition;
+    if (const Status named = QueryChart(query, options.title, definition); !named)
+      return Fail(ExitStatus::Refused, named.message());
+    chart.emplace(std::move(definition));
+  }
+  // Found before the move into the catalogue's folder, where a relative argv[0] means nothing.
+  const std::filesystem::path chartProgram = ChartProgramBeside(argv0);
 
   // Relative paths in connection strings mean the catalogue's folder, as for the window
   // started there.
@@ -263,7 +295,8 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
                 std::string(kUnreadableCatalogue) + "\r" + cataloguePath.string() + "\r" + SystemErrorText(errno));
 
   // Before the first record is written: the file is written as the records come.
-  if (!RestoreInterrupted(output)) return ExitStatus::NotWritten;
+  if (output && !RestoreInterrupted(*output)) return ExitStatus::NotWritten;
+  if (chartImage && !RestoreInterrupted(*chartImage)) return ExitStatus::NotWritten;
   ProgressLine progress(STDERR_FILENO, showProgress);
   Connection connection;
   connection.SetTimeouts(options.timeoutSeconds, options.timeoutSeconds);
@@ -286,16 +319,28 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
     finishing = true;
   };
   callbacks.stop = &stop;
-  const StreamedExport done =
-      RunAndExport(connection, MakeRunRequest(query), callbacks, options.format, output.string(), options.title);
-  progress.Clear();
-  const ExportOutcome& saved = done.saved;
-  if (!saved.status) return SaveFailure(saved.status);
-  if (!done.run.status) return RunFailure(done.run, query);
-  if (saved.replaced > 0) Say(ReplacedCharactersText(saved.replaced));
-  if (saved.cut > 0) Say(CutTextsText(saved.cut));
-  // The file was saved, but with only part of the sheet: not the report that was asked for.
-  if (!saved.filled) return Fail(ExitStatus::NotWritten, saved.filled.message());
+  if (chart) callbacks.records = &*chart;
+  if (output) {
+    const StreamedExport done =
+        RunAndExport(connection, MakeRunRequest(query), callbacks, options.format, output->string(), options.title);
+    progress.Clear();
+    const ExportOutcome& saved = done.saved;
+    if (!saved.status) return SaveFailure(saved.status);
+    if (!done.run.status) return RunFailure(done.run, query);
+    if (saved.replaced > 0) Say(ReplacedCharactersText(saved.replaced));
+    if (saved.cut > 0) Say(CutTextsText(saved.cut));
+    // The file was saved, but with only part of the sheet: not the report that was asked for.
+    if (!saved.filled) return Fail(ExitStatus::NotWritten, saved.filled.message());
+  } else {
+    // The chart alone: its columns are kept as the records pass, and no other file is written.
+    RunOutcome run = ExecuteRun(connection, MakeRunRequest(query), callbacks);
+    progress.Clear();
+    if (!run.status) return RunFailure(run, query);
+    chart->Records(run.result);
+  }
+  if (!chart) return ExitStatus::Written;
+  const ChartPictureRequest request{chartProgram, *chartImage, options.chartSize, options.title};
+  if (const Status drawn = SaveChartPicture(chart->records(), request, stop); !drawn) return ChartFailure(drawn);
   return ExitStatus::Written;
 }
 
