@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vintrel-batch --chart as a scheduler runs it, with no display: the picture vintrel-chart draws
+// (PNG of the size asked, SVG), beside a saved file or alone; the refusals with exit status 3;
+// vintrel-chart refusing a text that is not a chart's.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/batch/batch_catalogue.h"
+#include "tests/batch/batch_process.h"
+#include "tests/support/process.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStaff = R"(
+  CREATE TABLE 社員(名前 TEXT, 部署 TEXT, 月給 INTEGER, 入社日 DATE);
+  INSERT INTO 社員 VALUES ('山田', '営業', 300000, '2020-04-01'), ('佐藤', '経理', 280000, '2021-04-01'),
+                        ('鈴木', '営業', 320000, '2019-10-01'), ('高橋', '開発', NULL, '2022-01-15');
+)";
+
+QPRec ChartQuery(const char* title, const char* chart) {
+  QPRec query = test::MakeQuery(title, {}, "SELECT 名前, 部署, 月給, 入社日 FROM 社員 ORDER BY 名前");
+  if (*chart) query.ChartLines = {test::Sj(chart)};
+  return query;
+}
+
+class BatchChart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::MakeSqliteDb(folders_.catalogueDir() / "sample.db", kStaff);
+    QPCatalogue catalogue;
+    for (const auto& [title, chart] : {std::pair{"部署別", "bar+sum:部署:月給"}, std::pair{"入社", "line:入社日:月給"},
+                                       std::pair{"グラフなし", ""}, std::pair{"列なし", "bar:部署:給与"},
+                                       std::pair{"文字の列", "bar:部署:名前"}, std::pair{"誤り", "bar:部署"}})
+      catalogue.AddQuery(test::Sj("社員"), ChartQuery(title, chart));
+    folders_.WriteCatalogue(catalogue);
+  }
+
+  test::BatchResult Run(const char* title, const std::vector<std::string>& more,
+                        const std::vector<std::string>& env = {}) {
+    std::vector<std::string> args = {"--catalogue", folders_.cataloguePath().string(), "--category", "社員",
+                                     "--title",     title,                             "--quiet"};
+    args.insert(args.end(), more.begin(), more.end());
+    return test::RunBatch(args, folders_.caller(), env);
+  }
+
+  fs::path Out(const char* name) const { return folders_.output() / name; }
+
+  test::BatchFolders folders_;
+};
+
+// "WIDTH HEIGHT COLOURS" of a picture, as ImageMagick reads it.
+std::string PictureFacts(const fs::path& png) {
+  const test::ProcessResult facts = test::RunProcess({"identify", "-format", "%m %w %h %k", png.string()});
+  EXPECT_EQ(facts.exitCode, 0) << facts.err;
+  return facts.out;
+}
+
+TEST_F(BatchChart, DrawsThePictureWithoutADisplay) {
+  const struct {
+    const char* title;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"部署別", {}},
+      // A platform the environment asks for that has no display is not used.
+      {"入社", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:9999"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const fs::path png = Out("グラフ.png");
+    const test::BatchResult run = Run(c.title, {"--chart", png.string(), "--chart-size", "640x480"}, c.env);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::istringstream facts(PictureFacts(png));
+    std::string format;
+    int width = 0, height = 0, colours = 0;
+    facts >> format >> width >> height >> colours;
+    EXPECT_EQ(format, "PNG");
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_GT(colours, 16) << "a blank picture";
+    // The chart alone: no other file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folders_.output()), fs::directory_iterator()), 1);
+    fs::remove(png);
+  }
+}
+
+TEST_F(BatchChart, SvgAndASavedFileTogether) {
+  const test::BatchResult run =
+      Run("部署別", {"--csv-utf8", Out("社員.csv").string(), "--chart", Out("部署別.SVG").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string svg = test::ReadAll(Out("部署別.SVG"));
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 100);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("営業"), std::string::npos) << "the labels are text in the picture";
+  const std::string csv = test::ReadAll(Out("社員.csv"));
+  EXPECT_NE(csv.find("\"鈴木\",\"営業\",\"320000\",\"2019-10-01\""), std::string::npos) << csv;
+}
+
+TEST_F(BatchChart, AChartThatCannotBeMadeExitsWithStatus3) {
+  const struct {
+    const char* title;
+    const char* message;
+  } cases[] = {
+      {"グラフなし", "クエリー「グラフなし」には [chart] 行がないため、グラフを描けません。"},
+      {"誤り", "クエリー「誤り」の [chart] 行: "},
+      {"列なし", "グラフの列「給与」が結果にありません（結果の列: 名前・部署・月給・入社日）。"},
+      {"文字の列", "列「名前」は数値の列ではないため、グラフの Y（値）には使えません。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const test::BatchResult run = Run(c.title, {"--csv", Out("社員.csv").string(), "--chart", Out("c.png").string()});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(Out("c.png")));
+  }
+}
+
+TEST(ChartProgram, RefusesATextThatIsNotAChartsAndWritesNothing) {
+  test::TempDir dir;
+  test::WriteAll(dir / "input", "vintrel-chart-data 1\ntitle x\nkind donut\n");
+  test::ProcessOptions options;
+  options.bareEnvironment = true;
+  options.input = dir / "input";
+  const test::ProcessResult run =
+      test::RunProcess({VINTREL_CHART, "--output", (dir / "c.png").string(), "--size", "100x100"}, options);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "vintrel-chart: グラフのデータを読めません: グラフの種類「donut」を知りません（3 行目）。\n");
+  EXPECT_FALSE(fs::exists(dir / "c.png"));
+}
+
+}  // namespace
+}  // namespace vintrel
