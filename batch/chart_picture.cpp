@@ -29,8 +29,7 @@ Status SaveChartPicture(const ChartRecords& records, const ChartPictureRequest& 
   if (!records.status()) return records.status();
   ChartHandOver handOver;
   handOver.title = request.title;
-  if (Status built = BuildChartData(records.store(), records.definition(), handOver.data, &stop); !built)
-    return built;
+  if (Status built = BuildChartData(records.store(), records.definition(), handOver.data, &stop); !built) return built;
   std::string text;
   if (Status written = WriteChartHandOver(handOver, text); !written) return written;
   return DrawChartPicture(request.program, text, request.image, request.size, stop, kDrawingLimit);

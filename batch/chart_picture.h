@@ -39,7 +39,6 @@ struct ChartPictureRequest {
 
 // Draws the chart of the records kept. Refused when the result does not fit the chart (a column
 // it lacks, a Y column without numbers, too many points); otherwise DrawChartPicture's status.
-Status SaveChartPicture(const ChartRecords& records, const ChartPictureRequest& request,
-                        const std::atomic<bool>& stop);
+Status SaveChartPicture(const ChartRecords& records, const ChartPictureRequest& request, const std::atomic<bool>& stop);
 
 }  // namespace vintrel

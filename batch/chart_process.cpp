@@ -59,10 +59,13 @@ class IgnoredSigpipe {
   struct sigaction old_ {};
 };
 
-std::string ProgramText(const std::filesystem::path& program) { return std::string(kChartProgramName) + " (" + program.string() + ")"; }
+std::string ProgramText(const std::filesystem::path& program) {
+  return std::string(kChartProgramName) + " (" + program.string() + ")";
+}
 
 // Why the child has not finished in time, or nullopt while it may go on.
-std::optional<Status> Interrupted(const std::atomic<bool>& stop, Clock::time_point deadline, std::chrono::seconds limit) {
+std::optional<Status> Interrupted(const std::atomic<bool>& stop, Clock::time_point deadline,
+                                  std::chrono::seconds limit) {
   if (stop.load()) return Status::Fail(StatusKind::Cancelled, "グラフの画像の作成を中止しました。");
   if (Clock::now() >= deadline)
     return Status::Fail(StatusKind::TimedOut,
@@ -102,7 +105,8 @@ Status DrawChartPicture(const std::filesystem::path& program, const std::string&
     return Status::Fail("グラフを描くプログラム " + ProgramText(program) + " を実行できません。" +
                         SystemErrorText(errno));
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return Status::Fail("グラフを描くプログラムを起動できません。" + SystemErrorText(errno));
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    return Status::Fail("グラフを描くプログラムを起動できません。" + SystemErrorText(errno));
   Fd reading(ends[0]), writing(ends[1]);
   ::fcntl(writing.get(), F_SETFL, O_NONBLOCK);
 
@@ -152,8 +156,9 @@ Status DrawChartPicture(const std::filesystem::path& program, const std::string&
   }
   if (interrupted) return *interrupted;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Status::Ok();
-  const std::string how = WIFSIGNALED(status) ? "シグナル " + std::to_string(WTERMSIG(status)) + " で終了しました"
-                                              : "終了ステータス " + std::to_string(WEXITSTATUS(status)) + " で終了しました";
+  const std::string how = WIFSIGNALED(status)
+                              ? "シグナル " + std::to_string(WTERMSIG(status)) + " で終了しました"
+                              : "終了ステータス " + std::to_string(WEXITSTATUS(status)) + " で終了しました";
   return Status::Fail("グラフの画像 " + image.string() + " を保存できませんでした（" + std::string(kChartProgramName) +
                       " が" + how + "）。");
 }

@@ -178,8 +178,8 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
         const std::optional<ChartImageSize> size = ParseChartImageSize(value);
         if (!size)
           return Usage("--chart-size は 幅x高さ（それぞれ " + std::to_string(kMinChartImageSide) + " から " +
-                       std::to_string(kMaxChartImageSide) + " まで、例 1280x800）で指定してください: " +
-                       std::string(value));
+                       std::to_string(kMaxChartImageSide) +
+                       " まで、例 1280x800）で指定してください: " + std::string(value));
         options.chartSize = *size;
         break;
       }
@@ -222,7 +222,8 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
   if (!given(Option::Title)) return Usage("--title を指定してください。");
   if (!output && options.chart.empty())
     return Usage(FormatOptions("・") + " のどれかで保存先のファイルを指定してください。");
-  if (given(Option::ChartSize) && options.chart.empty()) return Usage("--chart-size は --chart と一緒に指定してください。");
+  if (given(Option::ChartSize) && options.chart.empty())
+    return Usage("--chart-size は --chart と一緒に指定してください。");
   if (options.chart == options.output) return Usage("--chart と保存先のファイルが同じです: " + options.chart);
   return Status::Ok();
 }

@@ -35,6 +35,8 @@ std::optional<ChartImageSize> ParseChartImageSize(std::string_view text) {
   return ChartImageSize{*width, *height};
 }
 
-bool IsChartImageFileName(std::string_view path) { return EndsWithNoCase(path, ".png") || EndsWithNoCase(path, ".svg"); }
+bool IsChartImageFileName(std::string_view path) {
+  return EndsWithNoCase(path, ".png") || EndsWithNoCase(path, ".svg");
+}
 
 }  // namespace vintrel

@@ -65,8 +65,7 @@ int Main(int argc, char** argv) {
   const std::vector<std::vector<ChartPoint>> points = PointsOfAllSeries(handOver.data, target);
   const ChartLook look{LabelFont(), QString::fromStdString(handOver.title)};
   const std::unique_ptr<QChart> chart = MakeChart(handOver.data, points, look);
-  const Status saved =
-      SaveChartImage(*chart, QSize(options.size.width, options.size.height), *format, options.output);
+  const Status saved = SaveChartImage(*chart, QSize(options.size.width, options.size.height), *format, options.output);
   if (!saved) return Say(kNotSaved, saved.message());
   return kSaved;
 }

@@ -32,17 +32,17 @@ class BatchChart : public ::testing::Test {
   void SetUp() override {
     test::MakeSqliteDb(folders_.catalogueDir() / "sample.db", kStaff);
     QPCatalogue catalogue;
-    for (const auto& [title, chart] : {std::pair{"部署別", "bar+sum:部署:月給"}, std::pair{"入社", "line:入社日:月給"},
-                                       std::pair{"グラフなし", ""}, std::pair{"列なし", "bar:部署:給与"},
-                                       std::pair{"文字の列", "bar:部署:名前"}, std::pair{"誤り", "bar:部署"}})
+    for (const auto& [title, chart] :
+         {std::pair{"部署別", "bar+sum:部署:月給"}, std::pair{"入社", "line:入社日:月給"}, std::pair{"グラフなし", ""},
+          std::pair{"列なし", "bar:部署:給与"}, std::pair{"文字の列", "bar:部署:名前"}, std::pair{"誤り", "bar:部署"}})
       catalogue.AddQuery(test::Sj("社員"), ChartQuery(title, chart));
     folders_.WriteCatalogue(catalogue);
   }
 
   test::BatchResult Run(const char* title, const std::vector<std::string>& more,
                         const std::vector<std::string>& env = {}) {
-    std::vector<std::string> args = {"--catalogue", folders_.cataloguePath().string(), "--category", "社員",
-                                     "--title",     title,                             "--quiet"};
+    std::vector<std::string> args = {
+        "--catalogue", folders_.cataloguePath().string(), "--category", "社員", "--title", title, "--quiet"};
     args.insert(args.end(), more.begin(), more.end());
     return test::RunBatch(args, folders_.caller(), env);
   }

@@ -108,7 +108,8 @@ TEST(ChartHandOver, DataBeyondTheLimitsIsRefusedBeforeWriting) {
   values.data.series.resize(3);
   ChartHandOver series;
   series.data.series.resize(kMaxHandOverSeries + 1);
-  for (const auto& [h, message] : {std::pair{&values, "グラフの値が多すぎます"}, std::pair{&series, "Y の列が多すぎます"}}) {
+  for (const auto& [h, message] :
+       {std::pair{&values, "グラフの値が多すぎます"}, std::pair{&series, "Y の列が多すぎます"}}) {
     std::string text;
     const Status written = WriteChartHandOver(*h, text);
     EXPECT_EQ(written.kind(), StatusKind::Refused);
@@ -192,10 +193,18 @@ TEST(ChartImageSize, ReadsWidthByHeightWithinItsLimits) {
     std::string_view text;
     std::optional<ChartImageSize> size;
   } cases[] = {
-      {"640x480", ChartImageSize{640, 480}}, {"16X8192", ChartImageSize{16, 8192}}, {"15x100", std::nullopt},
-      {"100x8193", std::nullopt},            {"640", std::nullopt},                 {"x480", std::nullopt},
-      {"640x", std::nullopt},                {"-640x480", std::nullopt},            {"640x480x2", std::nullopt},
-      {" 640x480", std::nullopt},            {"99999999999x2", std::nullopt},       {"６４０x480", std::nullopt},
+      {"640x480", ChartImageSize{640, 480}},
+      {"16X8192", ChartImageSize{16, 8192}},
+      {"15x100", std::nullopt},
+      {"100x8193", std::nullopt},
+      {"640", std::nullopt},
+      {"x480", std::nullopt},
+      {"640x", std::nullopt},
+      {"-640x480", std::nullopt},
+      {"640x480x2", std::nullopt},
+      {" 640x480", std::nullopt},
+      {"99999999999x2", std::nullopt},
+      {"６４０x480", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseChartImageSize(c.text), c.size) << c.text;
   EXPECT_TRUE(IsChartImageFileName("月次.PNG"));
