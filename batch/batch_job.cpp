@@ -188,19 +188,9 @@ bool RestoreInterrupted(const std::filesystem::path& target) {
   return true;
 }
 
+// A failed save of the file or of --chart's picture (a result the chart cannot be made of is
+// Refused, a check that said no).
 ExitStatus SaveFailure(const Status& status) {
-  switch (status.kind()) {
-    case StatusKind::Refused:
-      return Fail(ExitStatus::Refused, status.message());
-    case StatusKind::Cancelled:
-      return Fail(ExitStatus::Cancelled, status.message());
-    default:
-      return Fail(ExitStatus::NotWritten, status.message());
-  }
-}
-
-// A failure of --chart: a result or a line the chart cannot be made of is a check that said no.
-ExitStatus ChartFailure(const Status& status) {
   switch (status.kind()) {
     case StatusKind::Refused:
       return Fail(ExitStatus::Refused, status.message());
@@ -340,7 +330,7 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
   }
   if (!chart) return ExitStatus::Written;
   const ChartPictureRequest request{chartProgram, *chartImage, options.chartSize, options.title};
-  if (const Status drawn = SaveChartPicture(chart->records(), request, stop); !drawn) return ChartFailure(drawn);
+  if (const Status drawn = SaveChartPicture(chart->records(), request, stop); !drawn) return SaveFailure(drawn);
   return ExitStatus::Written;
 }
 
