@@ -30,9 +30,8 @@ Status SaveChartPicture(const ChartRecords& records, const ChartPictureRequest& 
   ChartHandOver handOver;
   handOver.title = request.title;
   if (Status built = BuildChartData(records.store(), records.definition(), handOver.data, &stop); !built) return built;
-  std::string text;
-  if (Status written = WriteChartHandOver(handOver, text); !written) return written;
-  return DrawChartPicture(request.program, text, request.image, request.size, stop, kDrawingLimit);
+  if (Status fits = CheckChartHandOverSize(handOver.data); !fits) return fits;
+  return DrawChartPicture(request.program, handOver, request.image, request.size, stop, kDrawingLimit);
 }
 
 }  // namespace vintrel

@@ -73,20 +73,20 @@ std::optional<Status> Interrupted(const std::atomic<bool>& stop, Clock::time_poi
   return std::nullopt;
 }
 
-// Writes all of `bytes` to the non-blocking `fd`, waiting for room; the child's failure to read
-// is not an error here (its exit status tells what went wrong).
-std::optional<Status> Feed(int fd, std::string_view bytes, const std::atomic<bool>& stop, Clock::time_point deadline,
-                           std::chrono::seconds limit) {
+// Writes all of `bytes` to the non-blocking `fd`, waiting for room. False when the writing is
+// over: `interrupted` says why, or the child stopped reading (its exit status tells why).
+bool Feed(int fd, std::string_view bytes, const std::atomic<bool>& stop, Clock::time_point deadline,
+          std::chrono::seconds limit, std::optional<Status>& interrupted) {
   while (!bytes.empty()) {
-    if (std::optional<Status> interrupted = Interrupted(stop, deadline, limit)) return interrupted;
+    if ((interrupted = Interrupted(stop, deadline, limit))) return false;
     pollfd wait{fd, POLLOUT, 0};
     if (::poll(&wait, 1, static_cast<int>(kPoll.count())) <= 0) continue;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return std::nullopt;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ std::filesystem::path ChartProgramBeside(std::string_view argv0) {
   return folder / kChartProgramName;
 }
 
-Status DrawChartPicture(const std::filesystem::path& program, const std::string& handOver,
+Status DrawChartPicture(const std::filesystem::path& program, const ChartHandOver& handOver,
                         const std::filesystem::path& image, ChartImageSize size, const std::atomic<bool>& stop,
                         std::chrono::seconds limit) {
   if (::access(program.c_str(), X_OK) != 0)
@@ -139,7 +139,9 @@ Status DrawChartPicture(const std::filesystem::path& program, const std::string&
   std::optional<Status> interrupted;
   {
     const IgnoredSigpipe ignored;
-    interrupted = Feed(writing.get(), handOver, stop, deadline, limit);
+    WriteChartHandOver(handOver, [&](std::string_view piece) {
+      return Feed(writing.get(), piece, stop, deadline, limit, interrupted);
+    });
     writing.Close();
   }
   int status = 0;

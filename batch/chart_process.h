@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "chart/chart_hand_over.h"
 #include "chart/chart_image_size.h"
 
 namespace vintrel {
@@ -20,10 +21,10 @@ inline constexpr std::string_view kChartProgramName = "vintrel-chart";
 // vintrel-chart in the folder of the running program (/proc/self/exe), else in that of `argv0`.
 std::filesystem::path ChartProgramBeside(std::string_view argv0);
 
-// Runs `program` to write `handOver`'s chart to `image` at `size`. Failed, with a Japanese
-// message, when it cannot be started or does not succeed; TimedOut once `limit` has passed and
-// Cancelled once `stop` is set (the child is then killed).
-Status DrawChartPicture(const std::filesystem::path& program, const std::string& handOver,
+// Runs `program` to write `handOver`'s chart (within the hand-over's limits) to `image` at `size`. Failed, with a
+// Japanese message, when it cannot be started or does not succeed; TimedOut once `limit` has passed and Cancelled once
+// `stop` is set (the child is then killed).
+Status DrawChartPicture(const std::filesystem::path& program, const ChartHandOver& handOver,
                         const std::filesystem::path& image, ChartImageSize size, const std::atomic<bool>& stop,
                         std::chrono::seconds limit);
 

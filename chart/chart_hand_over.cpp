@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kHeader = "vintrel-chart-data 1";
 constexpr std::string_view kEnd = "end";
+constexpr std::size_t kPiece = 1 << 16;
 // A text line at most: the longest text with every byte escaped, and its key.
 constexpr std::size_t kMaxLine = 2 * kMaxHandOverText + 64;
 
@@ -182,8 +183,7 @@ Status Kind(LineReader& reader, ChartKind& kind) {
 
 }  // namespace
 
-Status WriteChartHandOver(const ChartHandOver& handOver, std::string& text) {
-  const ChartData& data = handOver.data;
+Status CheckChartHandOverSize(const ChartData& data) {
   const std::size_t points = data.x.size();
   if (points > kMaxHandOverPoints)
     return Status::Refused("グラフの点が多すぎます（" + Count(points) + " 点、上限 " + Count(kMaxHandOverPoints) +
@@ -193,7 +193,22 @@ Status WriteChartHandOver(const ChartHandOver& handOver, std::string& text) {
   if (points * (data.series.size() + 1) > kMaxHandOverValues)
     return Status::Refused("グラフの値が多すぎます（点の数 × 列の数が上限 " + Count(kMaxHandOverValues) +
                            " を超えています）。");
-  text.clear();
+  return Status::Ok();
+}
+
+void WriteChartHandOver(const ChartHandOver& handOver, const std::function<bool(std::string_view)>& put) {
+  const ChartData& data = handOver.data;
+  const std::size_t points = data.x.size();
+  std::string text;
+  bool going = true;
+  // Hands on what has gathered once it is a piece's worth (or at the end).
+  const auto flush = [&](bool end) {
+    if (going && (end || text.size() >= kPiece)) {
+      going = put(text);
+      text.clear();
+    }
+    return going;
+  };
   text.append(kHeader).push_back('\n');
   AppendText(text, "title", handOver.title);
   AppendField(text, "kind", ChartKindWord(data.kind));
@@ -205,7 +220,7 @@ Status WriteChartHandOver(const ChartHandOver& handOver, std::string& text) {
   AppendField(text, "skipped", Count(data.skippedRecords));
   AppendField(text, "points", Count(points));
   AppendField(text, "series", Count(data.series.size()));
-  for (std::size_t i = 0; i < points; ++i) {
+  for (std::size_t i = 0; i < points && flush(false); ++i) {
     if (data.axis == ChartAxis::Category)
       AppendText(text, "label", i < data.labels.size() ? std::string_view(data.labels[i]) : std::string_view());
     else
@@ -213,11 +228,20 @@ Status WriteChartHandOver(const ChartHandOver& handOver, std::string& text) {
   }
   for (const ChartSeries& series : data.series) {
     AppendText(text, "name", series.name);
-    for (std::size_t i = 0; i < points; ++i)
+    for (std::size_t i = 0; i < points && flush(false); ++i)
       AppendNumber(text, i < series.y.size() ? series.y[i] : std::numeric_limits<double>::quiet_NaN());
   }
   text.append(kEnd).push_back('\n');
-  return Status::Ok();
+  flush(true);
+}
+
+std::string ChartHandOverText(const ChartHandOver& handOver) {
+  std::string text;
+  WriteChartHandOver(handOver, [&](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
+  return text;
 }
 
 Status ReadChartHandOver(std::istream& in, ChartHandOver& handOver) {

@@ -6,8 +6,10 @@
 // reader takes its input as coming from outside: anything truncated, malformed or beyond the
 // limits below is refused with a Japanese message, and it allocates only for what it has read.
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 #include "chart/chart_series.h"
@@ -26,8 +28,14 @@ inline constexpr std::size_t kMaxHandOverValues = 60'000'000;
 // A text (title, name, label) longer than this is cut to it, at a character's start.
 inline constexpr std::size_t kMaxHandOverText = 4096;
 
-// The text of `handOver` in `text`; Refused, with the reason, when its data is beyond the limits.
-Status WriteChartHandOver(const ChartHandOver& handOver, std::string& text);
+// Refused, with the reason, when `data` is beyond the limits above.
+Status CheckChartHandOverSize(const ChartData& data);
+
+// Writes the text of `handOver` (within the limits) in pieces of some ten kilobytes through
+// `put`, so that it is never held whole; once `put` returns false nothing more is written.
+void WriteChartHandOver(const ChartHandOver& handOver, const std::function<bool(std::string_view)>& put);
+// The whole text.
+std::string ChartHandOverText(const ChartHandOver& handOver);
 
 // Reads what WriteChartHandOver wrote, to the end of `in`.
 Status ReadChartHandOver(std::istream& in, ChartHandOver& handOver);

@@ -20,13 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   vintrel::ChartHandOver handOver;
   if (!vintrel::ReadChartHandOver(in, handOver)) return 0;
-  std::string text;
-  Check(static_cast<bool>(vintrel::WriteChartHandOver(handOver, text)));
+  Check(static_cast<bool>(vintrel::CheckChartHandOverSize(handOver.data)));
+  const std::string text = vintrel::ChartHandOverText(handOver);
   std::istringstream again(text);
   vintrel::ChartHandOver back;
   Check(static_cast<bool>(vintrel::ReadChartHandOver(again, back)));
-  std::string second;
-  Check(static_cast<bool>(vintrel::WriteChartHandOver(back, second)));
-  Check(second == text);
+  Check(vintrel::ChartHandOverText(back) == text);
   return 0;
 }

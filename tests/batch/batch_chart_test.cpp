@@ -119,6 +119,29 @@ TEST_F(BatchChart, AChartThatCannotBeMadeExitsWithStatus3) {
   }
 }
 
+// The drawing program missing beside vintrel-batch, or failing to save: status 5, saying why.
+TEST_F(BatchChart, APictureNotDrawnExitsWithStatus5) {
+  test::TempDir alone;
+  fs::copy_file(test::kBatchProgram, alone / "vintrel-batch");
+  const std::vector<std::string> args = {
+      "--catalogue", folders_.cataloguePath().string(), "--category", "社員", "--title", "部署別", "--chart", "c.png"};
+  std::vector<std::string> argv = {(alone / "vintrel-batch").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const test::BatchResult run = test::RunProcess(argv, test::BatchOptions(folders_.caller(), {}));
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_NE(run.err.find("グラフを描くプログラム vintrel-chart (" + (alone / "vintrel-chart").string() +
+                         ") を実行できません。"),
+            std::string::npos)
+      << run.err;
+
+  const test::BatchResult unsaved = Run("部署別", {"--chart", (folders_.output() / "なし" / "c.png").string()});
+  EXPECT_EQ(unsaved.exitCode, 5);
+  EXPECT_TRUE(unsaved.err.starts_with("vintrel-chart: ")) << unsaved.err;
+  EXPECT_NE(unsaved.err.find("を保存できませんでした（vintrel-chart が終了ステータス 5 で終了しました）。"),
+            std::string::npos)
+      << unsaved.err;
+}
+
 TEST(ChartProgram, RefusesATextThatIsNotAChartsAndWritesNothing) {
   test::TempDir dir;
   test::WriteAll(dir / "input", "vintrel-chart-data 1\ntitle x\nkind donut\n");

@@ -3,8 +3,10 @@
 // damaged or hostile text is refused with a message that says where, without a large allocation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <sstream>
 
 #include "chart/chart_hand_over.h"
@@ -82,8 +84,8 @@ ChartHandOver EmptyScatter() {
 
 TEST(ChartHandOver, ComesBackAsWritten) {
   for (const ChartHandOver& h : {Bars(), TimeLine(), EmptyScatter()}) {
-    std::string text;
-    ASSERT_TRUE(WriteChartHandOver(h, text));
+    ASSERT_TRUE(CheckChartHandOverSize(h.data));
+    const std::string text = ChartHandOverText(h);
     ChartHandOver back;
     const Status read = Read(text, back);
     ASSERT_TRUE(read) << read.message() << "\n" << text;
@@ -94,15 +96,13 @@ TEST(ChartHandOver, ComesBackAsWritten) {
 TEST(ChartHandOver, LongTextsAreCutAtACharactersStart) {
   ChartHandOver h = TimeLine();
   h.title = std::string(kMaxHandOverText - 1, 'a') + "月給";  // "月" straddles the limit
-  std::string text;
-  ASSERT_TRUE(WriteChartHandOver(h, text));
   ChartHandOver back;
-  ASSERT_TRUE(Read(text, back));
+  ASSERT_TRUE(Read(ChartHandOverText(h), back));
   EXPECT_EQ(back.title, std::string(kMaxHandOverText - 1, 'a'));
 }
 
 // The limits are met on the sizes alone: the series' values are not looked at.
-TEST(ChartHandOver, DataBeyondTheLimitsIsRefusedBeforeWriting) {
+TEST(ChartHandOver, DataBeyondTheLimitsIsRefused) {
   ChartHandOver values;
   values.data.x.resize(kMaxHandOverValues / 4 + 1);
   values.data.series.resize(3);
@@ -110,26 +110,40 @@ TEST(ChartHandOver, DataBeyondTheLimitsIsRefusedBeforeWriting) {
   series.data.series.resize(kMaxHandOverSeries + 1);
   for (const auto& [h, message] :
        {std::pair{&values, "グラフの値が多すぎます"}, std::pair{&series, "Y の列が多すぎます"}}) {
-    std::string text;
-    const Status written = WriteChartHandOver(*h, text);
-    EXPECT_EQ(written.kind(), StatusKind::Refused);
-    EXPECT_NE(written.message().find(message), std::string::npos) << written.message();
-    EXPECT_EQ(text, "");
+    const Status checked = CheckChartHandOverSize(h->data);
+    EXPECT_EQ(checked.kind(), StatusKind::Refused);
+    EXPECT_NE(checked.message().find(message), std::string::npos) << checked.message();
   }
+}
+
+TEST(ChartHandOver, IsWrittenInPiecesUntilTheReceiverStops) {
+  ChartHandOver h = TimeLine();
+  h.data.x.resize(100000);
+  std::iota(h.data.x.begin(), h.data.x.end(), 0.0);
+  h.data.series[0].y.assign(h.data.x.size(), 1.5);
+  std::vector<std::size_t> pieces;
+  WriteChartHandOver(h, [&](std::string_view piece) {
+    pieces.push_back(piece.size());
+    return true;
+  });
+  EXPECT_GT(pieces.size(), 5u);
+  EXPECT_LT(*std::max_element(pieces.begin(), pieces.end()), std::size_t{70000});
+  EXPECT_EQ(std::accumulate(pieces.begin(), pieces.end(), std::size_t{0}), ChartHandOverText(h).size());
+  int calls = 0;
+  WriteChartHandOver(h, [&](std::string_view) { return ++calls < 2; });
+  EXPECT_EQ(calls, 2);
 }
 
 // Writes Bars() and changes it: `from` (the first occurrence) becomes `to`.
 std::string Edited(std::string_view from, std::string_view to) {
-  std::string text;
-  EXPECT_TRUE(WriteChartHandOver(Bars(), text));
+  std::string text = ChartHandOverText(Bars());
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   return text.replace(at, from.size(), to);
 }
 
 TEST(ChartHandOver, DamagedOrHostileTextsAreRefusedSayingWhere) {
-  std::string whole;
-  ASSERT_TRUE(WriteChartHandOver(Bars(), whole));
+  const std::string whole = ChartHandOverText(Bars());
   const struct {
     std::string text;
     std::string message;
@@ -176,8 +190,7 @@ TEST(ChartHandOver, DamagedOrHostileTextsAreRefusedSayingWhere) {
 }
 
 TEST(ChartHandOver, XOnANumberAxisMustBeFiniteAndAscending) {
-  std::string text;
-  ASSERT_TRUE(WriteChartHandOver(TimeLine(), text));
+  const std::string text = ChartHandOverText(TimeLine());
   for (const auto& [from, to, message] : {std::tuple{"\n-86400000\n", "\nnan\n", "X の値がありません"},
                                           std::tuple{"\n-86400000\n", "\n1\n", "小さい順に並んでいません"}}) {
     std::string edited = text;
