@@ -15,6 +15,8 @@
 #include "base/interrupted_writes.h"
 #include "base/system_error_text.h"
 #include "batch/catalogue_listing.h"
+#include "batch/chart_picture.h"
+#include "batch/chart_process.h"
 #include "batch/closest_names.h"
 #include "batch/progress_line.h"
 #include "catalogue/catalogue_file.h"
@@ -187,6 +189,8 @@ bool RestoreInterrupted(const std::filesystem::path& target) {
   return true;
 }
 
+// A failed save of the file or of --chart's picture (a result the chart cannot be made of is
+// Refused, a check that said no).
 ExitStatus SaveFailure(const Status& status) {
   switch (status.kind()) {
     case StatusKind::Refused:
@@ -209,6 +213,15 @@ ExportContext SaveContext(const BatchOptions& options, const QPRec& query) {
   else
     context.chart = std::move(chart);
   return context;
+}
+
+// A path given on the command line, against the caller's folder; nullopt, said, when that fails.
+std::optional<std::filesystem::path> Absolute(const std::string& given) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(given, error);
+  if (!error) return path;
+  Say("ファイル " + given + " を保存できません。" + SystemErrorText(error.value()));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -244,13 +257,13 @@ ExitStatus ConvertJob(const BatchOptions& options) {
   return static_cast<ExitStatus>(static_cast<int>(result.outcome));
 }
 
-ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress) {
-  // Both paths against the caller's folder, before the move into the catalogue's.
+ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
+                  std::string_view argv0) {
+  // The paths against the caller's folder, before the move into the catalogue's.
+  std::optional<std::filesystem::path> output, chartImage;
+  if (!options.output.empty() && !(output = Absolute(options.output))) return ExitStatus::NotWritten;
+  if (!options.chart.empty() && !(chartImage = Absolute(options.chart))) return ExitStatus::NotWritten;
   std::error_code error;
-  const std::filesystem::path output = std::filesystem::absolute(options.output, error);
-  if (error)
-    return Fail(ExitStatus::NotWritten,
-                "ファイル " + options.output + " を保存できません。" + SystemErrorText(error.value()));
   const std::filesystem::path cataloguePath = std::filesystem::absolute(options.catalogue, error);
   if (error) return Fail(ExitStatus::NotFound, std::string(kUnreadableCatalogue) + "\r" + options.catalogue);
 
@@ -269,6 +282,15 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
   }
   QPRec& query = *found;
   if (const std::optional<ExitStatus> failed = SetParameters(options, query)) return *failed;
+  std::optional<ChartRecordSink> chart;
+  if (chartImage) {
+    ChartDefinition definition;
+    if (const Status named = QueryChart(query, options.title, definition); !named)
+      return Fail(ExitStatus::Refused, named.message());
+    chart.emplace(std::move(definition));
+  }
+  // Found before the move into the catalogue's folder, where a relative argv[0] means nothing.
+  const std::filesystem::path chartProgram = ChartProgramBeside(argv0);
 
   // Relative paths in connection strings mean the catalogue's folder, as for the window
   // started there.
@@ -277,7 +299,8 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
                 std::string(kUnreadableCatalogue) + "\r" + cataloguePath.string() + "\r" + SystemErrorText(errno));
 
   // Before the first record is written: the file is written as the records come.
-  if (!RestoreInterrupted(output)) return ExitStatus::NotWritten;
+  if (output && !RestoreInterrupted(*output)) return ExitStatus::NotWritten;
+  if (chartImage && !RestoreInterrupted(*chartImage)) return ExitStatus::NotWritten;
   ProgressLine progress(STDERR_FILENO, showProgress);
   Connection connection;
   connection.SetTimeouts(options.timeoutSeconds, options.timeoutSeconds);
@@ -300,17 +323,30 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
     finishing = true;
   };
   callbacks.stop = &stop;
-  const StreamedExport done = RunAndExport(connection, MakeRunRequest(query), callbacks, options.format,
-                                           output.string(), SaveContext(options, query));
-  progress.Clear();
-  const ExportOutcome& saved = done.saved;
-  if (!saved.status) return SaveFailure(saved.status);
-  if (!done.run.status) return RunFailure(done.run, query);
-  if (saved.replaced > 0) Say(ReplacedCharactersText(saved.replaced));
-  if (saved.cut > 0) Say(CutTextsText(saved.cut));
-  if (!saved.chartLeftOut) Say(saved.chartLeftOut.message());
-  // The file was saved, but with only part of the sheet: not the report that was asked for.
-  if (!saved.filled) return Fail(ExitStatus::NotWritten, saved.filled.message());
+  if (chart) callbacks.records = &*chart;
+  if (output) {
+    const StreamedExport done =
+        RunAndExport(connection, MakeRunRequest(query), callbacks, options.format, output->string(),
+                     SaveContext(options, query));
+    progress.Clear();
+    const ExportOutcome& saved = done.saved;
+    if (!saved.status) return SaveFailure(saved.status);
+    if (!done.run.status) return RunFailure(done.run, query);
+    if (saved.replaced > 0) Say(ReplacedCharactersText(saved.replaced));
+    if (saved.cut > 0) Say(CutTextsText(saved.cut));
+    if (!saved.chartLeftOut) Say(saved.chartLeftOut.message());
+    // The file was saved, but with only part of the sheet: not the report that was asked for.
+    if (!saved.filled) return Fail(ExitStatus::NotWritten, saved.filled.message());
+  } else {
+    // The chart alone: its columns are kept as the records pass, and no other file is written.
+    RunOutcome run = ExecuteRun(connection, MakeRunRequest(query), callbacks);
+    progress.Clear();
+    if (!run.status) return RunFailure(run, query);
+    chart->Records(run.result);
+  }
+  if (!chart) return ExitStatus::Written;
+  const ChartPictureRequest request{chartProgram, *chartImage, options.chartSize, options.title};
+  if (const Status drawn = SaveChartPicture(chart->records(), request, stop); !drawn) return SaveFailure(drawn);
   return ExitStatus::Written;
 }
 

@@ -3,6 +3,7 @@
 // What vintrel-batch does once its command line is read: list the catalogue, or run one of its
 // queries the way the window runs it and save the result to a file.
 #include <atomic>
+#include <string_view>
 
 #include "batch/command_line.h"
 #include "batch/exit_status.h"
@@ -25,6 +26,9 @@ ExitStatus CheckJob(const BatchOptions& options);
 // Converts the catalogue file to CP932 with CR LF line ends (catalogue_tools/catalogue_convert.h).
 ExitStatus ConvertJob(const BatchOptions& options);
 
-ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress);
+// With --chart, the query's chart is then drawn by vintrel-chart, looked for beside this
+// program (`argv0` when the system cannot say where that is).
+ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
+                  std::string_view argv0 = {});
 
 }  // namespace vintrel

@@ -7,7 +7,21 @@
 namespace vintrel {
 namespace {
 
-enum class Option { Catalogue, Category, Title, Param, Output, Timeout, AllowBlank, Quiet, List, Help, Version };
+enum class Option {
+  Catalogue,
+  Category,
+  Title,
+  Param,
+  Output,
+  Chart,
+  ChartSize,
+  Timeout,
+  AllowBlank,
+  Quiet,
+  List,
+  Help,
+  Version
+};
 
 struct OptionName {
   std::string_view name;
@@ -27,6 +41,8 @@ std::vector<OptionName> Options() {
   };
   for (const ExportFormatRow& row : ExportFormats()) options.push_back({row.batchOption, Option::Output, true, &row});
   options.insert(options.end(), {
+                                    {"--chart", Option::Chart, true},
+                                    {"--chart-size", Option::ChartSize, true},
                                     {"--timeout", Option::Timeout, true},
                                     {"--allow-blank", Option::AllowBlank, false},
                                     {"--quiet", Option::Quiet, false},
@@ -152,6 +168,21 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
         options.format = entry->format->format;
         options.output = value;
         break;
+      case Option::Chart:
+        if (value.empty()) return Usage("--chart のファイル名が空です。");
+        if (!IsChartImageFileName(value))
+          return Usage("--chart のファイル名は .png か .svg で終わるようにしてください: " + std::string(value));
+        options.chart = value;
+        break;
+      case Option::ChartSize: {
+        const std::optional<ChartImageSize> size = ParseChartImageSize(value);
+        if (!size)
+          return Usage("--chart-size は 幅x高さ（それぞれ " + std::to_string(kMinChartImageSide) + " から " +
+                       std::to_string(kMaxChartImageSide) +
+                       " まで、例 1280x800）で指定してください: " + std::string(value));
+        options.chartSize = *size;
+        break;
+      }
       case Option::Timeout: {
         const std::optional<int> seconds = Seconds(value);
         if (!seconds)
@@ -189,7 +220,11 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
   }
   if (!given(Option::Category)) return Usage("--category を指定してください。");
   if (!given(Option::Title)) return Usage("--title を指定してください。");
-  if (!output) return Usage(FormatOptions("・") + " のどれかで保存先のファイルを指定してください。");
+  if (!output && options.chart.empty())
+    return Usage(FormatOptions("・") + " のどれかで保存先のファイルを指定してください。");
+  if (given(Option::ChartSize) && options.chart.empty())
+    return Usage("--chart-size は --chart と一緒に指定してください。");
+  if (options.chart == options.output) return Usage("--chart と保存先のファイルが同じです: " + options.chart);
   return Status::Ok();
 }
 
@@ -199,6 +234,7 @@ std::string UsageText() {
          "                (" +
          FormatOptions(" | ", " FILE") +
          ")\n"
+         "                [--chart FILE.png|FILE.svg [--chart-size WxH]]\n"
          "                [--timeout SECONDS] [--allow-blank] [--quiet]\n"
          "  vintrel-batch [--catalogue FILE] --list\n"
          "  vintrel-batch --check [FILE]\n"
@@ -234,6 +270,9 @@ std::string HelpText() {
          "  --title NAME         クエリータイトル（同じタイトルが複数あれば最初のもの）\n"
          "  --param NAME=VALUE   パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま\n" +
          FormatHelpLines() +
+         "  --chart FILE         クエリーの [chart] 行のグラフを画像（.png または .svg）で保存する。\n"
+         "                       保存先の形式と一緒なら両方を保存する。単独なら画像だけを保存する\n"
+         "  --chart-size WxH     --chart の画像の幅と高さ（ピクセル、既定 1280x800、16 から 8192 まで）\n"
          "  --timeout SECONDS    接続とコマンドの時間切れの秒数（既定 180、0 で無制限）\n"
          "  --allow-blank        空欄のパラメータがあっても実行する\n"
          "  --quiet              端末に進み具合を表示しない\n"
@@ -251,7 +290,8 @@ std::string HelpText() {
          "  0    保存した\n"
          "  1    コマンドラインの誤り\n"
          "  2    クエリー設定ファイルが読めない、またはカテゴリ名・クエリータイトル・パラメータがない\n"
-         "  3    実行しなかった（クエリーが空欄、禁止文法、空欄のパラメータ、使えない値、形式の上限）\n"
+         "  3    実行しなかった（クエリーが空欄、禁止文法、空欄のパラメータ、使えない値、形式の上限）、\n"
+         "       または --chart のグラフを描けない（[chart] 行がない・誤り、結果にない列、数値でない列）\n"
          "  4    実行に失敗した、または時間切れになった\n"
          "  5    ファイルを保存できなかった\n"
          "  130  SIGINT・SIGTERM で中止した\n";

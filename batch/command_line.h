@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "chart/chart_image_size.h"
 #include "report/export_workflow.h"
 
 namespace vintrel {
@@ -27,7 +28,9 @@ struct BatchOptions {
   std::string title;                        // UTF-8
   std::vector<ParamArgument> params;        // in the order given: a later one for the same name wins
   ExportFormat format = ExportFormat::Csv;
-  std::string output;        // the file to write, as given
+  std::string output;        // the file to write, as given; empty with a chart alone
+  std::string chart;         // --chart: the picture of the query's chart (.png or .svg), as given
+  ChartImageSize chartSize;  // --chart-size
   int timeoutSeconds = 180;  // both time-outs; 0 = none
   bool allowBlank = false;
   bool quiet = false;

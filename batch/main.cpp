@@ -41,7 +41,7 @@ int Main(int argc, char** argv) {
       break;
   }
   const StopSignals signals;
-  return Code(RunJob(options, signals.flag(), !options.quiet && ::isatty(STDERR_FILENO) == 1));
+  return Code(RunJob(options, signals.flag(), !options.quiet && ::isatty(STDERR_FILENO) == 1, argc > 0 ? argv[0] : ""));
 }
 
 }  // namespace

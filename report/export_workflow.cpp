@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/export_workflow.h"
 
+#include <optional>
+
 #include "report/run_waiter.h"
 
 namespace vintrel {
@@ -8,6 +10,21 @@ namespace {
 
 // Batches fetched and not yet written, at most: the fetching waits beyond them.
 constexpr std::size_t kQueuedBatches = 2;
+
+// Hands each batch to the caller's sink, then to the file's.
+class BothSinks : public RecordSink {
+ public:
+  BothSinks(RecordSink& first, RecordSink& file) : first_(first), file_(file) {}
+  void Records(ResultStore& store) override {
+    first_.Records(store);
+    file_.Records(store);
+  }
+  bool Failed() const override { return first_.Failed() || file_.Failed(); }
+
+ private:
+  RecordSink& first_;
+  RecordSink& file_;
+};
 
 }  // namespace
 
@@ -93,8 +110,12 @@ StreamedExport RunAndExport(Connection& connection, const RunRequest& request, R
   StreamedExport result;
   ExportStream stream(format, path, context);
   SaveStop stop(callbacks.stop);
-  callbacks.records = &stream;
+  RecordSink* const also = callbacks.records;
+  std::optional<BothSinks> both;
+  if (also) both.emplace(*also, stream);
+  callbacks.records = both ? static_cast<RecordSink*>(&*both) : &stream;
   result.run = ExecuteRun(connection, request, callbacks);
+  if (also && result.run.status) also->Records(result.run.result);
   if (stream.Failed()) {
     result.saved = stream.Finish(result.run.result, stop);
   } else if (result.run.status) {

@@ -70,7 +70,8 @@ struct StreamedExport {
 // Runs `request` as ExecuteRun does, writing its records to `path` in `format` as they come,
 // for a result `context` describes.
 // The finishing step waits through `callbacks.wait` as the run does, with `callbacks.stop`
-// honoured up to the moment the file replaces the old one.
+// honoured up to the moment the file replaces the old one. A sink in `callbacks.records` sees
+// every batch, the last one too, before the file's writer takes it.
 StreamedExport RunAndExport(Connection& connection, const RunRequest& request, RunCallbacks callbacks,
                             ExportFormat format, const std::string& path, const ExportContext& context);
 

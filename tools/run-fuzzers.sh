@@ -8,7 +8,7 @@ bash tools/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINTREL_FUZZ=ON \
   -DVINTREL_WINDOW=OFF -DBUILD_TESTING=OFF >/dev/null
 targets="catalogue_reader_fuzz compose_fuzz catalogue_tools_fuzz connection_string_fuzz password_mask_fuzz
-  statement_scan_fuzz odbc_target_fuzz"
+  statement_scan_fuzz odbc_target_fuzz chart_hand_over_fuzz"
 # shellcheck disable=SC2086
 cmake --build build-fuzz --target $targets -j"$(nproc)"
 for target in $targets; do

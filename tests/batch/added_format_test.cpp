@@ -40,7 +40,7 @@ TEST_F(AddedFormat, ItsOptionIsReadAndRefusedWithTheOthers) {
   // Its line after the program's own formats, its text in the column of the others.
   EXPECT_NE(help.find("  --csv-utf8 FILE      CSV を UTF-8（BOM 付き）で保存する（文字の置き換えなし）\n"
                       "  --tsv FILE           タブ区切り（UTF-8）で保存する\n"
-                      "  --timeout SECONDS    "),
+                      "  --chart FILE         "),
             std::string::npos)
       << help;
   // A second row of the same name or option is refused.

@@ -1,67 +1,158 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vintrel-batch saving a query whose block has a "[chart]" line: an --xlsx save carries the
-// chart, a chart the result cannot give is a warning beside a saved workbook, and the other
-// formats ignore the line.
+// vintrel-batch --chart as a scheduler runs it, with no display: the picture vintrel-chart draws
+// (PNG of the size asked, SVG), beside a saved file or alone; the refusals with exit status 3;
+// vintrel-chart refusing a text that is not a chart's.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <vector>
+#include <sstream>
 
 #include "tests/batch/batch_catalogue.h"
 #include "tests/batch/batch_process.h"
-#include "tests/file_system.h"
-#include "tests/sqlite_db.h"
-#include "tests/support/requirements.h"
-#include "tests/support/spreadsheets.h"
+#include "tests/support/process.h"
 
 namespace vintrel {
 namespace {
 
-TEST(BatchChart, AnXlsxSaveCarriesTheQuerysChart) {
-  REQUIRE_OR_SKIP(test::HavePythonModule("openpyxl"), "no python3-openpyxl");
-  test::BatchFolders folders;
-  test::MakeSqliteDb(folders.catalogueDir() / "sample.db", test::kMixedData);
-  struct Case {
+namespace fs = std::filesystem;
+
+constexpr const char* kStaff = R"(
+  CREATE TABLE 社員(名前 TEXT, 部署 TEXT, 月給 INTEGER, 入社日 DATE);
+  INSERT INTO 社員 VALUES ('山田', '営業', 300000, '2020-04-01'), ('佐藤', '経理', 280000, '2021-04-01'),
+                        ('鈴木', '営業', 320000, '2019-10-01'), ('高橋', '開発', NULL, '2022-01-15');
+)";
+
+QPRec ChartQuery(const char* title, const char* chart) {
+  QPRec query = test::MakeQuery(title, {}, "SELECT 名前, 部署, 月給, 入社日 FROM 社員 ORDER BY 名前");
+  if (*chart) query.ChartLines = {test::Sj(chart)};
+  return query;
+}
+
+class BatchChart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::MakeSqliteDb(folders_.catalogueDir() / "sample.db", kStaff);
+    QPCatalogue catalogue;
+    for (const auto& [title, chart] :
+         {std::pair{"部署別", "bar+sum:部署:月給"}, std::pair{"入社", "line:入社日:月給"}, std::pair{"グラフなし", ""},
+          std::pair{"列なし", "bar:部署:給与"}, std::pair{"文字の列", "bar:部署:名前"}, std::pair{"誤り", "bar:部署"}})
+      catalogue.AddQuery(test::Sj("社員"), ChartQuery(title, chart));
+    folders_.WriteCatalogue(catalogue);
+  }
+
+  test::BatchResult Run(const char* title, const std::vector<std::string>& more,
+                        const std::vector<std::string>& env = {}) {
+    std::vector<std::string> args = {
+        "--catalogue", folders_.cataloguePath().string(), "--category", "社員", "--title", title, "--quiet"};
+    args.insert(args.end(), more.begin(), more.end());
+    return test::RunBatch(args, folders_.caller(), env);
+  }
+
+  fs::path Out(const char* name) const { return folders_.output() / name; }
+
+  test::BatchFolders folders_;
+};
+
+// "WIDTH HEIGHT COLOURS" of a picture, as ImageMagick reads it.
+std::string PictureFacts(const fs::path& png) {
+  const test::ProcessResult facts = test::RunProcess({"identify", "-format", "%m %w %h %k", png.string()});
+  EXPECT_EQ(facts.exitCode, 0) << facts.err;
+  return facts.out;
+}
+
+TEST_F(BatchChart, DrawsThePictureWithoutADisplay) {
+  const struct {
     const char* title;
-    const char* chart;  // the "[chart]" value, UTF-8
-    const char* format;
-    const char* sheets;   // read back from an xlsx, "" for another format
-    const char* warning;  // in standard error, "" for none
+    std::vector<std::string> env;
+  } cases[] = {
+      {"部署別", {}},
+      // A platform the environment asks for that has no display is not used.
+      {"入社", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:9999"}},
   };
-  const Case cases[] = {
-      {"棒", "bar+sum:更新日:ID", "--xlsx", "sheets\t棒\tグラフ\tグラフデータ", ""},
-      {"列なし", "bar:名前:売上", "--xlsx", "sheets\t列なし",
-       "グラフの列「売上」が結果にありません（結果の列: ID・名前・備考・更新日）。グラフなしで保存しました。"},
-      {"読めない", "donut:名前:ID", "--xlsx", "sheets\t読めない", "[chart] 行を読めないため、グラフなしで保存します。"},
-      {"CSV", "donut:名前:ID", "--csv", "", ""},
-  };
-  QPCatalogue catalogue;
-  for (const Case& c : cases) {
-    QPRec query = test::MakeQuery(c.title, {}, "SELECT * FROM t WHERE ID < 3 ORDER BY ID");
-    query.ChartLines = {test::Sj(c.chart)};
-    catalogue.AddQuery(test::Sj("図"), query);
-  }
-  folders.WriteCatalogue(catalogue);
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    const std::filesystem::path target = folders.output() / (std::string(c.title) + (*c.sheets ? ".xlsx" : ".csv"));
-    const test::BatchResult run = test::RunBatch({"--catalogue", folders.cataloguePath().string(), "--category", "図",
-                                                  "--title", c.title, c.format, target.string()},
-                                                 folders.caller());
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    if (*c.warning) {
-      EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
-    } else {
-      EXPECT_EQ(run.err, "");
-    }
-    if (!*c.sheets) continue;
-    const std::string read = test::ReadXlsxCharts(target);
-    EXPECT_TRUE(read.starts_with(std::string(c.sheets) + "\n")) << read;
-    if (std::string(c.sheets).ends_with("グラフデータ")) {
-      EXPECT_NE(read.find("chart\tグラフ\tBarChart col\t棒\n"), std::string::npos) << read;
-    }
+    const fs::path png = Out("グラフ.png");
+    const test::BatchResult run = Run(c.title, {"--chart", png.string(), "--chart-size", "640x480"}, c.env);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::istringstream facts(PictureFacts(png));
+    std::string format;
+    int width = 0, height = 0, colours = 0;
+    facts >> format >> width >> height >> colours;
+    EXPECT_EQ(format, "PNG");
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_GT(colours, 16) << "a blank picture";
+    // The chart alone: no other file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folders_.output()), fs::directory_iterator()), 1);
+    fs::remove(png);
   }
+}
+
+TEST_F(BatchChart, SvgAndASavedFileTogether) {
+  const test::BatchResult run =
+      Run("部署別", {"--csv-utf8", Out("社員.csv").string(), "--chart", Out("部署別.SVG").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string svg = test::ReadAll(Out("部署別.SVG"));
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 100);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("営業"), std::string::npos) << "the labels are text in the picture";
+  const std::string csv = test::ReadAll(Out("社員.csv"));
+  EXPECT_NE(csv.find("\"鈴木\",\"営業\",\"320000\",\"2019-10-01\""), std::string::npos) << csv;
+}
+
+TEST_F(BatchChart, AChartThatCannotBeMadeExitsWithStatus3) {
+  const struct {
+    const char* title;
+    const char* message;
+  } cases[] = {
+      {"グラフなし", "クエリー「グラフなし」には [chart] 行がないため、グラフを描けません。"},
+      {"誤り", "クエリー「誤り」の [chart] 行: "},
+      {"列なし", "グラフの列「給与」が結果にありません（結果の列: 名前・部署・月給・入社日）。"},
+      {"文字の列", "列「名前」は数値の列ではないため、グラフの Y（値）には使えません。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const test::BatchResult run = Run(c.title, {"--csv", Out("社員.csv").string(), "--chart", Out("c.png").string()});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(Out("c.png")));
+  }
+}
+
+// The drawing program missing beside vintrel-batch, or failing to save: status 5, saying why.
+TEST_F(BatchChart, APictureNotDrawnExitsWithStatus5) {
+  test::TempDir alone;
+  fs::copy_file(test::kBatchProgram, alone / "vintrel-batch");
+  const std::vector<std::string> args = {
+      "--catalogue", folders_.cataloguePath().string(), "--category", "社員", "--title", "部署別", "--chart", "c.png"};
+  std::vector<std::string> argv = {(alone / "vintrel-batch").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const test::BatchResult run = test::RunProcess(argv, test::BatchOptions(folders_.caller(), {}));
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_NE(run.err.find("グラフを描くプログラム vintrel-chart (" + (alone / "vintrel-chart").string() +
+                         ") を実行できません。"),
+            std::string::npos)
+      << run.err;
+
+  const test::BatchResult unsaved = Run("部署別", {"--chart", (folders_.output() / "なし" / "c.png").string()});
+  EXPECT_EQ(unsaved.exitCode, 5);
+  EXPECT_TRUE(unsaved.err.starts_with("vintrel-chart: ")) << unsaved.err;
+  EXPECT_NE(unsaved.err.find("を保存できませんでした（vintrel-chart が終了ステータス 5 で終了しました）。"),
+            std::string::npos)
+      << unsaved.err;
+}
+
+TEST(ChartProgram, RefusesATextThatIsNotAChartsAndWritesNothing) {
+  test::TempDir dir;
+  test::WriteAll(dir / "input", "vintrel-chart-data 1\ntitle x\nkind donut\n");
+  test::ProcessOptions options;
+  options.bareEnvironment = true;
+  options.input = dir / "input";
+  const test::ProcessResult run =
+      test::RunProcess({VINTREL_CHART, "--output", (dir / "c.png").string(), "--size", "100x100"}, options);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "vintrel-chart: グラフのデータを読めません: グラフの種類「donut」を知りません（3 行目）。\n");
+  EXPECT_FALSE(fs::exists(dir / "c.png"));
 }
 
 }  // namespace

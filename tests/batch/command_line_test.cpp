@@ -81,5 +81,38 @@ TEST(CommandLine, OtherModes) {
   EXPECT_FALSE(Parse({"--title", "a", "--title", "b", "--category", "c", "--csv", "x"}, o));
 }
 
+TEST(CommandLine, ChartPicture) {
+  BatchOptions o;
+  ASSERT_TRUE(Parse({"--category", "c", "--title", "t", "--chart", "g.PNG", "--chart-size=640x480"}, o));
+  EXPECT_EQ(o.chart, "g.PNG");
+  EXPECT_EQ(o.output, "");
+  EXPECT_EQ(o.chartSize, (ChartImageSize{640, 480}));
+  ASSERT_TRUE(Parse({"--category", "c", "--title", "t", "--xlsx", "a.xlsx", "--chart", "g.svg"}, o));
+  EXPECT_EQ(o.output, "a.xlsx");
+  EXPECT_EQ(o.chart, "g.svg");
+  EXPECT_EQ(o.chartSize, (ChartImageSize{1280, 800}));
+
+  const struct {
+    std::vector<std::string_view> args;
+    std::string message;
+  } refused[] = {
+      {{"--chart", "g.jpg"}, "--chart のファイル名は .png か .svg で終わるようにしてください: g.jpg"},
+      {{"--chart="}, "--chart のファイル名が空です。"},
+      {{"--chart", "g.png", "--chart-size", "15x100"},
+       "--chart-size は 幅x高さ（それぞれ 16 から 8192 まで、例 1280x800）で指定してください: 15x100"},
+      {{"--chart", "g.png", "--chart-size", "1280*800"}, "--chart-size は 幅x高さ"},
+      {{"--csv", "x", "--chart-size", "640x480"}, "--chart-size は --chart と一緒に指定してください。"},
+      {{"--csv", "g.png", "--chart", "g.png"}, "--chart と保存先のファイルが同じです: g.png"},
+      {{"--chart", "a.png", "--chart", "b.png"}, "--chart が二度指定されています。"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string_view> args = {"--category", "c", "--title", "t"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Status parsed = Parse(args, o);
+    EXPECT_TRUE(parsed.message().starts_with(c.message)) << parsed.message();
+  }
+  EXPECT_EQ(Parse({"--list", "--chart", "g.png"}, o).message(), "--chart は --list と一緒には使えません。");
+}
+
 }  // namespace
 }  // namespace vintrel

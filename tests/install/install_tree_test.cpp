@@ -64,12 +64,14 @@ TEST_F(InstallTree, HoldsWhatTheDesktopLooksForAndNothingElse) {
   std::map<std::string, unsigned> expected = {
       {"bin/vintrel", 0755},
       {"bin/vintrel-batch", 0755},
+      {"bin/vintrel-chart", 0755},
       {"share/applications/vintrel.desktop", 0644},
       {"share/metainfo/io.github.vintrel.vintrel.metainfo.xml", 0644},
       {"share/mime/packages/vintrel.xml", 0644},
       {"share/icons/hicolor/scalable/apps/vintrel.svg", 0644},
       {"share/man/man1/vintrel.1.gz", 0644},
       {"share/man/man1/vintrel-batch.1.gz", 0644},
+      {"share/man/man1/vintrel-chart.1.gz", 0644},
       {"share/doc/vintrel/guide.md", 0644},
       {"share/doc/vintrel/copyright", 0644},
       {"share/doc/vintrel/changelog.Debian.gz", 0644},
@@ -188,7 +190,7 @@ std::set<std::string> Options(std::string text) {
 }
 
 TEST_F(InstallTree, ManPagesNameEveryOptionOfTheHelp) {
-  for (const char* program : {"vintrel", "vintrel-batch"}) {
+  for (const char* program : {"vintrel", "vintrel-batch", "vintrel-chart"}) {
     SCOPED_TRACE(program);
     const ProcessResult help = RunTool({(Prefix() / "bin" / program).string(), "--help"});
     ASSERT_EQ(help.exitCode, 0) << help.out;

@@ -105,7 +105,7 @@ TEST_F(Package, BinariesAreStrippedWithoutRunPathAndTheDocsAreDebians) {
   const fs::path root = Work() / "root";
   const ProcessResult extracted = RunTool({"dpkg-deb", "-x", Deb().string(), root.string()});
   ASSERT_EQ(extracted.exitCode, 0) << extracted.out;
-  for (const char* program : {"usr/bin/vintrel", "usr/bin/vintrel-batch"}) {
+  for (const char* program : {"usr/bin/vintrel", "usr/bin/vintrel-batch", "usr/bin/vintrel-chart"}) {
     SCOPED_TRACE(program);
     const ProcessResult sections = RunTool({"readelf", "-S", "-d", "-W", (root / program).string()});
     ASSERT_EQ(sections.exitCode, 0) << sections.out;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "export/csv_export.h"
@@ -12,6 +13,7 @@
 #include "export/export_failure.h"
 #include "tests/export/store_fixture.h"
 #include "tests/file_system.h"
+#include "tests/sqlite_db.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
@@ -128,6 +130,39 @@ TEST(ExportResult, AStopLeavesTheOldFileWholeAndNothingNew) {
       std::filesystem::remove(target);
     }
   }
+}
+
+// A sink of the caller's own beside the file: it sees every record once, in order, the last
+// batch (which the run still holds) too, and the file still gets them all.
+TEST(RunAndExport, ACallersSinkSeesEveryRecordBeforeTheFileTakesIt) {
+  class Numbers : public RecordSink {
+   public:
+    void Records(ResultStore& store) override {
+      ++batches;
+      for (std::size_t row = 0; row < store.RecordCount(); ++row) seen.push_back(std::string(store.Value(row, 0)));
+    }
+    std::vector<std::string> seen;
+    int batches = 0;
+  } numbers;
+  test::TempDir dir;
+  test::MakeSqliteDb(dir / "data.db", "CREATE TABLE t(x INTEGER)");
+  Connection connection;
+  RunCallbacks callbacks;
+  callbacks.records = &numbers;
+  constexpr int kRecords = 5000;  // several batches
+  const RunRequest request{test::SqliteConnect(dir / "data.db"),
+                           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                               std::to_string(kRecords) + ") SELECT x FROM c\r\n"};
+  const StreamedExport done =
+      RunAndExport(connection, request, callbacks, ExportFormat::CsvUtf8, (dir / "out.csv").string(), {"t"});
+  ASSERT_TRUE(done.run.status) << done.run.status.message();
+  ASSERT_TRUE(done.saved.status) << done.saved.status.message();
+  EXPECT_EQ(done.records, static_cast<std::size_t>(kRecords));
+  EXPECT_GT(numbers.batches, 1);
+  ASSERT_EQ(numbers.seen.size(), static_cast<std::size_t>(kRecords));
+  for (int i = 0; i < kRecords; ++i) ASSERT_EQ(numbers.seen[static_cast<std::size_t>(i)], std::to_string(i + 1));
+  const std::string csv = test::ReadAll(dir / "out.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), kRecords + 1);
 }
 
 }  // namespace

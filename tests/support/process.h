@@ -16,6 +16,7 @@ struct ProcessOptions {
   bool bareEnvironment = false;       // only PATH and the sanitizers' options, as cron starts a program
   std::vector<std::string> extraEnv;  // "NAME=value", replacing a variable of that name
   bool errorsIntoOut = false;         // standard error into `out`, in the order written; else into `err`
+  std::filesystem::path input{};      // what standard input reads; empty: nothing (/dev/null)
   std::chrono::seconds guard = std::chrono::minutes(2);
 };
 
@@ -26,7 +27,7 @@ struct ProcessResult {
   std::string out, err;
 };
 
-// Starts argv[0] (looked up in PATH) with standard input reading nothing and standard output
+// Starts argv[0] (looked up in PATH) with standard input reading `options.input` and standard output
 // and error going to the given descriptors; -1 when it cannot be started.
 pid_t StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options, int outFd, int errFd);
 
