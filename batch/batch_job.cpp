@@ -325,9 +325,8 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
   callbacks.stop = &stop;
   if (chart) callbacks.records = &*chart;
   if (output) {
-    const StreamedExport done =
-        RunAndExport(connection, MakeRunRequest(query), callbacks, options.format, output->string(),
-                     SaveContext(options, query));
+    const StreamedExport done = RunAndExport(connection, MakeRunRequest(query), callbacks, options.format,
+                                             output->string(), SaveContext(options, query));
     progress.Clear();
     const ExportOutcome& saved = done.saved;
     if (!saved.status) return SaveFailure(saved.status);

@@ -53,7 +53,11 @@ ExportOutcome WindowExport(const std::filesystem::path& cataloguePath, const std
     ADD_FAILURE() << run.status.message();
     return {};
   }
-  return ExportResult(run.result, format, target.string(), nullptr, title);
+  // As the window saves after a run: with the chart the query names.
+  ExportContext context(title);
+  if (ChartDefinition chart; !query->ChartLines.empty() && ParseChartDefinition(query->ChartLines.front(), chart))
+    context.chart = chart;
+  return ExportResult(run.result, format, target.string(), nullptr, context);
 }
 
 // What the file holds: its bytes, or for an .xlsx its sheet as python3-openpyxl reads it.
