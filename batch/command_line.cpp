@@ -170,7 +170,7 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
         break;
       case Option::Chart:
         if (value.empty()) return Usage("--chart のファイル名が空です。");
-        if (!IsChartImageFileName(value))
+        if (!ChartImageFormatFor(value))
           return Usage("--chart のファイル名は .png か .svg で終わるようにしてください: " + std::string(value));
         options.chart = value;
         break;

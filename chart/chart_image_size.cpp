@@ -35,8 +35,10 @@ std::optional<ChartImageSize> ParseChartImageSize(std::string_view text) {
   return ChartImageSize{*width, *height};
 }
 
-bool IsChartImageFileName(std::string_view path) {
-  return EndsWithNoCase(path, ".png") || EndsWithNoCase(path, ".svg");
+std::optional<ChartImageFormat> ChartImageFormatFor(std::string_view path) {
+  if (EndsWithNoCase(path, ".png")) return ChartImageFormat::Png;
+  if (EndsWithNoCase(path, ".svg")) return ChartImageFormat::Svg;
+  return std::nullopt;
 }
 
 }  // namespace vintrel

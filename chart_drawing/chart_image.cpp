@@ -7,18 +7,11 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <cctype>
 
 #include "base/file_writer.h"
 
 namespace vintrel {
 namespace {
-
-bool EndsWithNoCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() &&
-         std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
-}
 
 // Puts `chart` into a scene of its own for drawing, and back where it was afterwards.
 class Borrowed {
@@ -46,12 +39,6 @@ class Borrowed {
 };
 
 }  // namespace
-
-std::optional<ChartImageFormat> ChartImageFormatFor(std::string_view path) {
-  if (EndsWithNoCase(path, ".png")) return ChartImageFormat::Png;
-  if (EndsWithNoCase(path, ".svg")) return ChartImageFormat::Svg;
-  return std::nullopt;
-}
 
 Status SaveChartImage(QChart& chart, QSize size, ChartImageFormat format, const std::string& path) {
   chart.resize(QSizeF(size));

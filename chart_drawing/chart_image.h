@@ -8,13 +8,9 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "chart/chart_image_size.h"
 
 namespace vintrel {
-
-enum class ChartImageFormat { Png, Svg };
-
-// The format a file name asks for by its extension (".png" or ".svg", any letter case).
-std::optional<ChartImageFormat> ChartImageFormatFor(std::string_view path);
 
 // `chart` (in no scene, or in a view: it is drawn through a scene of its own and given back)
 // drawn at `size` pixels and written to `path` (bytes of the file system's encoding) through

@@ -20,7 +20,7 @@ Status ParseChartCommandLine(std::span<const std::string_view> args, ChartProgra
     const std::string_view value = args[++i];
     if (arg == "--output") {
       if (!options.output.empty()) return Status::Fail("--output が二度指定されています。");
-      if (!IsChartImageFileName(value))
+      if (!ChartImageFormatFor(value))
         return Status::Fail("--output のファイル名は .png か .svg で終わるようにしてください: " + std::string(value));
       options.output = value;
     } else {

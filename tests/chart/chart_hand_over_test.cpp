@@ -220,10 +220,11 @@ TEST(ChartImageSize, ReadsWidthByHeightWithinItsLimits) {
       {"６４０x480", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseChartImageSize(c.text), c.size) << c.text;
-  EXPECT_TRUE(IsChartImageFileName("月次.PNG"));
-  EXPECT_TRUE(IsChartImageFileName("a/b.svg"));
-  EXPECT_FALSE(IsChartImageFileName("b.svgz"));
-  EXPECT_FALSE(IsChartImageFileName("png"));
+  EXPECT_EQ(ChartImageFormatFor("月次.PNG"), ChartImageFormat::Png);
+  EXPECT_EQ(ChartImageFormatFor("a/b.Svg"), ChartImageFormat::Svg);
+  EXPECT_EQ(ChartImageFormatFor("b.svgz"), std::nullopt);
+  EXPECT_EQ(ChartImageFormatFor("a.png.txt"), std::nullopt);
+  EXPECT_EQ(ChartImageFormatFor("png"), std::nullopt);
 }
 
 }  // namespace

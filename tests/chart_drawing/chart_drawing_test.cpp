@@ -86,12 +86,7 @@ TEST(ChartImage, SvgShowsJapaneseNamesGroupedNumbersAndDates) {
   }
 }
 
-TEST(ChartImage, FormatsByExtensionAndAFailedSaveSaysWhy) {
-  EXPECT_EQ(ChartImageFormatFor("a.PNG"), ChartImageFormat::Png);
-  EXPECT_EQ(ChartImageFormatFor("/x/月次.Svg"), ChartImageFormat::Svg);
-  EXPECT_EQ(ChartImageFormatFor("a.png.txt"), std::nullopt);
-  EXPECT_EQ(ChartImageFormatFor("png"), std::nullopt);
-
+TEST(ChartImage, AFailedSaveSaysWhy) {
   const std::unique_ptr<QChart> chart = Chart(Data(Payroll(), "bar:部署:月給"));
   test::TempDir dir;
   const Status saved =
