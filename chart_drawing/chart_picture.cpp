@@ -9,10 +9,12 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QHorizontalBarSeries>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
@@ -203,6 +205,18 @@ void AddPie(QChart& chart, const ChartData& data, const ChartLook& look) {
     markers[i]->setLabel(pie->slices()[i]->label().section(QStringLiteral("  "), 0, 0));
 }
 
+// A round marker of `size` pixels in `color`.
+QImage MarkerImage(const QColor& color, int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawEllipse(QRectF(0, 0, size, size));
+  return image;
+}
+
 void AddPoints(QChart& chart, const ChartData& data, const std::vector<std::vector<ChartPoint>>& points,
                const ChartLook& look) {
   const qint64 shift = data.axis == ChartAxis::Time ? LocalShift(points) : 0;
@@ -226,6 +240,9 @@ void AddPoints(QChart& chart, const ChartData& data, const std::vector<std::vect
       auto* scatter = new QScatterSeries;
       scatter->setMarkerSize(7);
       scatter->setBorderColor(Qt::transparent);
+      // Painted as one picture per point rather than an item per point: a cloud of many
+      // thousands stays quick to draw.
+      scatter->setLightMarker(MarkerImage(scatter->color(), 7));
       xy = scatter;
       added = scatter;
     } else if (data.kind == ChartKind::Area) {

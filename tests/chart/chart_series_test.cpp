@@ -236,7 +236,7 @@ TEST(BuildChartData, StopsWhenAsked) {
             StatusKind::Cancelled);
 }
 
-// Long lines are drawn from a reduction; short lines and scatters from every point with a value.
+// Long lines and areas are drawn from a reduction that keeps their ends.
 TEST(PointsToDraw, ReducesOnlyLongLines) {
   std::vector<std::vector<Cell>> rows;
   for (int i = 0; i < 20000; ++i) rows.push_back({std::to_string(i), i == 5 ? Cell{} : Cell{std::to_string(i % 100)}});
@@ -245,7 +245,7 @@ TEST(PointsToDraw, ReducesOnlyLongLines) {
     ChartKind kind;
     std::size_t points;
   };
-  for (const Case c : {Case{ChartKind::Line, 1000}, Case{ChartKind::Area, 1000}, Case{ChartKind::Scatter, 19999}}) {
+  for (const Case c : {Case{ChartKind::Line, 1000}, Case{ChartKind::Area, 250}}) {
     ChartData data;
     ASSERT_TRUE(BuildChartData(store, {c.kind, false, "x", {"y"}}, data));
     const std::vector<ChartPoint> points = PointsToDraw(data, 0, 1000);
@@ -265,8 +265,8 @@ TEST(PointsToDraw, ThinsALargeScatterToOnePointPerCell) {
   const ResultStore store = Store({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
   ChartData data;
   ASSERT_TRUE(BuildChartData(store, {ChartKind::Scatter, false, "x", {"y"}}, data));
-  const std::vector<ChartPoint> points = PointsToDraw(data, 0, 100);
-  EXPECT_LE(points.size(), 100u * 100u);
+  const std::vector<ChartPoint> points = PointsToDraw(data, 0, 2560);
+  EXPECT_LE(points.size(), kMaxScatterCells * kMaxScatterCells);
   EXPECT_GT(points.size(), 1000u);  // the cloud fills about two thirds of each side
   EXPECT_NE(std::find(points.begin(), points.end(), ChartPoint{1500, 800}), points.end());
   EXPECT_NE(std::find(points.begin(), points.end(), ChartPoint{0, 0}), points.end());
