@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/chart_series.h"
+#include "tests/chart/result_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,22 @@
 namespace vintrel {
 namespace {
 
-using Cell = std::optional<std::string>;  // nullopt: NULL
-
-ResultStore Store(std::vector<FieldInfo> fields, const std::vector<std::vector<Cell>>& rows) {
-  ResultStore store;
-  store.SetFields(std::move(fields));
-  for (const auto& row : rows)
-    for (const Cell& cell : row) cell ? store.AppendValue(*cell) : store.AppendNull();
-  return store;
-}
+using test::Cell;
+using test::ResultRows;
 
 // Staff by department, in fetch order; the grid shows records 5, 0, 1, 2, 3 (4 filtered out).
 ResultStore Staff() {
-  ResultStore store = Store({{"部署", -1, ValueKind::Text},
-                             {"月給", -1, ValueKind::Integer},
-                             {"賞与", -1, ValueKind::Decimal},
-                             {"入社日", -1, ValueKind::Date},
-                             {"氏名", -1, ValueKind::Text}},
-                            {{"営業", "300", "10.5", "2024-03-01", "山田"},
-                             {"総務", "250", std::nullopt, "2024-01-15", "佐藤"},
-                             {"営業", "200", "5", "2024-03-01", "鈴木"},
-                             {std::nullopt, "100", "1", "2023-12-31", "高橋"},
-                             {"開発", "999", "9", "2024-02-01", "伊藤"},
-                             {"開発", "400", "2.25", std::nullopt, "渡辺"}});
+  ResultStore store = ResultRows({{"部署", -1, ValueKind::Text},
+                                  {"月給", -1, ValueKind::Integer},
+                                  {"賞与", -1, ValueKind::Decimal},
+                                  {"入社日", -1, ValueKind::Date},
+                                  {"氏名", -1, ValueKind::Text}},
+                                 {{"営業", "300", "10.5", "2024-03-01", "山田"},
+                                  {"総務", "250", std::nullopt, "2024-01-15", "佐藤"},
+                                  {"営業", "200", "5", "2024-03-01", "鈴木"},
+                                  {std::nullopt, "100", "1", "2023-12-31", "高橋"},
+                                  {"開発", "999", "9", "2024-02-01", "伊藤"},
+                                  {"開発", "400", "2.25", std::nullopt, "渡辺"}});
   store.ShowRecords({5, 0, 1, 2, 3});
   return store;
 }
@@ -132,8 +126,8 @@ TEST(BuildChartData, RefusesColumnsItCannotPlotNamingThem) {
 
 TEST(BuildChartData, FindsNamesInOtherAsciiCaseButPrefersTheExactOne) {
   const ResultStore store =
-      Store({{"dept", -1, ValueKind::Text}, {"Total", -1, ValueKind::Integer}, {"TOTAL", -1, ValueKind::Float}},
-            {{"a", "1", "2.5"}});
+      ResultRows({{"dept", -1, ValueKind::Text}, {"Total", -1, ValueKind::Integer}, {"TOTAL", -1, ValueKind::Float}},
+                 {{"a", "1", "2.5"}});
   ChartData data;
   ASSERT_TRUE(BuildChartData(store, {ChartKind::Bar, false, "DEPT", {"TOTAL", "total"}}, data));
   EXPECT_EQ(data.xName, "dept");
@@ -164,7 +158,7 @@ TEST(BuildChartData, TimesAndNumbersOfEveryForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const ResultStore store = Store({{"x", -1, c.kind}, {"y", -1, ValueKind::Integer}}, {{c.text, "1"}});
+    const ResultStore store = ResultRows({{"x", -1, c.kind}, {"y", -1, ValueKind::Integer}}, {{c.text, "1"}});
     ChartData data;
     ASSERT_TRUE(BuildChartData(store, {ChartKind::Line, false, "x", {"y"}}, data));
     EXPECT_EQ(data.skippedRecords, c.place ? 0u : 1u);
@@ -201,7 +195,7 @@ TEST(BuildChartData, TheLargestCategoriesThenTheOthers) {
         {"c" + std::to_string(i), std::to_string(i == 7 ? 999 : i * 10 - 1), i % 2 ? Cell{"1"} : std::nullopt});
   }
   const ResultStore store =
-      Store({{"c", -1, ValueKind::Text}, {"a", -1, ValueKind::Integer}, {"b", -1, ValueKind::Integer}}, rows);
+      ResultRows({{"c", -1, ValueKind::Text}, {"a", -1, ValueKind::Integer}, {"b", -1, ValueKind::Integer}}, rows);
   for (const ChartKind kind : {ChartKind::Bar, ChartKind::HBar, ChartKind::Pie}) {
     SCOPED_TRACE(ChartKindWord(kind));
     const bool pie = kind == ChartKind::Pie;
@@ -240,7 +234,7 @@ TEST(BuildChartData, StopsWhenAsked) {
 TEST(PointsToDraw, ReducesOnlyLongLines) {
   std::vector<std::vector<Cell>> rows;
   for (int i = 0; i < 20000; ++i) rows.push_back({std::to_string(i), i == 5 ? Cell{} : Cell{std::to_string(i % 100)}});
-  const ResultStore store = Store({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
+  const ResultStore store = ResultRows({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
   struct Case {
     ChartKind kind;
     std::size_t points;
@@ -262,7 +256,7 @@ TEST(PointsToDraw, ThinsALargeScatterToOnePointPerCell) {
   for (int i = 0; i < 200000; ++i)
     rows.push_back({std::to_string(i % 1000), std::to_string((i / 1000 * 37 + i) % 500)});
   rows.push_back({"1500", "800"});
-  const ResultStore store = Store({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
+  const ResultStore store = ResultRows({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
   ChartData data;
   ASSERT_TRUE(BuildChartData(store, {ChartKind::Scatter, false, "x", {"y"}}, data));
   const std::vector<ChartPoint> points = PointsToDraw(data, 0, 2560);

@@ -9,27 +9,20 @@
 
 #include "chart_drawing/chart_image.h"
 #include "chart_drawing/chart_picture.h"
+#include "tests/chart/result_rows.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
 namespace {
 
-using Cell = std::optional<std::string>;
-
-ResultStore Store(std::vector<FieldInfo> fields, const std::vector<std::vector<Cell>>& rows) {
-  ResultStore store;
-  store.SetFields(std::move(fields));
-  for (const auto& row : rows)
-    for (const Cell& cell : row) cell ? store.AppendValue(*cell) : store.AppendNull();
-  return store;
-}
+using test::ResultRows;
 
 ResultStore Payroll() {
-  return Store({{"部署", -1, ValueKind::Text}, {"月給", -1, ValueKind::Integer}, {"入社日", -1, ValueKind::Date}},
-               {{"営業", "1200000", "2024-03-01"},
-                {"総務", "850000", "2024-01-15"},
-                {"営業", "300000", "2024-02-01"},
-                {"開発", "2400000", "2023-12-31"}});
+  return ResultRows({{"部署", -1, ValueKind::Text}, {"月給", -1, ValueKind::Integer}, {"入社日", -1, ValueKind::Date}},
+                    {{"営業", "1200000", "2024-03-01"},
+                     {"総務", "850000", "2024-01-15"},
+                     {"営業", "300000", "2024-02-01"},
+                     {"開発", "2400000", "2023-12-31"}});
 }
 
 ChartData Data(const ResultStore& store, const std::string& definitionText) {
