@@ -157,6 +157,8 @@ TMainForm::~TMainForm() {
   disconnect(ComboBox1, nullptr, this, nullptr);
   disconnect(ComboBox2, nullptr, this, nullptr);
   disconnect(lists_, nullptr, this, nullptr);
+  // The grid and its result go before the chart pane, whose worker may still be reading them.
+  ChartPane1->StopComputing();
 }
 
 void TMainForm::BuildPanes() {

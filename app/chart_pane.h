@@ -47,6 +47,8 @@ class ChartPane : public QWidget {
   const std::optional<ChartDefinition>& QueryChart() const { return queryChart_; }
   // Whether a chart is being computed.
   bool Computing() const { return worker_.Running(); }
+  // Ends the computation under way: the window calls it before the model it reads is taken down.
+  void StopComputing() { worker_.Stop(); }
   // Whether a chart is drawn now (and not a message).
   bool ShowsChart() const { return drawn_.has_value(); }
   // The text the pane shows in place of a chart (empty while a chart is drawn).

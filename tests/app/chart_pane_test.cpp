@@ -58,6 +58,12 @@ class ChartPaneTest : public test::FormTest {
     add("列違い", "bar:部署:賞与");
     add("書き損じ", "donut:部署:月給");
     add("グラフなし", "");
+    QPRec many = MakeQuery("大量", {},
+                           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500000) "
+                           "SELECT x, x % 977 AS y FROM c",
+                           connect.c_str());
+    many.ChartLines = {"line:x:y"};
+    catalogue.AddQuery(Sj("社員"), std::move(many));
     WriteCatalogue(catalogue);
     form_ = Open();
   }
@@ -247,6 +253,15 @@ TEST_F(ChartPaneTest, ThePictureIsSavedAsPngOrSvgAndThePaneIsRememberedWithItsWi
 
 // The workbook carries the chart shown beside the grid (the user's choice), else the one the
 // query names; one the result cannot give is left out with a warning.
+// Closed while its chart is computed: the worker stops before the result it reads goes (the
+// sanitizer build sees any read after that).
+TEST_F(ChartPaneTest, TheWindowClosedWhileAChartIsComputedStopsItFirst) {
+  Run(5);
+  EXPECT_TRUE(Pane().Computing());
+  form_->close();
+  form_.reset();
+}
+
 TEST_F(ChartPaneTest, TheWorkbookCarriesTheChartShownOrTheQuerys) {
   REQUIRE_OR_SKIP(test::HavePythonModule("openpyxl"), "no python3-openpyxl");
   Run(4);
