@@ -38,7 +38,7 @@ QLabel* Buddy(const QString& text, QWidget* widget, QWidget* parent) {
 
 }  // namespace
 
-ChartPane::ChartPane(ResultModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+ChartPane::ChartPane(ResultModel* model, QWidget* parent) : QWidget(parent), model_(model), font_(font()) {
   kind_ = new QComboBox(this);
   kind_->setObjectName(QStringLiteral("ChartKind"));
   for (const ChartKind kind : kKinds) kind_->addItem(Utf8(ChartKindLabel(kind)));

@@ -95,7 +95,7 @@ class ChartPane : public QWidget {
   QPushButton* save_;
   QLabel* message_;
   QChartView* view_;
-  QFont font_;
+  QFont font_;  // the window's, which the chart's labels are drawn in
   QString title_;
   // The chart asked for by a query, until the user changes a choice: its names may be missing
   // from the result, and the pane then says so.

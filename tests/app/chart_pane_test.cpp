@@ -131,6 +131,9 @@ TEST_F(ChartPaneTest, AQuerysChartOpensWithItsRunAndFollowsTheFilterAndSort) {
   // left out and said so.
   EXPECT_EQ(Bars(), (std::pair<QStringList, QList<qreal>>{{"営業", "総務", "開発"}, {580000, 250000, 750000}}));
   EXPECT_EQ(Pane().MessageText(), QStringLiteral("X の値が空か読めない 1 件は描いていません。"));
+  // Labelled in the window's font.
+  EXPECT_EQ(Chart()->titleFont().family(), form_->font().family());
+  EXPECT_EQ(Chart()->axes(Qt::Horizontal).value(0)->labelsFont().family(), form_->font().family());
   EXPECT_EQ(Pane().kindBox()->currentText(), QStringLiteral("棒"));
   EXPECT_EQ(Pane().xBox()->currentText(), QStringLiteral("部署"));
   EXPECT_EQ(Pane().yButton()->text(), QStringLiteral("月給"));
