@@ -86,7 +86,7 @@ ChartPane::ChartPane(ResultModel* model, QWidget* parent) : QWidget(parent), mod
 
   const auto chosen = [this] {
     if (filling_) return;
-    asked_.reset();
+    followsQuery_ = false;
     askedProblem_.clear();
     Recompute();
   };
@@ -130,12 +130,13 @@ void ChartPane::FillColumns() {
     return;
   }
   for (std::size_t c = 0; c < store.FieldCount(); ++c) x_->addItem(Utf8(store.Field(c).name));
-  const QString wantedX = asked_ ? Utf8(asked_->x) : oldX;
+  const ChartDefinition* asked = Asked();
+  const QString wantedX = asked ? Utf8(asked->x) : oldX;
   x_->setCurrentIndex(std::max(0, x_->findText(wantedX)));
   QStringList wantedY = oldY;
-  if (asked_) {
+  if (asked) {
     wantedY.clear();
-    for (const std::string& y : asked_->y) wantedY << Utf8(y);
+    for (const std::string& y : asked->y) wantedY << Utf8(y);
   }
   bool any = false;
   for (std::size_t c = 0; c < store.FieldCount(); ++c) {
@@ -147,7 +148,7 @@ void ChartPane::FillColumns() {
     any = any || action->isChecked();
   }
   // Nothing chosen yet: the first number column that is not X.
-  if (!any && !asked_)
+  if (!any && !asked)
     for (QAction* action : yMenu_->actions())
       if (action->text() != x_->currentText()) {
         action->setChecked(true);
@@ -164,7 +165,7 @@ void ChartPane::UpdateYButton() {
 }
 
 void ChartPane::ExpectQueryChart(const std::vector<std::string>& chartLines) {
-  asked_.reset();
+  followsQuery_ = false;
   queryChart_.reset();
   askedProblem_.clear();
   if (chartLines.empty()) return;
@@ -173,7 +174,8 @@ void ChartPane::ExpectQueryChart(const std::vector<std::string>& chartLines) {
     askedProblem_ = Utf8(read.message());
     return;
   }
-  asked_ = queryChart_ = definition;
+  queryChart_ = definition;
+  followsQuery_ = true;
   const QSignalBlocker kindQuiet(kind_), sumQuiet(sum_);
   kind_->setCurrentIndex(
       static_cast<int>(std::find(std::begin(kKinds), std::end(kKinds), definition.kind) - std::begin(kKinds)));
@@ -181,7 +183,7 @@ void ChartPane::ExpectQueryChart(const std::vector<std::string>& chartLines) {
 }
 
 std::optional<ChartDefinition> ChartPane::Definition() const {
-  if (asked_) return asked_;
+  if (const ChartDefinition* asked = Asked()) return *asked;
   ChartDefinition definition;
   definition.kind = kKinds[std::clamp(kind_->currentIndex(), 0, static_cast<int>(std::size(kKinds)) - 1)];
   definition.sum = sum_->isChecked();

@@ -84,6 +84,9 @@ class ChartPane : public QWidget {
   void Recompute();
   void Show(ComputedChart computed);
   void ShowMessage(const QString& text);
+  // The query's chart while it is followed: its names may be missing from the result, and the
+  // pane then says so.
+  const ChartDefinition* Asked() const { return followsQuery_ && queryChart_ ? &*queryChart_ : nullptr; }
 
   ResultModel* model_;
   ChartWorker worker_;
@@ -97,11 +100,9 @@ class ChartPane : public QWidget {
   QChartView* view_;
   QFont font_;  // the window's, which the chart's labels are drawn in
   QString title_;
-  // The chart asked for by a query, until the user changes a choice: its names may be missing
-  // from the result, and the pane then says so.
-  std::optional<ChartDefinition> asked_;
   std::optional<ChartDefinition> queryChart_;
-  QString askedProblem_;  // why the query's line cannot be read, until a choice is made
+  bool followsQuery_ = false;  // queryChart_ is drawn, until a choice is made
+  QString askedProblem_;       // why the query's line cannot be read, until a choice is made
   std::optional<ComputedChart> drawn_;
   bool stale_ = true;
   bool filling_ = false;  // the choices are being set, not chosen

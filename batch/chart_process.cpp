@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/system_error_text.h"
+#include "base/unique_fd.h"
 
 extern char** environ;
 
@@ -24,23 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPoll = std::chrono::milliseconds(20);
-
-// Closes the descriptor it holds when it goes.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // A broken pipe (the child gone before reading all) is an error of the write, not a signal that
 // ends vintrel-batch.
@@ -107,7 +91,7 @@ Status DrawChartPicture(const std::filesystem::path& program, const ChartHandOve
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
     return Status::Fail("グラフを描くプログラムを起動できません。" + SystemErrorText(errno));
-  Fd reading(ends[0]), writing(ends[1]);
+  UniqueFd reading(ends[0]), writing(ends[1]);
   ::fcntl(writing.get(), F_SETFL, O_NONBLOCK);
 
   posix_spawn_file_actions_t actions;
@@ -133,7 +117,7 @@ Status DrawChartPicture(const std::filesystem::path& program, const ChartHandOve
   if (spawned != 0)
     return Status::Fail("グラフを描くプログラム " + ProgramText(program) + " を起動できません。" +
                         SystemErrorText(spawned));
-  reading.Close();
+  reading.Reset();
 
   const Clock::time_point deadline = Clock::now() + limit;
   std::optional<Status> interrupted;
@@ -142,7 +126,7 @@ Status DrawChartPicture(const std::filesystem::path& program, const ChartHandOve
     WriteChartHandOver(handOver, [&](std::string_view piece) {
       return Feed(writing.get(), piece, stop, deadline, limit, interrupted);
     });
-    writing.Close();
+    writing.Reset();
   }
   int status = 0;
   for (;;) {

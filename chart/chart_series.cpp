@@ -353,7 +353,7 @@ class Builder {
 // of points drawn as it looks, however many fall on the same pixel.
 std::vector<ChartPoint> OnePointPerCell(const std::vector<double>& x, const std::vector<double>& y,
                                         std::size_t target) {
-  const std::size_t side = std::clamp<std::size_t>(target / 8, 2, kMaxScatterCells);
+  const std::size_t side = std::clamp<std::size_t>(target, 2, 4096);
   const auto [xLow, xHigh] = std::minmax_element(x.begin(), x.end());
   const auto [yLow, yHigh] = std::minmax_element(y.begin(), y.end());
   const auto cell = [side](double v, double low, double high) {
@@ -391,9 +391,7 @@ std::vector<ChartPoint> PointsToDraw(const ChartData& data, std::size_t series, 
   std::vector<ChartPoint> points;
   if (data.kind == ChartKind::Scatter && px.size() > kReduceAbove) return OnePointPerCell(px, py, target);
   if (IsLineLike(data.kind) && px.size() > kReduceAbove) {
-    // A filled area is painted in time that grows with its turns: a point for every two pixels.
-    const std::size_t wanted = data.kind == ChartKind::Area ? target / 4 : target;
-    const std::vector<std::size_t> kept = LargestTriangleThreeBuckets(px, py, wanted);
+    const std::vector<std::size_t> kept = LargestTriangleThreeBuckets(px, py, target);
     points.reserve(kept.size());
     for (const std::size_t i : kept) points.push_back({px[i], py[i]});
   } else {

@@ -69,14 +69,9 @@ struct ChartPoint {
   bool operator==(const ChartPoint&) const = default;
 };
 
-// A large scatter chart keeps one point for each cell of a grid of at most this many cells a side.
-inline constexpr std::size_t kMaxScatterCells = 100;
-
-// The points of one series to draw, those with no Y value left out: for a line chart of more
-// than kReduceAbove points, a shape-keeping reduction to about `target` points (twice the plot's
-// width in pixels is plenty), for an area chart a quarter of that; for a scatter chart of more,
-// the first point in each cell of a grid of `target` / 8 cells a side (markers are 7 pixels
-// wide), at most kMaxScatterCells, so that the chart stays quick to make and paint.
+// The points of one series to draw, those with no Y value left out: for a line or area chart
+// of more than kReduceAbove points, a shape-keeping reduction to about `target` points; for a
+// scatter chart of more, the first point in each cell of a `target` by `target` grid.
 std::vector<ChartPoint> PointsToDraw(const ChartData& data, std::size_t series, std::size_t target);
 
 }  // namespace vintrel

@@ -78,17 +78,19 @@ struct Range {
   }
 };
 
-// Category labels as a bar axis takes them: it refuses a repeated text, so a repeat gets
+// A category's label as an axis takes it: a bar axis refuses a repeated text, so a repeat gets
 // invisible zero-width spaces, and an empty text one of its own.
+QString UniqueLabel(const std::string& label, QSet<QString>& taken) {
+  QString text = Utf8(label);
+  while (text.isEmpty() || taken.contains(text)) text += QChar(0x200B);
+  taken.insert(text);
+  return text;
+}
+
 QStringList UniqueLabels(const std::vector<std::string>& labels) {
   QStringList out;
-  QSet<QString> seen;
-  for (const std::string& label : labels) {
-    QString text = Utf8(label);
-    while (text.isEmpty() || seen.contains(text)) text += QChar(0x200B);
-    seen.insert(text);
-    out << text;
-  }
+  QSet<QString> taken;
+  for (const std::string& label : labels) out << UniqueLabel(label, taken);
   return out;
 }
 
@@ -141,13 +143,9 @@ QAbstractAxis* XAxis(const ChartData& data, const std::vector<std::vector<ChartP
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   axis->setRange(0, static_cast<double>(count - 1));
   const std::size_t step = std::max<std::size_t>(1, count / 10);
-  QSet<QString> used;
-  for (std::size_t i = 0; i < count; i += step) {
-    QString text = Utf8(data.labels[i]);
-    while (text.isEmpty() || used.contains(text)) text += QChar(0x200B);
-    used.insert(text);
-    axis->append(text, static_cast<double>(i));
-  }
+  QSet<QString> taken;
+  for (std::size_t i = 0; i < count; i += step)
+    axis->append(UniqueLabel(data.labels[i], taken), static_cast<double>(i));
   Style(*axis, look);
   return axis;
 }
@@ -268,7 +266,12 @@ void AddPoints(QChart& chart, const ChartData& data, const std::vector<std::vect
 std::vector<std::vector<ChartPoint>> PointsOfAllSeries(const ChartData& data, std::size_t target) {
   std::vector<std::vector<ChartPoint>> points;
   points.reserve(data.series.size());
-  for (std::size_t i = 0; i < data.series.size(); ++i) points.push_back(PointsToDraw(data, i, target));
+  // A filled area paints in time that grows with its turns; a scatter makes an object for each of
+  // its points, and a cell of 8 pixels holds a 7-pixel marker.
+  std::size_t perSeries = target;
+  if (data.kind == ChartKind::Area) perSeries = target / 4;
+  if (data.kind == ChartKind::Scatter) perSeries = std::clamp<std::size_t>(target / 8, 2, kMaxScatterCells);
+  for (std::size_t i = 0; i < data.series.size(); ++i) points.push_back(PointsToDraw(data, i, perSeries));
   return points;
 }
 

@@ -13,13 +13,19 @@
 
 namespace vintrel {
 
+// A large scatter chart is drawn from a grid of at most this many cells a side.
+inline constexpr std::size_t kMaxScatterCells = 100;
+
 struct ChartLook {
   QFont font;     // of the labels, the legend and (larger, bold) the title
   QString title;  // empty: none
 };
 
-// The points of each series as drawn: PointsToDraw of each, reduced for a long line or area to
-// about `target` points. Slow for large results, so the window computes it off its own thread.
+// The points of each series as drawn: PointsToDraw of each, a long line reduced to about
+// `target` points (twice the plot's width in pixels is plenty), a long area to a quarter of
+// that, and a large scatter to one point per cell of a grid of `target` / 8 cells a side, at
+// most kMaxScatterCells: what Qt Charts makes and paints quickly. Slow for large results, so the
+// window computes it off its own thread.
 std::vector<std::vector<ChartPoint>> PointsOfAllSeries(const ChartData& data, std::size_t target);
 
 // The chart of `data`, its line, area and scatter series drawn from `points`

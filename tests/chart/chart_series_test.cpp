@@ -239,7 +239,7 @@ TEST(PointsToDraw, ReducesOnlyLongLines) {
     ChartKind kind;
     std::size_t points;
   };
-  for (const Case c : {Case{ChartKind::Line, 1000}, Case{ChartKind::Area, 250}}) {
+  for (const Case c : {Case{ChartKind::Line, 1000}, Case{ChartKind::Area, 1000}}) {
     ChartData data;
     ASSERT_TRUE(BuildChartData(store, {c.kind, false, "x", {"y"}}, data));
     const std::vector<ChartPoint> points = PointsToDraw(data, 0, 1000);
@@ -259,8 +259,8 @@ TEST(PointsToDraw, ThinsALargeScatterToOnePointPerCell) {
   const ResultStore store = ResultRows({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
   ChartData data;
   ASSERT_TRUE(BuildChartData(store, {ChartKind::Scatter, false, "x", {"y"}}, data));
-  const std::vector<ChartPoint> points = PointsToDraw(data, 0, 2560);
-  EXPECT_LE(points.size(), kMaxScatterCells * kMaxScatterCells);
+  const std::vector<ChartPoint> points = PointsToDraw(data, 0, 100);
+  EXPECT_LE(points.size(), 100u * 100u);
   EXPECT_GT(points.size(), 1000u);  // the cloud fills about two thirds of each side
   EXPECT_NE(std::find(points.begin(), points.end(), ChartPoint{1500, 800}), points.end());
   EXPECT_NE(std::find(points.begin(), points.end(), ChartPoint{0, 0}), points.end());

@@ -79,6 +79,26 @@ TEST(ChartImage, SvgShowsJapaneseNamesGroupedNumbersAndDates) {
   }
 }
 
+// What Qt Charts is given of a long series: a line reduced to the target, an area to a quarter
+// of it, a scatter to a grid of at most kMaxScatterCells a side.
+TEST(ChartPicture, LongSeriesAreCutToWhatTheChartDrawsQuickly) {
+  std::vector<std::vector<test::Cell>> rows;
+  for (int i = 0; i < 40000; ++i) rows.push_back({std::to_string(i), std::to_string((i * 7919) % 1000)});
+  const ResultStore store = ResultRows({{"x", -1, ValueKind::Integer}, {"y", -1, ValueKind::Integer}}, rows);
+  struct Case {
+    const char* definition;
+    std::size_t most;
+  };
+  for (const Case c :
+       {Case{"line:x:y", 2560}, Case{"area:x:y", 640}, Case{"scatter:x:y", kMaxScatterCells * kMaxScatterCells}}) {
+    SCOPED_TRACE(c.definition);
+    const std::vector<std::vector<ChartPoint>> points = PointsOfAllSeries(Data(store, c.definition), 2560);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_LE(points[0].size(), c.most);
+    EXPECT_GT(points[0].size(), c.most / 4);
+  }
+}
+
 TEST(ChartImage, AFailedSaveSaysWhy) {
   const std::unique_ptr<QChart> chart = Chart(Data(Payroll(), "bar:部署:月給"));
   test::TempDir dir;
