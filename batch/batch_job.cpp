@@ -13,6 +13,7 @@
 #include "base/codepage.h"
 #include "base/full_width.h"
 #include "base/interrupted_writes.h"
+#include "base/same_file.h"
 #include "base/system_error_text.h"
 #include "batch/catalogue_listing.h"
 #include "batch/chart_picture.h"
@@ -263,6 +264,9 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
   std::optional<std::filesystem::path> output, chartImage;
   if (!options.output.empty() && !(output = Absolute(options.output))) return ExitStatus::NotWritten;
   if (!options.chart.empty() && !(chartImage = Absolute(options.chart))) return ExitStatus::NotWritten;
+  // The picture written over the saved file would leave only the picture.
+  if (output && chartImage && SameFile(*output, *chartImage))
+    return Fail(ExitStatus::Usage, "--chart と保存先のファイルが同じです: " + options.chart);
   std::error_code error;
   const std::filesystem::path cataloguePath = std::filesystem::absolute(options.catalogue, error);
   if (error) return Fail(ExitStatus::NotFound, std::string(kUnreadableCatalogue) + "\r" + options.catalogue);

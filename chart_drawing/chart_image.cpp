@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QTextDocumentFragment>
 #include <algorithm>
 
 #include "base/file_writer.h"
@@ -66,7 +67,8 @@ Status SaveChartImage(QChart& chart, QSize size, ChartImageFormat format, const 
       svg.setOutputDevice(&buffer);
       svg.setSize(size);
       svg.setViewBox(area);
-      svg.setTitle(chart.title());
+      // The chart's title is HTML; QSvgGenerator writes what it is given into the file as it is.
+      svg.setTitle(QTextDocumentFragment::fromHtml(chart.title()).toPlainText().toHtmlEscaped());
       QPainter painter(&svg);
       painter.fillRect(area, Qt::white);
       borrowed.scene().render(&painter, area, area);

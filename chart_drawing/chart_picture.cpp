@@ -37,7 +37,11 @@ QString NumberText(double value) {
   return ChartLocale().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// Qt Charts reads every text it shows (title, axis titles and labels, legend, slice labels) as
+// HTML: names and values are escaped so that "<i>" or "&amp;" in them show as they are.
+QString Shown(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toHtmlEscaped();
+}
 
 QFont TitleFont(const QFont& font) {
   QFont title = font;
@@ -81,7 +85,7 @@ struct Range {
 // A category's label as an axis takes it: a bar axis refuses a repeated text, so a repeat gets
 // invisible zero-width spaces, and an empty text one of its own.
 QString UniqueLabel(const std::string& label, QSet<QString>& taken) {
-  QString text = Utf8(label);
+  QString text = Shown(label);
   while (text.isEmpty() || taken.contains(text)) text += QChar(0x200B);
   taken.insert(text);
   return text;
@@ -156,7 +160,7 @@ void AddBars(QChart& chart, const ChartData& data, const ChartLook& look) {
                                         : static_cast<QAbstractBarSeries*>(new QBarSeries);
   Range range{0, 0};
   for (const ChartSeries& series : data.series) {
-    auto* set = new QBarSet(Utf8(series.name));
+    auto* set = new QBarSet(Shown(series.name));
     for (const double y : series.y) {
       const double value = std::isfinite(y) ? y : 0;  // no value: no bar
       set->append(value);
@@ -167,10 +171,10 @@ void AddBars(QChart& chart, const ChartData& data, const ChartLook& look) {
   chart.addSeries(bars);
   auto* categories = new QBarCategoryAxis;
   categories->append(UniqueLabels(data.labels));
-  categories->setTitleText(Utf8(data.xName));
+  categories->setTitleText(Shown(data.xName));
   Style(*categories, look);
   QValueAxis* values = ValueAxis(range.low, range.high, look);
-  if (data.series.size() == 1) values->setTitleText(Utf8(data.series.front().name));
+  if (data.series.size() == 1) values->setTitleText(Shown(data.series.front().name));
   chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
   chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
   bars->attachAxis(categories);
@@ -186,7 +190,7 @@ void AddPie(QChart& chart, const ChartData& data, const ChartLook& look) {
   for (std::size_t i = 0; i < series.y.size() && i < data.labels.size(); ++i) {
     const double y = series.y[i];
     if (!std::isfinite(y) || y <= 0) continue;  // a slice needs a share
-    const QString label = Utf8(data.labels[i]);
+    const QString label = Shown(data.labels[i]);
     QPieSlice* slice = pie->append(label, y);
     const double share = y / total;
     slice->setLabel(
@@ -219,13 +223,13 @@ void AddPoints(QChart& chart, const ChartData& data, const std::vector<std::vect
                const ChartLook& look) {
   const qint64 shift = data.axis == ChartAxis::Time ? LocalShift(points) : 0;
   QAbstractAxis* x = XAxis(data, points, look, shift);
-  x->setTitleText(Utf8(data.xName));
+  x->setTitleText(Shown(data.xName));
   Range range;
   for (const auto& series : points)
     for (const ChartPoint& p : series) range.Add(p.y);
   if (data.kind == ChartKind::Area) range.Add(0);  // an area is filled down to zero
   QValueAxis* y = ValueAxis(range.low, range.high, look);
-  if (data.series.size() == 1) y->setTitleText(Utf8(data.series.front().name));
+  if (data.series.size() == 1) y->setTitleText(Shown(data.series.front().name));
   chart.addAxis(x, Qt::AlignBottom);
   chart.addAxis(y, Qt::AlignLeft);
   for (std::size_t i = 0; i < data.series.size() && i < points.size(); ++i) {
@@ -254,7 +258,7 @@ void AddPoints(QChart& chart, const ChartData& data, const std::vector<std::vect
       added = xy;
     }
     xy->replace(list);
-    added->setName(Utf8(data.series[i].name));
+    added->setName(Shown(data.series[i].name));
     chart.addSeries(added);
     added->attachAxis(x);
     added->attachAxis(y);
@@ -282,7 +286,7 @@ std::unique_ptr<QChart> MakeChart(const ChartData& data, const std::vector<std::
   chart->setLocalizeNumbers(true);
   chart->setLocale(ChartLocale());
   chart->setBackgroundRoundness(0);
-  chart->setTitle(look.title);
+  chart->setTitle(look.title.toHtmlEscaped());
   chart->setTitleFont(TitleFont(look.font));
   chart->legend()->setFont(look.font);
   chart->legend()->setAlignment(Qt::AlignBottom);

@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxScatterCells = 100;
 
 struct ChartLook {
   QFont font;     // of the labels, the legend and (larger, bold) the title
-  QString title;  // empty: none
+  QString title;  // plain text; empty: none
 };
 
 // The points of each series as drawn: PointsToDraw of each, a long line reduced to about

@@ -119,6 +119,72 @@ TEST_F(BatchChart, AChartThatCannotBeMadeExitsWithStatus3) {
   }
 }
 
+// A title and values that look like markup are text in the picture: the SVG stays XML, runs no
+// script, and says them as they are.
+TEST_F(BatchChart, AnSvgHoldsTitleAndLabelsAsText) {
+  const char* title = "&</title><script>alert(1)</script>";
+  test::MakeSqliteDb(folders_.catalogueDir() / "markup.db", R"(
+    CREATE TABLE t(部署 TEXT, 月給 INTEGER);
+    INSERT INTO t VALUES ('<i>営業</i>&amp;', 10), ('<script>x()</script>', 20);
+  )");
+  QPCatalogue catalogue;
+  QPRec query = test::MakeQuery(title, {}, "SELECT 部署, 月給 FROM t", "Provider=SQLite;Data Source=markup.db");
+  query.ChartLines = {test::Sj("bar:部署:月給")};
+  catalogue.AddQuery(test::Sj("社員"), query);
+  folders_.WriteCatalogue(catalogue);
+
+  const test::BatchResult run = Run(title, {"--chart", Out("c.svg").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // Python's own XML reader: every element's name, then the title's text, then every text joined
+  // (a long label is drawn in pieces, a line each).
+  const test::ProcessResult read =
+      test::RunProcess({"/usr/bin/python3", "-c",
+                        "import sys, xml.etree.ElementTree as E\n"
+                        "root = E.parse(sys.argv[1]).getroot()\n"
+                        "print(' '.join(sorted({e.tag.split('}')[-1] for e in root.iter()})))\n"
+                        "print(next(e.text for e in root.iter() if e.tag.endswith('title')))\n"
+                        "print(''.join(t.strip() for t in root.itertext()))\n",
+                        Out("c.svg").string()});
+  ASSERT_EQ(read.exitCode, 0) << read.err;
+  std::istringstream lines(read.out);
+  std::string elements, shownTitle, texts;
+  std::getline(lines, elements);
+  std::getline(lines, shownTitle);
+  std::getline(lines, texts);
+  EXPECT_EQ(elements.find("script"), std::string::npos) << elements;
+  EXPECT_EQ(shownTitle, title);
+  EXPECT_NE(texts.find("<i>営業</i>&amp;"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("<script>x()</script>"), std::string::npos) << texts;
+}
+
+// The picture may not be written over the file saved beside it, under whatever name.
+TEST_F(BatchChart, APictureOverTheSavedFileIsRefused) {
+  test::WriteAll(Out("r.png"), "saved before\n");
+  fs::create_symlink("r.png", Out("link.png"));
+  const struct {
+    std::string output, chart;
+  } cases[] = {
+      {"./r.png", "r.png"},
+      {Out("r.png").string(), "r.png"},
+      {"r.png", "link.png"},
+      {"new.png", "./new.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output + " / " + c.chart);
+    std::vector<std::string> args = {"--catalogue", folders_.cataloguePath().string(),
+                                     "--category",  "社員",
+                                     "--title",     "部署別",
+                                     "--quiet",     "--csv",
+                                     c.output,      "--chart",
+                                     c.chart};
+    const test::BatchResult run = test::RunBatch(args, folders_.output());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("--chart と保存先のファイルが同じです: " + c.chart), std::string::npos) << run.err;
+    EXPECT_EQ(test::ReadAll(Out("r.png")), "saved before\n");
+    EXPECT_FALSE(fs::exists(Out("new.png")));
+  }
+}
+
 // The drawing program missing beside vintrel-batch, or failing to save: status 5, saying why.
 TEST_F(BatchChart, APictureNotDrawnExitsWithStatus5) {
   test::TempDir alone;
