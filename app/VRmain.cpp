@@ -33,6 +33,7 @@
 #include "app/cp932_text.h"
 #include "app/cut_name_tips.h"
 #include "app/fonts.h"
+#include "app/interrupted_writes_offer.h"
 #include "app/message_boxes.h"
 #include "app/param_grid.h"
 #include "app/param_lists.h"
@@ -41,7 +42,6 @@
 #include "app/result_grid.h"
 #include "app/window_settings.h"
 #include "base/codepage.h"
-#include "base/interrupted_writes.h"
 #include "base/version.h"
 #include "catalogue_tools/catalogue_convert.h"
 #include "export/proposed_name.h"
@@ -81,9 +81,6 @@ const QString kByteOrderMark =
 const QString kOfferConversion = QStringLiteral(
     "%1\r\rこのファイルを Shift-JIS（CP932）・CR LF に変換して読み込みますか？\r"
     "元のファイルは %2 として残します。");
-const QString kOfferRestore = QStringLiteral(
-    "%1 の保存が途中で止まったため、内容が壊れている可能性があります。\r"
-    "保存前の内容の控えが %2 にあります。\r\r控えから元に戻しますか？");
 const QString kSaveOverUnread = QStringLiteral(
     "%1\r\rこのファイルの内容は、クエリー設定として正しく読み込めませんでした。\r"
     "保存すると、ファイルの内容がいま画面にあるクエリー設定で置き換えられます。保存しますか？");
@@ -430,21 +427,7 @@ void TMainForm::FormCreate(QObject*) {
   DataRead();
 }
 
-void TMainForm::OfferRestore() {
-  const std::vector<InterruptedWrite> writes = FindInterruptedWrites(file_.path());
-  if (writes.empty()) return;
-  const auto shown = [](const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-  };
-  // The first write's copy holds the content from before any of them.
-  if (!ConfirmBox(this, kOfferRestore.arg(shown(writes.front().target), shown(writes.front().copy)))) return;
-  Status restored = Status::Ok();
-  {
-    BusyCursor busy;
-    restored = RestoreInterruptedWrites(writes);
-  }
-  if (!restored) ErrorBox(this, QString::fromUtf8(restored.message()));
-}
+void TMainForm::OfferRestore() { OfferToUndoInterruptedWrites(this); }
 
 QString TMainForm::CataloguePath() const { return QFile::decodeName(QByteArray::fromStdString(file_.path().string())); }
 

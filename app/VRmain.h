@@ -155,7 +155,8 @@ class TMainForm : public QMainWindow {
   void SaveSettings();
   // The font command's font on the panes, with rows to fit it.
   void ApplyFont(const QFont& font);
-  // Offers to undo a save of the catalogue that was cut off, before it is loaded.
+  // Offers to undo the saves that were cut off (the catalogue's and any other file's), before
+  // the catalogue is loaded.
   void OfferRestore();
   void DataRead();
   // Loads the catalogue file, judging what it looks like; `original` receives its bytes when

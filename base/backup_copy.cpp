@@ -76,10 +76,25 @@ std::filesystem::path BackupFolder() {
   return std::filesystem::path(home) / ".cache" / "vintrel";
 }
 
+Status CheckBackupFolder() {
+  const std::filesystem::path folder = BackupFolder();
+  struct stat st {};
+  // Through a link: what counts is the folder the copies would land in.
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Status::Ok();
+  const std::string named = "控えのフォルダ " + folder.string();
+  if (st.st_uid != ::geteuid()) return Status::Refused(named + " は他のユーザーのものなので使いません。");
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return Status::Refused(named + " は他のユーザーも書き込めるので使いません。");
+  return Status::Ok();
+}
+
 Status MakeBackupCopy(int from, std::string_view fileName, std::filesystem::path& copy) {
   const std::filesystem::path folder = BackupFolder();
   if (const int error = MakeFolders(folder); error != 0)
     return Status::Fail(std::string(kCannotCopy) + SystemErrorText(error));
+  // Refused rather than written over without a copy that can be trusted back.
+  if (Status trusted = CheckBackupFolder(); !trusted)
+    return Status::Refused(std::string(kCannotCopy) + trusted.message());
   const std::string stem = std::string(fileName) + "." + TimeStamp();
   UniqueFd to;
   for (int n = 1; !to; ++n) {
@@ -97,12 +112,28 @@ Status MakeBackupCopy(int from, std::string_view fileName, std::filesystem::path
   return Status::Ok();
 }
 
-int CopyBack(const std::filesystem::path& from, int to) {
-  const UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source) return errno;
+UniqueFd OpenOwnFile(const std::filesystem::path& path, int& error) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
+    error = errno;
+    return fd;
+  }
   struct stat st {};
-  if (::fstat(source.get(), &st) != 0) return errno;
-  if (const int error = CopyContent(source.get(), to); error != 0) return error;
+  if (::fstat(fd.get(), &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = EINVAL;
+  else if (st.st_uid != ::geteuid())
+    error = EPERM;
+  else
+    return fd;
+  return UniqueFd();
+}
+
+int CopyBack(int from, int to) {
+  struct stat st {};
+  if (::fstat(from, &st) != 0) return errno;
+  if (const int error = CopyContent(from, to); error != 0) return error;
   if (::ftruncate(to, st.st_size) != 0 || ::fsync(to) != 0) return errno;
   return 0;
 }

@@ -161,7 +161,7 @@ Status FileWriter::OpenInPlace() {
     return failure_ = copied;
   }
   // Before the first byte of the target changes, so that a kill can be found and undone.
-  if (Status marked = MarkInPlaceWrite(backup_, target_, mark_); !marked) {
+  if (Status marked = MarkInPlaceWrite(backup_, target_, fd_.get(), mark_); !marked) {
     fd_.Reset();
     ::unlink(backup_.c_str());
     return failure_ = marked;
@@ -231,7 +231,8 @@ void FileWriter::Abandon(bool keepCopy) {
     int error = 0;
     if (!fd_) fd_ = OpenSameFile(target_, old_, error);
     // The old content goes back; the copy stays unless that surely worked.
-    const bool restored = fd_ && CopyBack(backup_, fd_.get()) == 0 && fd_.Close() == 0;
+    const UniqueFd copy = OpenOwnFile(backup_, error);
+    const bool restored = fd_ && copy && CopyBack(copy.get(), fd_.get()) == 0 && fd_.Close() == 0;
     // Unrestored, the target stays marked as the interrupted write it is.
     if (restored) Unmark();
     if (restored && !keepCopy) ::unlink(backup_.c_str());

@@ -11,7 +11,8 @@
 //   (0666 less the umask for a new file), renames it over the target and flushes the folder.
 // - In place, otherwise (a shared file in a folder we may not write, a file of another owner, a
 //   file with other links): the old content is first copied to the backup folder
-//   (base/backup_copy.h), then the file itself is written over and cut to the new length, so
+//   (base/backup_copy.h; a backup folder that is not the user's alone refuses the write), then
+//   the file itself is written over and cut to the new length, so
 //   its owner, mode and links stay. While the file is written over, a mark beside the copy
 //   names it (base/interrupted_writes.h), so that a write cut off by a kill can be undone
 //   later. The copy and the mark are removed once the write is complete; after a failure the

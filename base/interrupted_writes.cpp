@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -32,41 +33,67 @@ int SyncFolder(const std::filesystem::path& folder) {
   return ::fsync(fd.get()) == 0 ? 0 : errno;
 }
 
-// Opens and locks `mark`; nothing when its writer still holds it or it cannot be read.
+// Opens and locks `mark`; nothing when its writer still holds it, or it is not a file of the
+// user's that can be read.
 UniqueFd LockMark(const std::filesystem::path& mark) {
-  UniqueFd fd(::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  int error = 0;
+  UniqueFd fd = OpenOwnFile(mark, error);
   if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) fd.Reset();
   return fd;
 }
 
-// The write `mark` records. A mark cut short before its line end was left by a writer killed
-// before it touched the target: nothing to put back.
+// Reads one unsigned decimal number and the `end` character after it from the start of `text`.
+template <typename Number>
+bool TakeNumber(std::string_view& text, char end, Number& number) {
+  const std::size_t stop = text.find(end);
+  if (stop == 0 || stop == std::string_view::npos || stop > 20) return false;
+  unsigned long long value = 0;
+  for (const char c : text.substr(0, stop)) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  number = static_cast<Number>(value);
+  if (static_cast<unsigned long long>(number) != value) return false;
+  text.remove_prefix(stop + 1);
+  return true;
+}
+
+// The write `mark` records. A mark cut short before its last line end was left by a writer
+// killed before it touched the target: nothing to put back. So is a mark of the earlier form
+// (the path alone), which cannot tell whether the file there now is the one that was written.
 std::optional<InterruptedWrite> ReadMark(const std::filesystem::path& mark, int fd) {
-  std::string text;
+  std::string content;
   char buffer[4096];
-  while (text.size() <= kLongestMark) {
+  while (content.size() <= kLongestMark) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+    content.append(buffer, static_cast<std::size_t>(got));
   }
-  if (text.size() < 2 || text.size() > kLongestMark || text.back() != '\n' || text.front() != '/') return std::nullopt;
-  text.pop_back();
-  std::filesystem::path copy = mark;
-  copy.replace_extension();
-  return InterruptedWrite{text, copy, mark};
+  if (content.size() > kLongestMark) return std::nullopt;
+  std::string_view text = content;
+  InterruptedWrite write;
+  if (!TakeNumber(text, ' ', write.device) || !TakeNumber(text, '\n', write.inode)) return std::nullopt;
+  if (text.size() < 2 || text.back() != '\n' || text.front() != '/') return std::nullopt;
+  text.remove_suffix(1);
+  write.target = std::string(text);
+  write.copy = mark;
+  write.copy.replace_extension();
+  write.mark = mark;
+  return write;
 }
 
-bool IsRegularFile(const std::filesystem::path& path) {
+// Whether `path` (its last name not followed) is the file `write` names.
+bool IsTheTarget(const std::filesystem::path& path, const InterruptedWrite& write) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == write.device &&
+         st.st_ino == write.inode;
 }
 
-bool SameTarget(const std::filesystem::path& recorded, const std::filesystem::path& wanted) {
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(wanted, ec).lexically_normal();
-  if (!ec && absolute == recorded) return true;
-  return std::filesystem::equivalent(recorded, wanted, ec) && !ec;
+// Whether `wanted` (any name of it) is the file that `write` wrote.
+bool SameTarget(const InterruptedWrite& write, const std::filesystem::path& wanted) {
+  struct stat st {};
+  return ::stat(wanted.c_str(), &st) == 0 && st.st_dev == write.device && st.st_ino == write.inode;
 }
 
 }  // namespace
@@ -77,15 +104,20 @@ std::filesystem::path MarkOf(const std::filesystem::path& copy) {
   return mark;
 }
 
-Status MarkInPlaceWrite(const std::filesystem::path& copy, const std::filesystem::path& target, UniqueFd& mark) {
+Status MarkInPlaceWrite(const std::filesystem::path& copy, const std::filesystem::path& target, int targetFd,
+                        UniqueFd& mark) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(target, ec).lexically_normal();
   if (ec) return Status::Fail(std::string(kCannotMark) + SystemErrorText(ec.value()));
+  struct stat st {};
+  if (::fstat(targetFd, &st) != 0) return Status::Fail(std::string(kCannotMark) + SystemErrorText(errno));
   const std::filesystem::path path = MarkOf(copy);
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) return Status::Fail(std::string(kCannotMark) + SystemErrorText(errno));
   int error = ::flock(fd.get(), LOCK_EX) == 0 ? 0 : errno;
-  if (error == 0) error = WriteAll(fd.get(), absolute.native() + "\n");
+  if (error == 0)
+    error = WriteAll(fd.get(),
+                     std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" + absolute.native() + "\n");
   if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
   // The copy's name and the mark's must outlast a power cut as much as their bytes.
   if (error == 0) error = SyncFolder(path.parent_path());
@@ -97,8 +129,15 @@ Status MarkInPlaceWrite(const std::filesystem::path& copy, const std::filesystem
   return Status::Ok();
 }
 
+Status CheckInterruptedWritesFolder() {
+  Status trusted = CheckBackupFolder();
+  if (trusted) return trusted;
+  return Status::Refused(trusted.message() + "途中で止まった保存を元に戻す控えも、そこからは読みません。");
+}
+
 std::vector<InterruptedWrite> FindInterruptedWrites(const std::filesystem::path& target) {
   std::vector<std::pair<timespec, InterruptedWrite>> found;
+  if (!CheckBackupFolder()) return {};
   std::error_code ec;
   for (std::filesystem::directory_iterator it(BackupFolder(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::filesystem::path& mark = it->path();
@@ -106,9 +145,11 @@ std::vector<InterruptedWrite> FindInterruptedWrites(const std::filesystem::path&
     const UniqueFd lock = LockMark(mark);
     if (!lock) continue;
     std::optional<InterruptedWrite> write = ReadMark(mark, lock.get());
+    if (!write) continue;
     // Without its copy there is nothing to put back, without its target nothing to mend.
-    if (!write || !IsRegularFile(write->copy) || !IsRegularFile(write->target)) continue;
-    if (!target.empty() && !SameTarget(write->target, target)) continue;
+    int error = 0;
+    if (!OpenOwnFile(write->copy, error) || !IsTheTarget(write->target, *write)) continue;
+    if (!target.empty() && !SameTarget(*write, target)) continue;
     // A mark is written once, as its write begins.
     struct stat st {};
     if (::fstat(lock.get(), &st) != 0) continue;
@@ -123,23 +164,49 @@ std::vector<InterruptedWrite> FindInterruptedWrites(const std::filesystem::path&
   return writes;
 }
 
+std::vector<std::vector<InterruptedWrite>> InterruptedWritesByFile() {
+  std::vector<std::vector<InterruptedWrite>> files;
+  for (InterruptedWrite& write : FindInterruptedWrites()) {
+    const auto file = std::find_if(files.begin(), files.end(), [&](const std::vector<InterruptedWrite>& writes) {
+      return writes.front().device == write.device && writes.front().inode == write.inode;
+    });
+    if (file == files.end())
+      files.push_back({std::move(write)});
+    else
+      file->push_back(std::move(write));
+  }
+  return files;
+}
+
 Status RestoreInterruptedWrite(const InterruptedWrite& write) {
   const std::string cannot = write.target.string() + " を元に戻せません。";
   const auto failed = [&](const std::string& cause) {
     return Status::Fail(cannot + cause + "保存前の内容の控えは " + write.copy.string() + " にあります。");
   };
+  if (Status trusted = CheckBackupFolder(); !trusted) return failed(trusted.message());
   const UniqueFd lock = LockMark(write.mark);
   if (!lock) return failed("別のプログラムが書き込み中か、印 " + write.mark.string() + " が読めません。");
-  UniqueFd to(::open(write.target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  // The write as its mark says now, not only as it was found.
+  const std::optional<InterruptedWrite> marked = ReadMark(write.mark, lock.get());
+  if (!marked || marked->target != write.target || marked->device != write.device || marked->inode != write.inode)
+    return failed("印 " + write.mark.string() + " の内容が違います。");
+  UniqueFd to(::open(write.target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!to) return failed(errno == ENOENT ? "ファイルが見つかりません。" : SystemErrorText(errno));
   struct stat st {};
   if (::fstat(to.get(), &st) != 0) return failed(SystemErrorText(errno));
   if (!S_ISREG(st.st_mode)) return failed(std::string(kNotARegularFileText));
-  // CopyBack opens the copy before it touches the target.
-  if (const int error = CopyBack(write.copy, to.get()); error == ENOENT)
+  if (st.st_dev != write.device || st.st_ino != write.inode)
+    return failed("保存が止まったときのファイルとは別のファイルに置き換えられています。");
+  // The copy is read through the descriptor checked here, whatever takes its name meanwhile.
+  int refused = 0;
+  const UniqueFd from = OpenOwnFile(write.copy, refused);
+  if (!from && refused == ENOENT)
     return Status::Fail(cannot + "保存前の内容の控え " + write.copy.string() + " が見つかりません。");
-  else if (error != 0)
-    return failed(SystemErrorText(error));
+  if (!from && (refused == ELOOP || refused == EPERM || refused == EINVAL))
+    return Status::Fail(cannot + "保存前の内容の控え " + write.copy.string() +
+                        " は自分の通常のファイルではないため使いません。");
+  if (!from) return failed(SystemErrorText(refused));
+  if (const int copied = CopyBack(from.get(), to.get()); copied != 0) return failed(SystemErrorText(copied));
   if (const int error = to.Close(); error != 0) return failed(SystemErrorText(error));
   // The mark first: a copy left alone is only a spare copy.
   ::unlink(write.mark.c_str());

@@ -303,6 +303,7 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
                 std::string(kUnreadableCatalogue) + "\r" + cataloguePath.string() + "\r" + SystemErrorText(errno));
 
   // Before the first record is written: the file is written as the records come.
+  if (const Status trusted = CheckInterruptedWritesFolder(); !trusted && (output || chartImage)) Say(trusted.message());
   if (output && !RestoreInterrupted(*output)) return ExitStatus::NotWritten;
   if (chartImage && !RestoreInterrupted(*chartImage)) return ExitStatus::NotWritten;
   ProgressLine progress(STDERR_FILENO, showProgress);

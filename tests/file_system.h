@@ -3,6 +3,7 @@
 // Real file systems and real users for the tests of writing files: a small tmpfs that runs out
 // of space, a forked child that runs as an unprivileged user, and a look at what a folder holds.
 #include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,6 +97,46 @@ inline int RunAsNobody(const std::function<int()>& body) {
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 101;
   return WEXITSTATUS(status);
 }
+
+// A throw-away system user, made with useradd and removed with userdel, for files that must
+// belong to a real user other than the one running the test. Making one needs root: check it
+// with VINTREL_NEED_OTHER_USER.
+class OtherUser {
+ public:
+  OtherUser() {
+    static int made = 0;
+    name_ = "vintrel-t" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+    if (::geteuid() != 0) return;
+    if (std::system(
+            ("useradd --system --no-create-home --shell /usr/sbin/nologin " + name_ + " >/dev/null 2>&1").c_str()) != 0)
+      return;
+    if (const passwd* user = ::getpwnam(name_.c_str())) {
+      uid_ = user->pw_uid;
+      gid_ = user->pw_gid;
+      made_ = true;
+    }
+  }
+  ~OtherUser() {
+    if (made_) static_cast<void>(std::system(("userdel " + name_ + " >/dev/null 2>&1").c_str()));
+  }
+  OtherUser(const OtherUser&) = delete;
+  OtherUser& operator=(const OtherUser&) = delete;
+  bool made() const { return made_; }
+  uid_t uid() const { return uid_; }
+  gid_t gid() const { return gid_; }
+  // Gives `path` (not a link's target) to this user.
+  void Own(const std::filesystem::path& path) const { EXPECT_EQ(::lchown(path.c_str(), uid_, gid_), 0) << path; }
+
+ private:
+  std::string name_;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+  bool made_ = false;
+};
+
+#define VINTREL_NEED_OTHER_USER(user)                                                       \
+  if (!(user).made() && ::geteuid() != 0) SKIP_NOT_APPLICABLE("needs root to make a user"); \
+  REQUIRE_OR_SKIP((user).made(), "useradd could not make a throw-away user")
 
 // The names in `folder`, sorted.
 inline std::vector<std::string> Names(const std::filesystem::path& folder) {

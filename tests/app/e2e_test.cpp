@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "tests/file_system.h"
+#include "tests/interrupted_write.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
@@ -797,6 +799,60 @@ TEST(WindowEndToEnd, ADatabaseListFilledWhileItsDropDownIsOpen) {
     EXPECT_EQ(program.WaitForExit(20), 0) << connect;
     EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), ListBlock(connect, "20")) << connect;
   }
+}
+
+// A CSV saved in place over a file with two links and killed mid-row: the next start asks
+// first, and Yes (Alt+Y) brings back the old content by both names before the window shows.
+TEST(WindowEndToEnd, ACsvSaveCutOffMidRowIsOfferedAtTheNextStart) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
+  TempDir dir;
+  TempDir home;
+  const std::string cache = (home / "cache").string();
+  const test::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache);
+  WriteAll(dir / "VRstartup.txt", Block("10"));
+  const std::string old = ExpectedCsv();
+  WriteAll(dir / "report.csv", old);
+  std::filesystem::create_hard_link(dir / "report.csv", dir / "shared.csv");
+  ASSERT_TRUE(test::KillInPlaceWrite(dir / "report.csv", "\"id\",\"dept_code\"\r\n\"9\",\"1"));
+  ASSERT_NE(ReadAll(dir / "report.csv"), old);
+
+  Program program(dir.path().string(), display, {{"XDG_CACHE_HOME", cache}});
+  ASSERT_FALSE(FocusWindow(display, "^確認$").empty());
+  Xdotool(display, "key alt+y");
+  ASSERT_FALSE(FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$").empty());
+  EXPECT_EQ(ReadAll(dir / "report.csv"), old);
+  EXPECT_EQ(ReadAll(dir / "shared.csv"), old);
+  EXPECT_TRUE(std::filesystem::is_empty(home / "cache" / "vintrel"));
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(program.WaitForExit(20), 0);
+}
+
+// A backup folder others may write, holding a copy and a mark planted for the catalogue: the
+// start only warns (Return closes it), and the catalogue is not replaced by the planted block.
+TEST(WindowEndToEnd, APlantedBackupFolderIsOnlyPointedOut) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
+  TempDir dir;
+  TempDir home;
+  const std::filesystem::path folder = home / "cache" / "vintrel";
+  std::filesystem::create_directories(folder);
+  WriteAll(dir / "VRstartup.txt", Block("10"));
+  const struct stat st = test::StatOf(dir / "VRstartup.txt");
+  WriteAll(folder / "VRstartup.txt.bak", Block("99"));
+  WriteAll(folder / "VRstartup.txt.bak.writing", std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" +
+                                                     (dir / "VRstartup.txt").string() + "\n");
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+
+  Program program(dir.path().string(), display, {{"XDG_CACHE_HOME", (home / "cache").string()}});
+  ASSERT_FALSE(FocusWindow(display, "^警告$").empty());
+  Xdotool(display, "key Return");
+  ASSERT_FALSE(FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$").empty());
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(program.WaitForExit(20), 0);
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
+  EXPECT_EQ(ReadAll(folder / "VRstartup.txt.bak"), Block("99"));
 }
 
 }  // namespace

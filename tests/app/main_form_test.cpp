@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <iterator>
+#include <utility>
 
 #include "app/fonts.h"
 #include "app/query_text_pane.h"
@@ -287,6 +288,119 @@ TEST_F(FormTest, ASaveCutOffPartOfTheWayIsOfferedToBeUndoneAtStartUp) {
   EXPECT_EQ(ReadAll(dir_ / "shared.txt"), old);
   EXPECT_TRUE(form->Catalogue() == StandardCatalogue());
   EXPECT_TRUE(std::filesystem::is_empty(home / "cache" / "vintrel"));
+}
+
+// Every save of the user's that was cut off part of the way is offered, not only the
+// catalogue's: a CSV saved in place over a file with two links, killed mid-row, is named in a
+// question of its own, in the order the writes began. No leaves both files cut off; Yes brings
+// back both old contents, by every name of the files.
+TEST_F(FormTest, EverySaveCutOffPartOfTheWayIsOfferedAtStartUp) {
+  test::TempDir home;
+  const test::ScopedEnv cache("XDG_CACHE_HOME", (home / "cache").string());
+  WriteCatalogue(StandardCatalogue());
+  const std::string oldCatalogue = ReadAll(CataloguePath());
+  std::filesystem::create_hard_link(CataloguePath(), dir_ / "shared.txt");
+  const std::filesystem::path csv = dir_ / "report.csv";
+  std::string oldCsv;
+  for (int i = 0; oldCsv.size() < (1u << 20); ++i) oldCsv += "\"" + std::to_string(i) + "\",\"row\"\r\n";
+  test::WriteAll(csv, oldCsv);
+  std::filesystem::create_hard_link(csv, dir_ / "report-link.csv");
+  ASSERT_TRUE(test::KillInPlaceWrite(csv, std::string(oldCsv.size() / 2 + 3, 'x')));
+  ASSERT_TRUE(test::KillInPlaceWrite(CataloguePath(), std::string(oldCatalogue.size() / 2, 'x')));
+  const std::string cutCsv = ReadAll(csv);
+  ASSERT_FALSE(cutCsv == oldCsv);
+  const std::vector<InterruptedWrite> csvWrite = FindInterruptedWrites(csv);
+  const std::vector<InterruptedWrite> catalogueWrite = FindInterruptedWrites(CataloguePath());
+  ASSERT_EQ(csvWrite.size(), 1u);
+  ASSERT_EQ(catalogueWrite.size(), 1u);
+  {
+    ModalAnswerer answer(kNo);
+    auto form = Open();
+    ASSERT_GE(answer.boxes().size(), 2u);
+    EXPECT_EQ(answer.boxes()[0].text, OfferRestore(csv, csvWrite[0].copy));
+    EXPECT_EQ(answer.boxes()[1].text, OfferRestore(CataloguePath(), catalogueWrite[0].copy));
+    EXPECT_TRUE(ReadAll(csv) == cutCsv);
+  }
+  ModalAnswerer answer(kYes);
+  auto form = Open();
+  ASSERT_EQ(answer.boxes().size(), 2u);
+  EXPECT_EQ(answer.boxes()[0].text, OfferRestore(csv, csvWrite[0].copy));
+  EXPECT_TRUE(ReadAll(csv) == oldCsv);
+  EXPECT_TRUE(ReadAll(dir_ / "report-link.csv") == oldCsv);
+  EXPECT_EQ(ReadAll(CataloguePath()), oldCatalogue);
+  EXPECT_TRUE(form->Catalogue() == StandardCatalogue());
+  EXPECT_TRUE(std::filesystem::is_empty(home / "cache" / "vintrel"));
+}
+
+// A copy and mark planted in the backup folder, naming the catalogue by its path, device and
+// inode: from another user's folder or one others may write, nothing is offered or restored;
+// the warning names the folder and why, and the catalogue keeps its bytes.
+TEST_F(FormTest, APlantedBackupFolderIsPointedOutAndNothingIsRestored) {
+  const test::OtherUser other;
+  VINTREL_NEED_OTHER_USER(other);
+  for (const bool theirs : {true, false}) {
+    test::TempDir home;
+    const test::ScopedEnv cache("XDG_CACHE_HOME", (home / "cache").string());
+    const std::filesystem::path folder = home / "cache" / "vintrel";
+    WriteCatalogue(StandardCatalogue());
+    const std::string old = ReadAll(CataloguePath());
+    std::filesystem::create_directories(folder);
+    QPCatalogue planted;
+    planted.AddQuery(Sj("植えた"), MakeQuery("偽物", {}, "SELECT 2"));
+    test::WriteAll(folder / "VRstartup.txt.bak", FormatCatalogue(planted));
+    const struct stat st = test::StatOf(CataloguePath());
+    test::WriteAll(folder / "VRstartup.txt.bak.writing", std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) +
+                                                             "\n" + CataloguePath().string() + "\n");
+    if (theirs)
+      for (const auto& name : {folder, folder / "VRstartup.txt.bak", folder / "VRstartup.txt.bak.writing"})
+        other.Own(name);
+    else
+      std::filesystem::permissions(folder, std::filesystem::perms::all);
+
+    ModalAnswerer answer(kYes);
+    auto form = Open();
+    ASSERT_EQ(answer.boxes().size(), 1u) << theirs;
+    EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("警告"));
+    EXPECT_EQ(answer.boxes()[0].text, QStringLiteral("控えのフォルダ ") + QString::fromStdString(folder.string()) +
+                                          (theirs ? QStringLiteral(" は他のユーザーのものなので使いません。")
+                                                  : QStringLiteral(" は他のユーザーも書き込めるので使いません。")) +
+                                          QStringLiteral("途中で止まった保存を元に戻す控えも、そこからは読みません。"));
+    EXPECT_EQ(ReadAll(CataloguePath()), old);
+    EXPECT_TRUE(form->Catalogue() == StandardCatalogue());
+  }
+}
+
+// While the question is open, the copy is swapped for a link to a file only root may read: Yes
+// does not copy that file into the catalogue, and the error names the copy.
+TEST_F(FormTest, ACopySwappedForALinkWhileTheQuestionIsOpenIsNotRestored) {
+  test::TempDir home;
+  const test::ScopedEnv cache("XDG_CACHE_HOME", (home / "cache").string());
+  WriteCatalogue(StandardCatalogue());
+  const std::string old = ReadAll(CataloguePath());
+  std::filesystem::create_hard_link(CataloguePath(), dir_ / "shared.txt");
+  ASSERT_TRUE(test::KillInPlaceWrite(CataloguePath(), std::string(old.size() / 2, 'x')));
+  const std::string cutOff = ReadAll(CataloguePath());
+  const std::vector<InterruptedWrite> found = FindInterruptedWrites(CataloguePath());
+  ASSERT_EQ(found.size(), 1u);
+  const std::filesystem::path secret = dir_ / "secret";
+  test::WriteAll(secret, "root's secret");
+  std::filesystem::permissions(secret, std::filesystem::perms::owner_read);
+
+  ModalAnswerer answer(kYes);
+  answer.BeforeAnswering([&, swapped = false]() mutable {
+    if (std::exchange(swapped, true)) return;
+    std::filesystem::rename(found[0].copy, dir_ / "kept.bak");
+    std::filesystem::create_symlink(secret, found[0].copy);
+  });
+  auto form = Open();
+  ASSERT_GE(answer.boxes().size(), 2u);
+  EXPECT_EQ(answer.boxes()[0].text, OfferRestore(CataloguePath(), found[0].copy));
+  EXPECT_EQ(answer.boxes()[1].title, QStringLiteral("エラー"));
+  EXPECT_EQ(answer.boxes()[1].text,
+            QString::fromStdString(CataloguePath().string() + " を元に戻せません。保存前の内容の控え " +
+                                   found[0].copy.string() + " は自分の通常のファイルではないため使いません。"));
+  EXPECT_EQ(ReadAll(CataloguePath()), cutOff);
+  EXPECT_EQ(ReadAll(dir_ / "kept.bak"), old);
 }
 
 // A file that held bytes the program could not read as a catalogue is not saved over without a

@@ -34,6 +34,9 @@ class ModalAnswerer {
   }
 
   const std::vector<SeenBox>& boxes() const { return boxes_; }
+  // Runs `act` on every message box before it is answered, as a user's delay would let
+  // something happen while the box is open.
+  void BeforeAnswering(std::function<void()> act) { beforeAnswer_ = std::move(act); }
 
  private:
   void Start() {
@@ -57,6 +60,7 @@ class ModalAnswerer {
       }
       if (!chosen) chosen = ok;
       boxes_.push_back(seen);
+      if (beforeAnswer_) beforeAnswer_();
       if (chosen)
         chosen->click();
       else
@@ -71,6 +75,7 @@ class ModalAnswerer {
 
   QString button_;
   std::function<void(QDialog*)> act_;
+  std::function<void()> beforeAnswer_;
   std::vector<SeenBox> boxes_;
   QTimer timer_;
 };

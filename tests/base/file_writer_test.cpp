@@ -250,7 +250,8 @@ TEST(FileWriter, InPlaceTheBackupCopyGoesOnceTheWriteIsComplete) {
     ASSERT_TRUE(writer.Open(path));
     ASSERT_EQ(Names(backups).size(), 2u);
     EXPECT_EQ(ReadAll(backups / Names(backups)[0]), "old content");
-    EXPECT_EQ(ReadAll(backups / Names(backups)[1]), path.string() + "\n");
+    EXPECT_EQ(ReadAll(backups / Names(backups)[1]),
+              std::to_string(StatOf(path).st_dev) + " " + std::to_string(inode) + "\n" + path.string() + "\n");
     EXPECT_EQ(StatOf(backups).st_mode & 07777, 0700u);
     EXPECT_EQ(StatOf(backups / Names(backups)[0]).st_mode & 07777, 0600u);
     ASSERT_TRUE(writer.Write("new"));

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 
+#include "base/backup_copy.h"
 #include "base/file_writer.h"
 #include "tests/file_system.h"
 #include "tests/interrupted_write.h"
@@ -36,6 +38,12 @@ std::string OldLines() {
                                        << " expected, first different at " << at;
 }
 
+// A mark's content naming `target` as it is now: its device and inode, then its path.
+std::string MarkText(const std::filesystem::path& target) {
+  const struct stat st = StatOf(target);
+  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" + target.string() + "\n";
+}
+
 class InterruptedWrites : public ::testing::Test {
  protected:
   // A file with a second link, so that FileWriter writes it in place.
@@ -43,6 +51,32 @@ class InterruptedWrites : public ::testing::Test {
     WriteAll(path_, old_);
     std::filesystem::create_hard_link(path_, dir_ / "link.csv");
     inode_ = StatOf(path_).st_ino;
+  }
+
+  // Puts a copy holding `content` and a mark naming the file into the backup folder, as
+  // another user who may write there could; the write they describe, as found.
+  InterruptedWrite Plant(const std::string& content, const std::string& name = "planted.bak") {
+    std::filesystem::create_directories(backups_);
+    std::filesystem::permissions(backups_, std::filesystem::perms::owner_all);
+    WriteAll(backups_ / name, content);
+    WriteAll(MarkOf(backups_ / name), MarkText(path_));
+    return {path_, backups_ / name, MarkOf(backups_ / name), StatOf(path_).st_dev, inode_};
+  }
+
+  // A file only its owner (root) may read, for a planted link to aim at.
+  std::filesystem::path Secret() {
+    const std::filesystem::path secret = dir_ / "secret";
+    WriteAll(secret, "root's secret");
+    std::filesystem::permissions(secret, std::filesystem::perms::owner_read);
+    return secret;
+  }
+
+  // The planted write is neither listed nor put back, and the file keeps its bytes.
+  void ExpectNotRestored(const InterruptedWrite& planted, const std::string& what) {
+    EXPECT_TRUE(FindInterruptedWrites().empty()) << what;
+    EXPECT_TRUE(FindInterruptedWrites(path_).empty()) << what;
+    EXPECT_FALSE(RestoreInterruptedWrite(planted)) << what;
+    EXPECT_TRUE(SameBytes(ReadAll(path_), old_)) << what;
   }
 
   TempDir dir_;
@@ -61,7 +95,7 @@ TEST_F(InterruptedWrites, AKilledInPlaceWriteIsFoundAndUndone) {
     ASSERT_EQ(Names(backups_).size(), 2u);
     const std::string copy = Names(backups_)[0];
     EXPECT_EQ(Names(backups_)[1], copy + ".writing");
-    EXPECT_EQ(ReadAll(backups_ / Names(backups_)[1]), path_.string() + "\n");
+    EXPECT_EQ(ReadAll(backups_ / Names(backups_)[1]), MarkText(path_));
     EXPECT_EQ(StatOf(backups_ / Names(backups_)[1]).st_mode & 07777, 0600u);
     // Still under way in the child: not an interrupted write.
     EXPECT_TRUE(FindInterruptedWrites(path_).empty());
@@ -147,6 +181,118 @@ TEST_F(InterruptedWrites, MarksWithoutTheirFilesArePassedOverAndNamedWhenUndone)
   EXPECT_EQ(s.message(), path_.string() + " を元に戻せません。ファイルが見つかりません。保存前の内容の控えは " +
                              write.copy.string() + " にあります。");
   EXPECT_TRUE(SameBytes(ReadAll(write.copy), old_));
+}
+
+// Content planted where another user could put it is never put back: a backup folder that the
+// group or others may write is not looked in (said, naming it), and in-place writes, which
+// would have no trusted copy, refuse and leave the file as it was.
+TEST_F(InterruptedWrites, AFolderOthersMayWriteIsNotUsed) {
+  const InterruptedWrite ours = Plant("planted");
+  ASSERT_EQ(FindInterruptedWrites().size(), 1u);  // in a folder of the user's alone it would be
+  for (const auto mode :
+       {std::filesystem::perms::all, std::filesystem::perms::owner_all | std::filesystem::perms::group_write,
+        std::filesystem::perms::owner_all | std::filesystem::perms::others_write |
+            std::filesystem::perms::sticky_bit}) {
+    const std::string what = std::to_string(static_cast<int>(mode));
+    std::filesystem::permissions(backups_, mode);
+    ExpectNotRestored(ours, what);
+    const std::string why = "控えのフォルダ " + backups_.string() + " は他のユーザーも書き込めるので使いません。";
+    EXPECT_EQ(CheckBackupFolder().message(), why) << what;
+    EXPECT_EQ(CheckInterruptedWritesFolder().message(),
+              why + "途中で止まった保存を元に戻す控えも、そこからは読みません。")
+        << what;
+    const Status written = WriteWholeFile(path_, "new");
+    EXPECT_EQ(written.kind(), StatusKind::Refused) << what;
+    EXPECT_EQ(written.message(), "元の内容の控えを作成できません。" + why) << what;
+    EXPECT_TRUE(SameBytes(ReadAll(path_), old_)) << what;
+    EXPECT_EQ(Names(backups_), (std::vector<std::string>{"planted.bak", "planted.bak.writing"})) << what;
+  }
+}
+
+// The same from another real user: their folder, or their mark or copy in the user's own
+// folder, is not read back, and their folder is not written in.
+TEST_F(InterruptedWrites, AnotherUsersFolderOrFilesAreNotReadBack) {
+  const test::OtherUser other;
+  VINTREL_NEED_OTHER_USER(other);
+  const InterruptedWrite planted = Plant("planted");
+  ASSERT_EQ(FindInterruptedWrites().size(), 1u);
+
+  other.Own(planted.mark);
+  ExpectNotRestored(planted, "their mark");
+  ASSERT_EQ(::lchown(planted.mark.c_str(), ::geteuid(), ::getegid()), 0);
+  other.Own(planted.copy);
+  ExpectNotRestored(planted, "their copy");
+
+  other.Own(planted.mark);
+  other.Own(backups_);
+  ExpectNotRestored(planted, "their folder");
+  const std::string why = "控えのフォルダ " + backups_.string() + " は他のユーザーのものなので使いません。";
+  EXPECT_EQ(CheckBackupFolder().message(), why);
+  const Status written = WriteWholeFile(path_, "new");
+  EXPECT_EQ(written.kind(), StatusKind::Refused);
+  EXPECT_EQ(written.message(), "元の内容の控えを作成できません。" + why);
+  EXPECT_TRUE(SameBytes(ReadAll(path_), old_));
+  EXPECT_EQ(Names(backups_), (std::vector<std::string>{"planted.bak", "planted.bak.writing"}));
+}
+
+// In the user's own folder: a mark or copy that is a link (to a file only root may read), a
+// mark of the earlier form that names a path alone, and a mark whose device and inode are not
+// the file at its path now are passed over and not restored over.
+TEST_F(InterruptedWrites, ALinkAnOldMarkOrAnotherFileAtThePathIsNotRestoredOver) {
+  const InterruptedWrite planted = Plant("planted");
+  const std::filesystem::path secret = Secret();
+  std::filesystem::remove(planted.copy);
+  std::filesystem::create_symlink(secret, planted.copy);
+  ExpectNotRestored(planted, "a copy that is a link");
+  EXPECT_EQ(RestoreInterruptedWrite(planted).message(), path_.string() + " を元に戻せません。保存前の内容の控え " +
+                                                            planted.copy.string() +
+                                                            " は自分の通常のファイルではないため使いません。");
+
+  std::filesystem::remove(planted.copy);
+  WriteAll(planted.copy, "planted");
+  WriteAll(dir_ / "mark", MarkText(path_));
+  std::filesystem::remove(planted.mark);
+  std::filesystem::create_symlink(dir_ / "mark", planted.mark);
+  ExpectNotRestored(planted, "a mark that is a link");
+
+  std::filesystem::remove(planted.mark);
+  WriteAll(planted.mark, path_.string() + "\n");
+  ExpectNotRestored(planted, "a mark of the earlier form");
+  EXPECT_EQ(ReadAll(planted.copy), "planted");  // left for the user to find
+
+  WriteAll(dir_ / "other.csv", "other");
+  WriteAll(planted.mark,
+           MarkText(dir_ / "other.csv").substr(0, MarkText(dir_ / "other.csv").find('\n') + 1) + path_.string() + "\n");
+  ExpectNotRestored(planted, "another file's device and inode");
+}
+
+// A real interrupted write, found and offered; before the answer comes, its copy is swapped for
+// a link to a file only root may read, or another file takes the target's name: neither is
+// restored, and the message says why.
+TEST_F(InterruptedWrites, ACopySwappedForALinkOrATargetReplacedAfterTheLookIsNotRestored) {
+  ASSERT_TRUE(test::KillInPlaceWrite(path_, std::string(1u << 20, 'n')));
+  const std::string mixed = ReadAll(path_);
+  const InterruptedWrite write = FindInterruptedWrites(path_).at(0);
+  std::filesystem::rename(write.copy, dir_ / "kept.bak");
+  std::filesystem::create_symlink(Secret(), write.copy);
+  Status s = RestoreInterruptedWrite(write);
+  EXPECT_EQ(s.message(), path_.string() + " を元に戻せません。保存前の内容の控え " + write.copy.string() +
+                             " は自分の通常のファイルではないため使いません。");
+  EXPECT_TRUE(SameBytes(ReadAll(path_), mixed));
+  EXPECT_TRUE(std::filesystem::is_symlink(write.copy));
+  EXPECT_TRUE(std::filesystem::exists(write.mark));
+
+  std::filesystem::remove(write.copy);
+  std::filesystem::rename(dir_ / "kept.bak", write.copy);
+  WriteAll(dir_ / "new.csv", "a new file");
+  std::filesystem::rename(dir_ / "new.csv", path_);
+  s = RestoreInterruptedWrite(write);
+  EXPECT_EQ(s.message(), path_.string() +
+                             " を元に戻せません。保存が止まったときのファイルとは別のファイルに置き換えられています。"
+                             "保存前の内容の控えは " +
+                             write.copy.string() + " にあります。");
+  EXPECT_EQ(ReadAll(path_), "a new file");
+  EXPECT_TRUE(FindInterruptedWrites().empty());
 }
 
 }  // namespace

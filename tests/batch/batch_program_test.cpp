@@ -263,6 +263,70 @@ TEST_F(BatchProgramTest, AnInterruptedWriteOfTheTargetIsUndoneBeforeItIsWritten)
   EXPECT_TRUE(std::filesystem::is_empty(home / "cache" / "vintrel"));
 }
 
+// A copy and its mark planted in the backup folder, naming the output file by its path, device
+// and inode, are not "restored" into it, not even when the query then fails: not from another
+// user's folder or one others may write (said, naming the folder; a write in place, which would
+// need a copy there, is refused), nor a copy that is a link to a file only root may read.
+TEST_F(BatchProgramTest, ContentPlantedInTheBackupFolderIsNotRestoredIntoTheOutput) {
+  const test::OtherUser other;
+  VINTREL_NEED_OTHER_USER(other);
+  struct Case {
+    const char* what;
+    bool theirs;
+    std::filesystem::perms mode;
+    bool linkedCopy;
+    std::string why;  // about the folder, empty when it is used
+  };
+  const std::vector<Case> cases = {
+      {"another user's folder", true, std::filesystem::perms::owner_all, false,
+       "は他のユーザーのものなので使いません。"},
+      {"a folder others may write", false, std::filesystem::perms::all, false,
+       "は他のユーザーも書き込めるので使いません。"},
+      {"a copy that is a link", false, std::filesystem::perms::owner_all, true, ""},
+  };
+  const std::filesystem::path target = folders_.output() / "report.csv";
+  const std::filesystem::path secret = folders_.output() / "secret";
+  test::WriteAll(secret, "root's secret");
+  std::filesystem::permissions(secret, std::filesystem::perms::owner_read);
+  for (const Case& c : cases) {
+    test::TempDir home;
+    const std::filesystem::path folder = home / "cache" / "vintrel";
+    const std::vector<std::string> env = {"XDG_CACHE_HOME=" + (home / "cache").string()};
+    std::filesystem::create_directories(folder);
+    test::WriteAll(target, kOld);
+    const struct stat st = test::StatOf(target);
+    if (c.linkedCopy)
+      std::filesystem::create_symlink(secret, folder / "report.csv.bak");
+    else
+      test::WriteAll(folder / "report.csv.bak", "planted");
+    test::WriteAll(folder / "report.csv.bak.writing",
+                   std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" + target.string() + "\n");
+    if (c.theirs)
+      for (const auto& name : {folder, folder / "report.csv.bak", folder / "report.csv.bak.writing"}) other.Own(name);
+    std::filesystem::permissions(folder, c.mode);
+    const std::string folderMessage = c.why.empty() ? "" : "控えのフォルダ " + folder.string() + " " + c.why;
+
+    test::BatchResult run = test::RunBatch(Args("接続失敗", {"--csv", target.string()}), folders_.caller(), env);
+    EXPECT_EQ(run.exitCode, 4) << c.what << run.err;
+    EXPECT_EQ(test::ReadAll(target), kOld) << c.what;
+    EXPECT_EQ(
+        run.err.rfind(
+            folderMessage + (c.why.empty() ? "" : "途中で止まった保存を元に戻す控えも、そこからは読みません。\n"), 0),
+        0u)
+        << c.what << run.err;
+    EXPECT_EQ(test::Names(folder), (std::vector<std::string>{"report.csv.bak", "report.csv.bak.writing"})) << c.what;
+    if (c.why.empty()) continue;
+
+    std::filesystem::create_hard_link(target, folders_.output() / "shared.csv");  // written in place
+    run = test::RunBatch(Args("値", {"--param", "値=一", "--csv", target.string()}), folders_.caller(), env);
+    EXPECT_EQ(run.exitCode, 5) << c.what << run.err;
+    EXPECT_NE(run.err.find("元の内容の控えを作成できません。" + folderMessage), std::string::npos) << c.what << run.err;
+    EXPECT_EQ(test::ReadAll(target), kOld) << c.what;
+    EXPECT_EQ(test::Names(folder), (std::vector<std::string>{"report.csv.bak", "report.csv.bak.writing"})) << c.what;
+    std::filesystem::remove(folders_.output() / "shared.csv");
+  }
+}
+
 TEST_F(BatchProgramTest, AFullWidthValueIsPointedOutAndStillUsed) {
   const std::filesystem::path target = folders_.output() / "wide.csv";
   const test::BatchResult run =
