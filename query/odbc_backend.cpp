@@ -82,7 +82,7 @@ bool QuotesConnectionString(std::string_view text) {
 constexpr const char* kNoResultColumnsText =
     "ODBC ドライバがこの文の結果を返しませんでした（0 件として扱わずに止めました）。"
     "VALUES で始まる文は SELECT * FROM (VALUES …) AS v のように SELECT で書いてください。"
-    "結果を返さない文（SELECT … INTO @変数 など）はここでは実行できません。";
+    "結果を返さない文はここでは実行できません。";
 
 constexpr const char* kDriverRefusedConnectionStringText =
     "ODBC ドライバが接続文字列の書式を受け付けませんでした（pqopt などの値を確かめてください）。";

@@ -142,7 +142,7 @@ const OdbcDriverProfile kMariaDbProfile{
     // The driver opens a static cursor unless told otherwise, and streams the rows only through
     // a forward-only one (with the NO_CACHE option, above).
     .forwardOnlyCursor = true,
-    // The driver drops the rows of a statement that begins with VALUES, and gives no columns.
+    // The driver gives no columns and drops the rows of a statement that begins with VALUES.
     .resultAlwaysHasColumns = true,
     .describe = Describe,
 };
