@@ -42,7 +42,8 @@ struct VersionKind {
 // One way a server may read a text: a MariaDB or MySQL server by its sql_mode and its version,
 // a PostgreSQL server by its standard_conforming_strings.
 struct Reading {
-  bool quoteBackslash = false;                      // a backslash escapes inside '…' (not NO_BACKSLASH_ESCAPES)
+  // A backslash escapes inside '…' (not NO_BACKSLASH_ESCAPES; standard_conforming_strings off).
+  bool quoteBackslash = false;
   bool doubleBackslash = false;                     // and inside "…" (a literal, not ANSI_QUOTES' name)
   const std::vector<VersionKind>* kinds = nullptr;  // the text's kinds of version comments
   unsigned long runs = ~0ul;                        // bit k: comments of kinds[k] run; the others are skipped
