@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any text under every dialect: the read-only check never crashes or hangs, and a text it lets
 // run on MariaDB or MySQL is let run by every server reading it: each sql_mode, and each
-// server version's choice of which version comments (/*!NNNNN … */, /*M!NNNNNN … */) run.
+// server version's choice of which version comments (/*!NNNNN … */, /*M!NNNNNN … */) run; one
+// it lets run on PostgreSQL is let run with standard_conforming_strings on and off.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -33,7 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (vintrel::SqlDialect dialect : {vintrel::SqlDialect::Plain, vintrel::SqlDialect::PostgreSql,
                                       vintrel::SqlDialect::TSql, vintrel::SqlDialect::MySql}) {
     const std::string_view refusal = vintrel::ReadOnlyRefusal(sql, dialect);
-    if (dialect != vintrel::SqlDialect::MySql || !refusal.empty()) continue;
+    if (!refusal.empty()) continue;
+    if (dialect == vintrel::SqlDialect::PostgreSql) {
+      for (const bool standardStrings : {true, false})
+        if (!vintrel::PostgresReadOnlyRefusal(sql, standardStrings).empty()) std::abort();
+      continue;
+    }
+    if (dialect != vintrel::SqlDialect::MySql) continue;
     for (const Server& server : kServers) {
       for (const bool backslash : {true, false}) {
         for (const bool ansiQuotes : {true, false}) {

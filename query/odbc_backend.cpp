@@ -79,6 +79,11 @@ bool QuotesConnectionString(std::string_view text) {
          text.find("invalid connection option") != std::string_view::npos;
 }
 
+constexpr const char* kNoResultColumnsText =
+    "ODBC ドライバがこの文の結果を返しませんでした（0 件として扱わずに止めました）。"
+    "VALUES で始まる文は SELECT * FROM (VALUES …) AS v のように SELECT で書いてください。"
+    "結果を返さない文はここでは実行できません。";
+
 constexpr const char* kDriverRefusedConnectionStringText =
     "ODBC ドライバが接続文字列の書式を受け付けませんでした（pqopt などの値を確かめてください）。";
 
@@ -335,6 +340,7 @@ class OdbcBackend final : public Backend {
   Status Fetch(SQLHSTMT stmt, ResultStore& out) {
     SQLSMALLINT columns = 0;
     SQLNumResultCols(stmt, &columns);
+    if (columns <= 0 && target_.profile->resultAlwaysHasColumns) return Status::Fail(kNoResultColumnsText);
     std::vector<FieldInfo> fields;
     std::vector<OdbcColumnShape> shapes;
     binary_.assign(static_cast<std::size_t>(columns), false);

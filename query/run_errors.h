@@ -25,7 +25,8 @@ enum class RunPhase { Connect, Execute };
 std::string FailureSentence(StatusKind kind, RunPhase phase, int seconds);
 
 // A failure that a client library, driver or server reported in its own words (often
-// English): the sentence for `kind` first, then `original` on a line of its own. A time-out
+// English): the sentence for `kind` first, then `original` on a line of its own, with the
+// user information of its URIs masked. A time-out
 // reported where the phase has none (`seconds` 0) was someone else's cancel: a plain failure.
 // A connection's failure whose words (or `sqlstate`) name a cause the user can act on leads
 // with it (LoginCause).
@@ -36,6 +37,12 @@ Status DriverFailure(StatusKind kind, RunPhase phase, int seconds, std::string_v
 // database or a server that does not exist (named as the driver quotes it). Empty when they
 // say none of these.
 std::string LoginCause(std::string_view sqlstate, std::string_view message);
+
+// `text` with the user information of every URI in it ("postgresql://user:password@host/…":
+// what follows "://" up to its last '@' before a blank, a quote or the end, or in quotes before
+// the closing one) replaced by "****": libpq and the drivers quote a host or data source
+// written as a URI whole.
+std::string MaskUriUserInfo(std::string_view text);
 
 // The phase ran out of its `seconds`, with nothing from the driver to add.
 inline Status TimedOut(RunPhase phase, int seconds) { return DriverFailure(StatusKind::TimedOut, phase, seconds, ""); }

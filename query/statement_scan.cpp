@@ -39,9 +39,11 @@ struct VersionKind {
   bool operator==(const VersionKind&) const = default;
 };
 
-// One way a MariaDB or MySQL server may read a text, by its sql_mode and its version.
+// One way a server may read a text: a MariaDB or MySQL server by its sql_mode and its version,
+// a PostgreSQL server by its standard_conforming_strings.
 struct Reading {
-  bool quoteBackslash = false;                      // a backslash escapes inside '…' (not NO_BACKSLASH_ESCAPES)
+  // A backslash escapes inside '…' (not NO_BACKSLASH_ESCAPES; standard_conforming_strings off).
+  bool quoteBackslash = false;
   bool doubleBackslash = false;                     // and inside "…" (a literal, not ANSI_QUOTES' name)
   const std::vector<VersionKind>* kinds = nullptr;  // the text's kinds of version comments
   unsigned long runs = ~0ul;                        // bit k: comments of kinds[k] run; the others are skipped
@@ -368,12 +370,19 @@ std::vector<Reading> MysqlReadings(std::string_view sql, std::vector<VersionKind
 class Readings {
  public:
   Readings(std::string_view sql, SqlDialect dialect) {
-    if (!RulesOf(dialect).lex.serverReadings) {
+    const SqlLexRules& lex = RulesOf(dialect).lex;
+    if (lex.serverReadings) {
+      list_ = MysqlReadings(sql, kinds_);
+    } else if (lex.backslashReadings) {
       list_.push_back({});
-      return;
+      list_.push_back({.quoteBackslash = true});
+    } else {
+      list_.push_back({});
     }
-    list_ = MysqlReadings(sql, kinds_);
   }
+
+  // A PostgreSQL server's one reading.
+  explicit Readings(bool standardStrings) { list_.push_back({.quoteBackslash = !standardStrings}); }
 
   Readings(std::string_view sql, const ServerReading& server) : kinds_(VersionKinds(sql)) {
     for (const VersionKind& kind : kinds_) runList_.push_back(server.runs(kind.maria, kind.version));
@@ -387,6 +396,22 @@ class Readings {
   template <class Test>
   bool All(Test test) const {
     return !list_.empty() && std::all_of(list_.begin(), list_.end(), test);
+  }
+
+  // Whether the text names too many kinds of version comment to be read every way.
+  bool unreadable() const { return list_.empty(); }
+
+  // Whether every reading finds the same: one statement or more, and the same first words.
+  bool Agree(std::string_view sql, SqlDialect dialect) const {
+    const auto seen = [&](const Reading& r) {
+      Scanner scanner(sql, dialect, r);
+      std::vector<std::string> words = scanner.FirstKeywords(2);
+      Scanner rest(sql, dialect, r);
+      return std::make_pair(rest.HasSecondStatement(), std::move(words));
+    };
+    if (list_.empty()) return false;
+    const auto first = seen(list_.front());
+    return std::all_of(list_.begin() + 1, list_.end(), [&](const Reading& r) { return seen(r) == first; });
   }
 
  private:
@@ -464,7 +489,9 @@ std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect, 
 
 std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect, const Readings& readings) {
   const SqlDialectRules& rules = RulesOf(dialect);
+  if (readings.unreadable()) return kTooManyVersionKindsRefused;
   if (rules.serverFiles && HasNestedVersionComment(sql, readings)) return kNestedVersionCommentRefused;
+  if (rules.lex.backslashReadings && !readings.Agree(sql, dialect)) return kBackslashReadingsRefused;
   if (HasSecondStatement(sql, dialect, readings)) return kSeveralStatementsText;
   if (const std::string_view refused = RefusedStatementKind(sql, dialect, readings); !refused.empty()) return refused;
   if (rules.serverFiles && IsFileAccess(sql, readings)) return kMysqlFileAccessRefused;
@@ -492,6 +519,8 @@ bool HasNestedVersionComment(std::string_view sql) {
   return HasNestedVersionComment(sql, Readings(sql, SqlDialect::MySql));
 }
 
+bool HasTooManyVersionKinds(std::string_view sql) { return VersionKinds(sql).size() > kMaxVersionKinds; }
+
 bool IsMysqlReadingStatement(std::string_view sql) {
   return IsReadingStatement(sql, SqlDialect::MySql, Readings(sql, SqlDialect::MySql));
 }
@@ -503,7 +532,11 @@ std::string_view RefusedStatementKind(std::string_view sql, SqlDialect dialect) 
 const SqlDialectRules& RulesOf(SqlDialect dialect) {
   static const SqlDialectRules kPlain{};
   static const SqlDialectRules kPostgreSql{
-      .lex = {.dollarQuotes = true, .escapeStrings = true, .nestedComments = true, .crEndsDashComment = true},
+      .lex = {.dollarQuotes = true,
+              .escapeStrings = true,
+              .nestedComments = true,
+              .crEndsDashComment = true,
+              .backslashReadings = true},
       .refusedFirstWords = {"copy", "do", "analyze", "analyse", "vacuum", "checkpoint", "reindex", "load"},
       .refusedText = kPostgresStatementRefused,
   };
@@ -538,6 +571,10 @@ std::string_view ReadOnlyRefusal(std::string_view sql, SqlDialect dialect) {
 
 std::string_view ReadOnlyRefusal(std::string_view sql, const ServerReading& server) {
   return ReadOnlyRefusal(sql, SqlDialect::MySql, Readings(sql, server));
+}
+
+std::string_view PostgresReadOnlyRefusal(std::string_view sql, bool standardStrings) {
+  return ReadOnlyRefusal(sql, SqlDialect::PostgreSql, Readings(standardStrings));
 }
 
 }  // namespace vintrel

@@ -29,6 +29,11 @@ struct SqlLexRules {
   // server's sql_mode says otherwise. Not knowing the mode or the version, every check reads
   // the text each way a server may and reports what any reading finds.
   bool serverReadings = false;
+  // A backslash inside '…' escapes the next character or not, as the server's
+  // standard_conforming_strings says (E'…' always escapes): every check reads the text both ways,
+  // and a text whose two readings differ in where its statements end or in its first words is
+  // refused.
+  bool backslashReadings = false;
 };
 
 // What a read-only connection of the dialect must still refuse, beside a second statement and
@@ -65,6 +70,15 @@ struct ServerReading {
 // ReadOnlyRefusal(sql, SqlDialect::MySql) lets through, every server lets through too.
 std::string_view ReadOnlyRefusal(std::string_view sql, const ServerReading& server);
 
+// ReadOnlyRefusal on PostgreSQL as a server with standard_conforming_strings on
+// (`standardStrings`) or off reads the text: whatever ReadOnlyRefusal(sql,
+// SqlDialect::PostgreSql) lets through, either server lets through too.
+std::string_view PostgresReadOnlyRefusal(std::string_view sql, bool standardStrings);
+inline constexpr const char* kBackslashReadingsRefused =
+    "文字列（'…'）の中のバックスラッシュ（\\）の読み方はサーバーの設定（standard_conforming_strings）で変わり、"
+    "このクエリーはその読み方によって文の区切りか最初の語が変わるため、実行できません。"
+    "引用符は '' と重ねて書くか、E'…' を使ってください。";
+
 // Whether a ';' outside literals, quoted names and comments is followed by anything but
 // blanks, comments and further ';'; also true for a text that databases read differently
 // (a '--' comment holding a lone CR, outside PostgreSQL, or a MariaDB text whose comments name
@@ -92,6 +106,13 @@ inline constexpr const char* kMysqlFileAccessRefused =
 bool HasNestedVersionComment(std::string_view sql);
 inline constexpr const char* kNestedVersionCommentRefused =
     "バージョン付きのコメント（/*! … */）の中に別のバージョン付きのコメントがあるクエリーは実行できません。";
+
+// Whether the text names more kinds of version comment (/*!NNNNN … */, /*M!NNNNNN … */, each
+// version a kind) than the checks read in every combination.
+bool HasTooManyVersionKinds(std::string_view sql);
+inline constexpr const char* kTooManyVersionKindsRefused =
+    "バージョン付きのコメント（/*!NNNNN … */・/*M!NNNNNN … */）の版の種類が多すぎるため（10 種類まで）、"
+    "このクエリーは実行できません。";
 
 // Whether every reading of the text starts with a statement that only reads (and none finds a
 // version comment inside another, which MariaDB reads as no reading here does): SELECT, WITH,

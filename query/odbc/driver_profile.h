@@ -54,6 +54,9 @@ struct OdbcDriverProfile {
   OdbcDriverTraits (*traits)() = nullptr;
   bool blockGetDataBroken = false;
   bool forwardOnlyCursor = false;
+  // Every statement the dialect lets run gives a result with columns: one that gives none was
+  // lost by the driver, and is not reported as an empty result.
+  bool resultAlwaysHasColumns = false;
 
   // Values: a column's kind and text fix from its description (by the SQL type when null), and
   // the query that gives the session's time zone for the fixes that need it.

@@ -142,6 +142,8 @@ const OdbcDriverProfile kMariaDbProfile{
     // The driver opens a static cursor unless told otherwise, and streams the rows only through
     // a forward-only one (with the NO_CACHE option, above).
     .forwardOnlyCursor = true,
+    // The driver gives no columns and drops the rows of a statement that begins with VALUES.
+    .resultAlwaysHasColumns = true,
     .describe = Describe,
 };
 

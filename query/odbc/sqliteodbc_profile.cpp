@@ -73,6 +73,8 @@ const OdbcDriverProfile kSqliteOdbcProfile{
     .secrets = {"PWD"},
     .build = Build,
     .rawValues = true,
+    // The driver gives no columns and no rows for a statement that begins with VALUES.
+    .resultAlwaysHasColumns = true,
     .describe = Describe,
 };
 

@@ -224,5 +224,25 @@ TEST_F(MariaDbOdbc, ASlowStatementEndsAtTheTimeOut) {
   EXPECT_EQ(outcome.status.message().rfind("コマンドの時間切れ（1 秒）", 0), 0u) << outcome.status.message();
 }
 
+// MariaDB's driver gives no columns for a statement that begins with VALUES, and drops the rows
+// the server's own client shows: such a run fails with its reason rather than giving an empty
+// result, and the rows come written as a SELECT.
+TEST_F(MariaDbOdbc, RowsTheDriverDropsAreNoEmptyResult) {
+  ASSERT_EQ(test::MariaDbExec(server_, "VALUES (1),(2)"), "1");
+  const std::string cs = server_.OdbcString();
+  for (const char* sql : {"VALUES (1),(2)", "/* c */ (values (1), (2))", "values (1) union select 2"}) {
+    ResultStore out;
+    const Status s = connection_.Open(cs, sql, out);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find("結果を返しませんでした"), std::string::npos) << sql << " gave: " << s.message();
+    EXPECT_EQ(out.FieldCount(), 0u) << sql;
+  }
+  ResultStore out;
+  const Status s = connection_.Open(cs, "SELECT * FROM (VALUES (1),(2)) AS v", out);
+  ASSERT_TRUE(s) << s.message();
+  ASSERT_EQ(out.RecordCount(), 2u);
+  EXPECT_EQ(out.Value(1, 0), "2");
+}
+
 }  // namespace
 }  // namespace vintrel

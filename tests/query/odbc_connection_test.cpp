@@ -102,6 +102,23 @@ TEST_F(SqliteOdbc, ValuesComeAsUnicodeText) {
   EXPECT_EQ(out.FieldCount(), 1u);
 }
 
+// The driver gives no columns and no rows for a statement that begins with VALUES, which
+// libsqlite3 gives two rows for: the run fails with its reason rather than giving an empty
+// result, and the rows come written as a SELECT.
+TEST_F(SqliteOdbc, RowsTheDriverDropsAreNoEmptyResult) {
+  ResultStore out;
+  for (const char* sql : {"VALUES (1),(2)", " /* c */ values (1), (2)"}) {
+    const Status s = Run(sql, out);
+    ASSERT_FALSE(s) << sql;
+    EXPECT_NE(s.message().find("結果を返しませんでした"), std::string::npos) << sql << " gave: " << s.message();
+  }
+  ASSERT_TRUE(connection_.Open("Provider=SQLite;Data Source=" + file_.string(), "VALUES (1),(2)", out));
+  EXPECT_EQ(out.RecordCount(), 2u);
+  const Status s = Run("SELECT * FROM (VALUES (1),(2)) AS v", out);
+  ASSERT_TRUE(s) << s.message();
+  ExpectRows(out, {{"1"}, {"2"}});
+}
+
 TEST_F(SqliteOdbc, NothingIsWrittenOrCreated) {
   const std::filesystem::path copy = dir_ / "copy.db";
   ResultStore out;

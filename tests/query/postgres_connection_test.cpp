@@ -291,5 +291,89 @@ TEST_F(PostgresConnection, ConnectingToAServerThatNeverAnswersEndsByTimeoutOrCan
   EXPECT_LT(outcome.afterCancel, 1s);
 }
 
+// With standard_conforming_strings off, for the database or for the role, a backslash in '…'
+// escapes the quote after it: each text below is one literal where the setting is on and five
+// statements where it is off, and psqlODBC and the server split it so and ran it (the row
+// written, the large object kept). Natively and through psqlODBC, as the database's owner and
+// as a role of its own, it is refused before it reaches the server, and nothing stays.
+TEST(PostgresStandardStrings, ABackslashBeforeAQuoteNeverRunsASecondStatement) {
+  VINTREL_NEED_PG(server);
+  const std::string offDatabase = "vintrel_pg_strings_off", onDatabase = "vintrel_pg_strings_on";
+  const std::string role = "vintrel_strings_off_reader", rolePassword = "strings-off";
+  const std::string table = "CREATE TABLE w(i integer); GRANT SELECT, INSERT ON w TO " + role + ";";
+  ASSERT_EQ(test::PgExec(server, "postgres",
+                         "DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role +
+                             "') THEN CREATE ROLE " + role + " LOGIN PASSWORD '" + rolePassword +
+                             "'; END IF; END$$; ALTER ROLE " + role + " SET standard_conforming_strings = off"),
+            "");
+  ASSERT_EQ(test::MakePgDatabase(server, offDatabase, table), "");
+  ASSERT_EQ(
+      test::PgExec(server, "postgres", "ALTER DATABASE " + offDatabase + " SET standard_conforming_strings = off"), "");
+  ASSERT_EQ(test::MakePgDatabase(server, onDatabase, table), "");
+  const test::PgServer asRole{server.host, server.port, role, rolePassword};
+  // The fixture reads as the issue says: the server splits the text where the setting is off.
+  const std::string probe = "select 'a\\''; select 2; --'";
+  ASSERT_EQ(test::PgExec(server, offDatabase, probe), "2");
+  ASSERT_EQ(test::PgExec(asRole, onDatabase, probe), "2");
+  ASSERT_EQ(test::PgExec(server, onDatabase, probe), "a\\'; select 2; --");
+
+  const std::string texts[] = {
+      "select 'a\\''; commit; set transaction read write; insert into w values (1); commit; --'",
+      "select 'a\\''; commit; set transaction read write; select lo_create(424242); commit; --'",
+  };
+  struct Login {
+    std::string database, user, password;
+  };
+  const Login logins[] = {{offDatabase, server.user, server.password}, {onDatabase, role, rolePassword}};
+  for (const Login& login : logins) {
+    const std::string native = "Provider=PostgreSQL;Data Source=" + server.host + ";Port=" + server.port +
+                               ";Initial Catalog=" + login.database + ";User ID=" + login.user + ";Password={" +
+                               login.password + "}";
+    const std::string odbc = "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=" + server.host +
+                             ";Port=" + server.port + ";Database=" + login.database + ";UID=" + login.user + ";PWD={" +
+                             login.password + "}";
+    for (const std::string& cs : {native, odbc}) {
+      for (const std::string& sql : texts) {
+        Connection connection;
+        ResultStore out;
+        const Status s = connection.Open(cs, sql, out);
+        EXPECT_EQ(s.kind(), StatusKind::Refused) << cs << "\n" << sql;
+        EXPECT_EQ(s.message(), kBackslashReadingsRefused) << cs << "\n" << sql;
+      }
+      // Such a database still runs texts whose backslashes read alike both ways, as it reads them.
+      Connection connection;
+      ResultStore out;
+      const Status s = connection.Open(cs, "select 'x\\\\y' as v, 'it''s' as q", out);
+      ASSERT_TRUE(s) << cs << ": " << s.message();
+      EXPECT_EQ(out.Value(0, 0), "x\\y") << cs;
+      EXPECT_EQ(out.Value(0, 1), "it's") << cs;
+    }
+  }
+  for (const std::string& database : {offDatabase, onDatabase})
+    EXPECT_EQ(test::PgExec(server, database,
+                           "select (select count(*) from w) || '/' || "
+                           "(select count(*) from pg_largeobject_metadata where oid = 424242)"),
+              "0/0")
+        << database;
+}
+
+// libpq and psqlODBC quote a host written as a URI whole: its user and password are masked in
+// the message, natively and through psqlODBC.
+TEST(PostgresMessages, AUriGivenAsTheServerShowsNoPassword) {
+  VINTREL_NEED_PG(server);
+  const std::string uri = "postgresql://reader:Zq7UriSecret@" + server.host + ":" + server.port + "/sales";
+  for (const std::string& cs :
+       {"Provider=PostgreSQL;Data Source=" + uri + ";Initial Catalog=sales;User ID=u;Password=p",
+        "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=" + uri + ";Database=sales;UID=u;PWD=p"}) {
+    Connection connection;
+    ResultStore out;
+    const Status s = connection.Open(cs, "select 1", out);
+    ASSERT_FALSE(s) << cs;
+    EXPECT_EQ(s.message().find("Zq7UriSecret"), std::string::npos) << s.message();
+    EXPECT_EQ(s.message().find("reader"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("postgresql://****@" + server.host), std::string::npos) << s.message();
+  }
+}
+
 }  // namespace
 }  // namespace vintrel

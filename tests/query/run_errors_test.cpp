@@ -93,5 +93,26 @@ TEST(RunErrors, AConnectionLeadsWithTheCauseItsWordsName) {
             "データベースがクエリーを実行できませんでした。\rdatabase \"x\" does not exist");
 }
 
+// A URI's user information is masked wherever a message quotes one, up to its last '@' (a
+// password may hold one), in quotes to the closing quote (blanks and all).
+TEST(RunErrors, UriUserInformationIsMasked) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"could not translate host name \"postgresql://u:pw@db/sales\" to address",
+       "could not translate host name \"postgresql://****@db/sales\" to address"},
+      {"postgres://u:p@ss:w@rd@db:5432/x and mysql://root:x@h", "postgres://****@db:5432/x and mysql://****@h"},
+      {"host 'postgresql://u:a b@db' unknown", "host 'postgresql://****@db' unknown"},
+      {"see https://example.com/a@b here", "see https://****@b here"},
+      {"postgresql://db/sales and user@host, ://u:p@x, 1a://u:p@x",
+       "postgresql://db/sales and user@host, ://****@x, 1a://****@x"},
+      {"no uri at all", "no uri at all"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(MaskUriUserInfo(in), out) << in;
+  EXPECT_EQ(DriverFailure(StatusKind::Failed, RunPhase::Connect, 30,
+                          "could not translate host name \"postgresql://u:pw@db/s\" to address")
+                .message(),
+            "サーバー「postgresql://****@db/s」が見つかりません。データベースに接続できませんでした。"
+            "\rcould not translate host name \"postgresql://****@db/s\" to address");
+}
+
 }  // namespace
 }  // namespace vintrel

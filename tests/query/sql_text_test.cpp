@@ -184,6 +184,11 @@ TEST(StatementScan, MariaDbVersionCommentsOfSeveralVersionsSideBySide) {
   for (int v = 0; v < 11; ++v) many += " /*!" + std::to_string(50000 + v) + " */";
   EXPECT_FALSE(IsMysqlReadingStatement(many));
   EXPECT_TRUE(IsMysqlFileAccess(many));
+  EXPECT_TRUE(HasTooManyVersionKinds(many));
+  EXPECT_EQ(ReadOnlyRefusal(many, SqlDialect::MySql), kTooManyVersionKindsRefused);
+  many.resize(many.rfind(" /*!"));
+  EXPECT_FALSE(HasTooManyVersionKinds(many));
+  EXPECT_EQ(ReadOnlyRefusal(many, SqlDialect::MySql), "");
   EXPECT_TRUE(IsMysqlReadingStatement("select 1 /*!50700 , 2 */ /*!100000 , 3 */ from t"));
   EXPECT_FALSE(HasNestedVersionComment("select 1 /*!50700 , 2 */ /*!100000 , 3 */ from t"));
 }
@@ -308,6 +313,35 @@ TEST(StatementScan, ABackslashAtTheVeryEnd) {
     EXPECT_EQ(ReadOnlyRefusal(sql, SqlDialect::MySql), "") << text;
     EXPECT_FALSE(IsMysqlFileAccess(sql)) << text;
   }
+}
+
+// PostgreSQL reads a backslash in '…' as an escape where standard_conforming_strings is off (a
+// database's or a role's setting) and as a character where it is on; E'…' always escapes. A text
+// whose two readings end its statements or begin them differently is refused, whichever the
+// server has: the first case is one literal to the one reading and five statements to the other,
+// which psqlODBC and the server split and ran (a row written, a large object kept).
+TEST(StatementScan, PostgreSqlBackslashesReadBothWays) {
+  const SqlDialect pg = SqlDialect::PostgreSql;
+  const std::string hostile =
+      "select 'a\\''; commit; set transaction read write; insert into w values (1); commit; --'";
+  struct Case {
+    std::string sql;
+    std::string_view refusal;
+  };
+  const Case cases[] = {
+      {hostile, kBackslashReadingsRefused},
+      {"SELECT 'a\\'; commit; begin read write; insert into w values (1); commit; --' AS v", kBackslashReadingsRefused},
+      {"select 'x\\' /* ; */ ; update w set i = 2 -- '", kBackslashReadingsRefused},
+      {"select 'C:\\dir\\file' as p, 'it''s' as q", ""},          // a backslash before no quote reads alike
+      {"select E'a\\'; b', 'c'", ""},                             // E'…' escapes under either setting
+      {"select $$a\\$$; delete from w", kSeveralStatementsText},  // both readings: two statements
+      {"select 'a\\'", ""},                                       // unclosed with escapes, the server's own error then
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadOnlyRefusal(c.sql, pg), c.refusal) << c.sql;
+  // Each server reads it one way; what the check lets through, both let through.
+  EXPECT_EQ(PostgresReadOnlyRefusal(hostile, true), "");
+  EXPECT_EQ(PostgresReadOnlyRefusal(hostile, false), kSeveralStatementsText);
+  EXPECT_EQ(PostgresReadOnlyRefusal(cases[3].sql, false), "");
 }
 
 // One server's reading lets through what one of the readings of every server refuses.
