@@ -195,8 +195,9 @@ std::string OtherWindow(const std::string& display, const std::string& known, bo
 // main windows of one name; a question asked again is a window of its own.
 std::string FocusNewWindow(const std::string& display, const std::string& name, const std::string& known,
                            pid_t pid = 0) {
-  const std::string search =
-      "search --onlyvisible " + (pid ? "--pid " + std::to_string(pid) + " " : std::string()) + "--name '" + name + "'";
+  // --all: a window of that name and of that process, not of either.
+  const std::string search = "search --all --onlyvisible " +
+                             (pid ? "--pid " + std::to_string(pid) + " " : std::string()) + "--name '" + name + "'";
   std::string id;
   for (int i = 0; i < 400 && id.empty(); ++i) {
     const std::string all = Xdotool(display, search, false);

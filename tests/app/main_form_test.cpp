@@ -118,9 +118,11 @@ TEST_F(FormTest, PlaceholderAloneShowsOneEmptyQuery) {
   EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
   EXPECT_EQ(form->Memo1->Text(), "");
   EXPECT_TRUE(form->StatusText().isEmpty());
-  // Saving the placeholder alone writes an empty file and closes the window.
-  test::WriteAll(CataloguePath(), "not a catalogue");
+  // Saving the placeholder alone writes an empty file and closes the window. (The file is removed
+  // first: one that another changed since the load would be kept as it is now.)
+  std::filesystem::remove(CataloguePath());
   form->CloseForm->trigger();
+  EXPECT_TRUE(std::filesystem::exists(CataloguePath()));
   EXPECT_EQ(ReadAll(CataloguePath()), "");
   EXPECT_FALSE(form->isVisible());
 }

@@ -70,8 +70,8 @@ TEST(CatalogueFile, SaveThenLoadGivesTheSameCatalogue) {
   QPCatalogue back;
   EXPECT_EQ(CatalogueFile(file.path()).Load(back), CatalogueFile::LoadResult::Loaded);
   EXPECT_EQ(back, cat);
-  // No temporary file is left behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  // No temporary file is left behind; the lock file stays for the next save.
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{kLockFile, CatalogueFile::kFileName}));
 }
 
 // Two loads of one file, as two windows hold it, and an outside edit: a save writes only its own
@@ -180,7 +180,7 @@ TEST(CatalogueFile, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(saved.message(), "ファイルが大きすぎます。");
   EXPECT_EQ(ReadAll(file.path()), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{kLockFile, CatalogueFile::kFileName}));
 }
 
 TEST(CatalogueFile, AFullDiskLeavesThePreviousFileWholeAndSaysSo) {

@@ -97,7 +97,7 @@ TEST(ConvertCatalogueFile, InAndOutTheSameFile) {
   const ConvertResult r = ConvertCatalogueFile(dir / "VRstartup.txt", dir / "VRstartup.txt");
   ASSERT_EQ(r.outcome, ConvertOutcome::Written) << r.status.message();
   EXPECT_EQ(test::ReadAll(dir / "VRstartup.txt"), Sj("[title]社員\r\n[use]説明\r\n"));
-  EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"VRstartup.txt"});
+  EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{".VRstartup.txt.lock", "VRstartup.txt"}));
 }
 
 TEST(ConvertCatalogueFile, FailuresWriteNothing) {
