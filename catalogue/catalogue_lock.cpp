@@ -11,10 +11,9 @@ namespace vintrel {
 namespace {
 
 bool LockExclusive(int fd) {
-  int result;
-  do result = ::flock(fd, LOCK_EX);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
 }
 
 // `file` opened and locked, when it is a plain file; still the file its path names once the
