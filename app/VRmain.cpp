@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/busy_cursor.h"
+#include "app/catalogue_saving.h"
 #include "app/chart_pane.h"
 #include "app/cp932_text.h"
 #include "app/cut_name_tips.h"
@@ -447,7 +448,7 @@ void TMainForm::DataRead() {
                          QString::fromStdString(file_.LoadFailure()));
     return;
   }
-  if (loadConcerns_.ConversionHelps()) OfferConversion(original);
+  if (loadConcerns_.ConversionHelps()) OfferConversion(std::move(original));
   // A file written by an ordinary editor is read without a word otherwise, into an empty or
   // garbled window.
   QStringList concerns;
@@ -458,26 +459,42 @@ void TMainForm::DataRead() {
   if (!concerns.isEmpty()) WarningBox(this, kCatalogueConcerns.arg(CataloguePath(), concerns.join(QLatin1Char('\r'))));
 }
 
-void TMainForm::OfferConversion(std::string_view original) {
-  const std::filesystem::path backup = FreeBackupName(file_.path());
-  const QString backupName = QFile::decodeName(QByteArray::fromStdString(backup.filename().string()));
-  if (!ConfirmBox(this, kOfferConversion.arg(CataloguePath(), backupName))) return;
-  Status converted = Status::Ok();
-  {
-    BusyCursor busy;
-    converted = ConvertKeepingOriginal(file_.path(), original, backup);
-  }
-  if (!converted) {
-    // Loading goes on with the file as it was.
-    if (converted.kind() == StatusKind::Refused)
-      WarningBox(this, QString::fromUtf8(converted.message()));
-    else
-      ErrorBox(this, QString::fromUtf8(converted.message()));
+void TMainForm::OfferConversion(std::string original) {
+  while (true) {
+    // The name free now; the one taken is chosen at Yes (ConvertKeepingOriginal).
+    const std::filesystem::path shownBackup = FreeBackupName(file_.path());
+    const QString backupName = QFile::decodeName(QByteArray::fromStdString(shownBackup.filename().string()));
+    if (!ConfirmBox(this, kOfferConversion.arg(CataloguePath(), backupName))) return;
+    KeptConversion kept{Status::Ok()};
+    {
+      BusyCursor busy;
+      kept = ConvertKeepingOriginal(file_.path(), original);
+    }
+    if (kept.changedTo) {
+      // Changed while the question was open: the window shows what the file holds now, and the
+      // question is asked again about it when it still needs converting.
+      catalogue_.InitCatalogue();
+      if (LoadCatalogue(&original) != CatalogueFile::LoadResult::Loaded) {
+        WarningBox(this, kUnreadableCatalogue + QLatin1Char('\r') + CataloguePath());
+        return;
+      }
+      if (!loadConcerns_.ConversionHelps()) return;
+      continue;
+    }
+    if (!kept.status) {
+      // Loading goes on with the file as it was.
+      if (kept.status.kind() == StatusKind::Refused)
+        WarningBox(this, QString::fromUtf8(kept.status.message()));
+      else
+        ErrorBox(this, QString::fromUtf8(kept.status.message()));
+      return;
+    }
+    if (kept.backup != shownBackup) InformationBox(this, BackupNameTakenText(kept.backup));
+    catalogue_.InitCatalogue();
+    if (LoadCatalogue(nullptr) != CatalogueFile::LoadResult::Loaded)
+      WarningBox(this, kUnreadableCatalogue + QLatin1Char('\r') + CataloguePath());
     return;
   }
-  catalogue_.InitCatalogue();
-  if (LoadCatalogue(nullptr) != CatalogueFile::LoadResult::Loaded)
-    WarningBox(this, kUnreadableCatalogue + QLatin1Char('\r') + CataloguePath());
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -709,11 +726,13 @@ void TMainForm::CloseFormClick(QObject*) {
       !ConfirmBox(this, kSaveOverUnread.arg(CataloguePath()), DefaultAnswer::No))
     return;
   Status saved = Status::Ok();
+  std::vector<ChangedValue> unplaced;
   {
     BusyCursor busy;
-    saved = file_.Save(catalogue_);
+    saved = file_.Save(catalogue_, &unplaced);
   }
   if (saved) {
+    if (!unplaced.empty()) WarningBox(this, UnplacedValuesText(unplaced));
     close();
     return;
   }

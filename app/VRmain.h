@@ -163,8 +163,9 @@ class TMainForm : public QMainWindow {
   // converting them is what the file needs.
   CatalogueFile::LoadResult LoadCatalogue(std::string* original);
   // Offers to convert a catalogue written as UTF-8 or with LF line ends, keeping the original
-  // beside it, and loads the converted file.
-  void OfferConversion(std::string_view original);
+  // beside it, and loads the converted file; asks again when the file changed while the
+  // question was open.
+  void OfferConversion(std::string original);
   QString CataloguePath() const;
   void CentreOnScreen();
   // Selects the category and title last chosen with this catalogue, where they still exist.

@@ -8,6 +8,7 @@
 
 #include "base/file_writer.h"
 #include "base/system_error_text.h"
+#include "catalogue/catalogue_lock.h"
 #include "catalogue/reader.h"
 #include "catalogue/writer.h"
 
@@ -19,31 +20,28 @@ CatalogueFile CatalogueFile::InCurrentDirectory() {
   return CatalogueFile(ec ? std::filesystem::path(kFileName) : dir / kFileName);
 }
 
-CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue,
-                                              const std::function<void(std::string_view bytes)>& inspect) {
-  partial_ = false;
-  loadFailure_.clear();
-  const auto fail = [this](std::string why) {
-    partial_ = true;
-    loadFailure_ = std::move(why);
-    return LoadResult::Failed;
-  };
+namespace {
+
+struct FileRead {
+  CatalogueFile::LoadResult result;
+  std::string failure;  // why, when not Loaded
+};
+
+// The bytes of `path`: all of them, or those read before a failure.
+FileRead ReadCatalogueBytes(const std::filesystem::path& path, std::string& bytes) {
+  bytes.clear();
   // A folder, a pipe or a device is not read: a pipe would wait for a writer for ever.
   std::error_code statError;
-  const std::filesystem::file_status status = std::filesystem::status(path_, statError);
+  const std::filesystem::file_status status = std::filesystem::status(path, statError);
   if (!statError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    return fail(std::string(kNotARegularFileText));
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path_.c_str(), "rb"), &std::fclose);
+    return {CatalogueFile::LoadResult::Failed, std::string(kNotARegularFileText)};
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
-    if (errno == ENOENT) {
-      loadFailure_ = kMissingText;
-      return LoadResult::Missing;
-    }
-    return fail(SystemErrorText(errno));
+    if (errno == ENOENT) return {CatalogueFile::LoadResult::Missing, std::string(CatalogueFile::kMissingText)};
+    return {CatalogueFile::LoadResult::Failed, SystemErrorText(errno)};
   }
-  std::string bytes;
   std::error_code ec;
-  const auto size = std::filesystem::file_size(path_, ec);
+  const auto size = std::filesystem::file_size(path, ec);
   std::size_t filled = 0;
   bytes.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
   // Read until the end of the file, growing the buffer if the file grew meanwhile.
@@ -53,25 +51,67 @@ CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue,
     bytes.resize(bytes.size() * 2);
   }
   bytes.resize(filled);
-  const bool complete = !std::ferror(file.get());
-  const int readError = errno;
-  ParseCatalogue(bytes, catalogue, complete);
-  if (!complete) return fail(SystemErrorText(readError));
-  if (inspect) inspect(bytes);
-  return LoadResult::Loaded;
+  if (std::ferror(file.get())) return {CatalogueFile::LoadResult::Failed, SystemErrorText(errno)};
+  return {CatalogueFile::LoadResult::Loaded, {}};
 }
 
-Status CatalogueFile::Save(const QPCatalogue& catalogue) const {
-  if (partial_)
-    return Status::Refused("起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。");
+Status WriteCatalogue(const std::filesystem::path& path, const QPCatalogue& catalogue) {
   FileWriter writer;
-  if (Status opened = writer.Open(path_); !opened) return opened;
+  if (Status opened = writer.Open(path); !opened) return opened;
   Status written = Status::Ok();
   FormatCatalogue(catalogue, [&](std::string_view piece) {
     written = writer.Write(piece);
     return written.ok();
   });
   return written ? writer.Commit() : written;
+}
+
+}  // namespace
+
+CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue,
+                                              const std::function<void(std::string_view bytes)>& inspect) {
+  partial_ = false;
+  loadFailure_.clear();
+  loaded_.clear();
+  based_ = false;
+  std::string bytes;
+  const FileRead read = ReadCatalogueBytes(path_, bytes);
+  if (read.result == LoadResult::Missing) {
+    loadFailure_ = read.failure;
+    based_ = true;
+    return LoadResult::Missing;
+  }
+  const bool complete = read.result == LoadResult::Loaded;
+  ParseCatalogue(bytes, catalogue, complete);
+  if (!complete) {
+    partial_ = true;
+    loadFailure_ = read.failure;
+    return LoadResult::Failed;
+  }
+  if (inspect) inspect(bytes);
+  loaded_ = std::move(bytes);
+  based_ = true;
+  return LoadResult::Loaded;
+}
+
+Status CatalogueFile::Save(const QPCatalogue& catalogue, std::vector<ChangedValue>* unplaced) const {
+  if (partial_)
+    return Status::Refused("起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。");
+  const CatalogueLock lock(path_);
+  std::string now;
+  const FileRead read = ReadCatalogueBytes(path_, now);
+  if (read.result == LoadResult::Failed) return Status::Fail(read.failure);
+  const bool unchanged = !based_ || read.result == LoadResult::Missing || now == loaded_;
+  if (unchanged) return WriteCatalogue(path_, catalogue);
+  QPCatalogue current;
+  ParseCatalogue(now, current);
+  now.clear();
+  QPCatalogue loaded;
+  ParseCatalogue(loaded_, loaded);
+  MergedCatalogue merged = MergeChangedValues(std::move(current), loaded, catalogue);
+  Status saved = WriteCatalogue(path_, merged.catalogue);
+  if (saved && unplaced) *unplaced = std::move(merged.unplaced);
+  return saved;
 }
 
 }  // namespace vintrel

@@ -7,6 +7,7 @@
 
 #include "base/status.h"
 #include "catalogue/model.h"
+#include "catalogue/value_merge.h"
 
 namespace vintrel {
 
@@ -43,12 +44,22 @@ class CatalogueFile {
   // the old file whole, and the message says the cause in Japanese. Refused when the file
   // existed but was not read whole, since the catalogue then holds less than the file and
   // saving would lose the rest.
-  Status Save(const QPCatalogue& catalogue) const;
+  // The save holds the catalogue's lock (catalogue_lock.h) and reads the file again. When
+  // another program changed it since the last Load, only the current values changed in
+  // `catalogue` since then go into the file as it is now (value_merge.h); those whose query or
+  // parameter it no longer has are not written, and are left in `unplaced` when given. A file
+  // removed since, or one never loaded through this object, is written from `catalogue` whole.
+  // The last Load stays the base after a save: the window closes once it saved.
+  Status Save(const QPCatalogue& catalogue, std::vector<ChangedValue>* unplaced = nullptr) const;
 
  private:
   std::filesystem::path path_;
   bool partial_ = false;
   std::string loadFailure_;
+  // The bytes the last Load read whole (none when there was no file), which Save compares the
+  // file with and takes the changed values against; `based_` once such a Load was made.
+  std::string loaded_;
+  bool based_ = false;
 };
 
 }  // namespace vintrel

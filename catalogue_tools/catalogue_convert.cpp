@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue_tools/catalogue_convert.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "base/codepage.h"
 #include "base/file_writer.h"
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 #include "base/utf_text.h"
+#include "base/write_all.h"
+#include "catalogue/catalogue_lock.h"
 #include "catalogue_tools/file_bytes.h"
 #include "catalogue_tools/text_lines.h"
 #include "catalogue_tools/text_shape.h"
@@ -77,6 +86,30 @@ Status NotWritten(const std::filesystem::path& path, const Status& cause) {
   return Status::Fail(path.string() + " に書き込めません。" + cause.message());
 }
 
+std::filesystem::path BackupName(const std::filesystem::path& file, int number) {
+  return file.string() + ".bak" + (number == 1 ? std::string() : std::to_string(number));
+}
+
+// Writes `bytes` to a new file at the first free backup name of `file`, created exclusively so
+// that a file another made there since the name was shown is never written over; `mode` is
+// given once the content is there. A failure removes what was created.
+Status CreateBackup(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
+                    std::filesystem::path& backup) {
+  UniqueFd fd;
+  for (int number = 1; !fd; ++number) {
+    backup = BackupName(file, number);
+    fd = UniqueFd(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd && errno != EEXIST) return NotWritten(backup, Status::Fail(SystemErrorText(errno)));
+  }
+  int error = WriteAll(fd.get(), bytes);
+  if (error == 0 && (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0)) error = errno;
+  if (error == 0) error = fd.Close();
+  if (error == 0) return Status::Ok();
+  fd.Reset();
+  ::unlink(backup.c_str());
+  return NotWritten(backup, Status::Fail(SystemErrorText(error)));
+}
+
 }  // namespace
 
 Status ConvertCatalogueText(std::string_view in, std::string& out) {
@@ -100,6 +133,7 @@ Status ConvertCatalogueText(std::string_view in, std::string& out) {
 }
 
 ConvertResult ConvertCatalogueFile(const std::filesystem::path& in, const std::filesystem::path& out) {
+  const CatalogueLock lock(out);
   std::string bytes;
   if (Status s = ReadFileBytes(in, bytes); !s) return {ConvertOutcome::InUnreadable, s};
   std::string converted;
@@ -110,21 +144,29 @@ ConvertResult ConvertCatalogueFile(const std::filesystem::path& in, const std::f
 }
 
 std::filesystem::path FreeBackupName(const std::filesystem::path& file) {
-  std::filesystem::path candidate = file.string() + ".bak";
   std::error_code ec;
-  for (int n = 2; std::filesystem::symlink_status(candidate, ec).type() != std::filesystem::file_type::not_found; ++n)
-    candidate = file.string() + ".bak" + std::to_string(n);
-  return candidate;
+  for (int number = 1;; ++number) {
+    std::filesystem::path candidate = BackupName(file, number);
+    // A folder that cannot be looked into gives its error at the write instead.
+    const std::filesystem::file_type type = std::filesystem::symlink_status(candidate, ec).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none) return candidate;
+  }
 }
 
-Status ConvertKeepingOriginal(const std::filesystem::path& file, std::string_view original,
-                              const std::filesystem::path& backup) {
+KeptConversion ConvertKeepingOriginal(const std::filesystem::path& file, std::string_view original) {
+  const CatalogueLock lock(file);
+  std::string now;
+  if (Status s = ReadFileBytes(file, now); !s) return {s};
+  if (now != original) return {Status::Ok(), {}, std::move(now)};
   std::string converted;
   if (Status s = ConvertCatalogueText(original, converted); !s)
-    return Status::Refused(file.string() + " は変換できません。" + s.message());
-  if (Status s = WriteWholeFile(backup, original); !s) return NotWritten(backup, s);
-  if (Status s = WriteWholeFile(file, converted); !s) return NotWritten(file, s);
-  return Status::Ok();
+    return {Status::Refused(file.string() + " は変換できません。" + s.message())};
+  struct stat st {};
+  const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
+  KeptConversion kept{Status::Ok()};
+  if (Status s = CreateBackup(file, original, mode, kept.backup); !s) return {s};
+  if (Status s = WriteWholeFile(file, converted); !s) kept.status = NotWritten(file, s);
+  return kept;
 }
 
 }  // namespace vintrel

@@ -95,6 +95,7 @@ class Program {
   }
 
   const std::filesystem::path& config() const { return config_.path(); }
+  pid_t pid() const { return pid_; }
 
  private:
   TempDir config_;
@@ -189,6 +190,25 @@ std::string OtherWindow(const std::string& display, const std::string& known, bo
     std::this_thread::sleep_for(50ms);
   }
   return present ? std::string() : "still there";
+}
+
+// The first visible window of `name` (a pattern) on `display` that is not `known`, of the
+// process `pid` when given, once it shows, given the keyboard. Two programs on one display have
+// main windows of one name; a question asked again is a window of its own.
+std::string FocusNewWindow(const std::string& display, const std::string& name, const std::string& known,
+                           pid_t pid = 0) {
+  // --all: a window of that name and of that process, not of either.
+  const std::string search = "search --all --onlyvisible " +
+                             (pid ? "--pid " + std::to_string(pid) + " " : std::string()) + "--name '" + name + "'";
+  std::string id;
+  for (int i = 0; i < 400 && id.empty(); ++i) {
+    const std::string all = Xdotool(display, search, false);
+    for (std::size_t start = 0, end; id.empty() && (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+      if (all.substr(start, end - start) != known) id = all.substr(start, end - start);
+    if (id.empty()) std::this_thread::sleep_for(50ms);
+  }
+  if (!id.empty()) Xdotool(display, "windowfocus --sync " + id);
+  return id;
 }
 
 bool WaitUntilExists(const std::filesystem::path& path, std::chrono::seconds limit) {
@@ -535,6 +555,73 @@ std::string PlainBlock(const std::string& title, const std::string& sql) {
          "[category]" + Sj("社員") + eol + "[title]" + Sj(title) + eol + "[use]" + eol + "[querybegin]" +
          Sj("--▼クエリー本文ここから--") + eol + sql + eol + "[queryend]" + Sj("--▲クエリー本文ここまで--") + eol +
          "[mainend]" + std::string(123, '=') + eol + eol;
+}
+
+// The conversion offer while others work in the folder: a backup name taken and lines added to
+// the catalogue while the question is open. The lines ask the question again about the file as
+// it is now; the backup goes to a name nobody took, and nothing planted is written over.
+TEST(WindowEndToEnd, TheConversionOfferTakesTheFileAndTheBackupNameAsTheyAreAtYes) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
+  TempDir dir;
+  const std::string original = LinuxBlock("10");
+  WriteAll(dir / "VRstartup.txt", original);
+  std::string added = *Cp932ToUtf8(PlainBlock("追加", "SELECT 2"));
+  std::erase(added, '\r');
+
+  Program program(dir.path().string(), display);
+  const std::string first = FocusNewWindow(display, "^確認$", "", program.pid());
+  ASSERT_FALSE(first.empty());
+  WriteAll(dir / "VRstartup.txt.bak", "planted");
+  WriteAll(dir / "VRstartup.txt", original + added);
+  Xdotool(display, "key Return");  // はい(&Y)
+  ASSERT_FALSE(FocusNewWindow(display, "^確認$", first, program.pid()).empty());
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), original + added);
+  WriteAll(dir / "VRstartup.txt.bak2", "planted too");
+  Xdotool(display, "key Return");
+  // The name the question gave was taken meanwhile: the one used is told.
+  ASSERT_FALSE(FocusNewWindow(display, "^情報$", "", program.pid()).empty());
+  Xdotool(display, "key Return");
+  ASSERT_FALSE(FocusNewWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$", "", program.pid()).empty());
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt.bak"), "planted");
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt.bak2"), "planted too");
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt.bak3"), original + added);
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10") + PlainBlock("追加", "SELECT 2"));
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(program.WaitForExit(20), 0);
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10") + PlainBlock("追加", "SELECT 2"));
+}
+
+// Two windows on one catalogue, and a block another appended while they were open: the window
+// that changed a value saves it into the file as it is now, keeping the block, and the window
+// that changed nothing then saves without taking the value back.
+TEST(WindowEndToEnd, TwoWindowsOnOneCatalogueKeepEachOthersSavedValues) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
+  TempDir dir;
+  WriteAll(dir / "VRstartup.txt", Block("10"));
+  const std::string mainWindow = "^Vintrel Ver\\.1\\.1\\.0\\.0$";
+  Program changing(dir.path().string(), display);
+  const std::string a = FocusNewWindow(display, mainWindow, "", changing.pid());
+  ASSERT_FALSE(a.empty());
+  Program unchanged(dir.path().string(), display);
+  const std::string b = FocusNewWindow(display, mainWindow, "", unchanged.pid());
+  ASSERT_FALSE(b.empty());
+  const std::string appended = PlainBlock("追加", "SELECT 2");
+  WriteAll(dir / "VRstartup.txt", Block("10") + appended);
+
+  Xdotool(display, "windowfocus --sync " + a);
+  Xdotool(display, "key --delay 50 Tab Tab");
+  Xdotool(display, "type --delay 50 4207");
+  Xdotool(display, "key BackSpace");
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(changing.WaitForExit(20), 0);
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420") + appended);
+
+  Xdotool(display, "windowfocus --sync " + b);
+  Xdotool(display, "key alt+c");
+  EXPECT_EQ(unchanged.WaitForExit(20), 0);
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420") + appended);
 }
 
 // The first field of each record of a CSV file the program wrote (after the names).

@@ -119,9 +119,11 @@ TEST_F(FormTest, PlaceholderAloneShowsOneEmptyQuery) {
   EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
   EXPECT_EQ(form->Memo1->Text(), "");
   EXPECT_TRUE(form->StatusText().isEmpty());
-  // Saving the placeholder alone writes an empty file and closes the window.
-  test::WriteAll(CataloguePath(), "not a catalogue");
+  // Saving the placeholder alone writes an empty file and closes the window. (The file is removed
+  // first: one that another changed since the load would be kept as it is now.)
+  std::filesystem::remove(CataloguePath());
   form->CloseForm->trigger();
+  EXPECT_TRUE(std::filesystem::exists(CataloguePath()));
   EXPECT_EQ(ReadAll(CataloguePath()), "");
   EXPECT_FALSE(form->isVisible());
 }
@@ -251,7 +253,7 @@ TEST_F(FormTest, AConversionThatCannotBeDoneWritesNothing) {
       << answer.boxes()[1].text.toStdString();
   EXPECT_EQ(answer.boxes()[2].text, Concerns(CataloguePath(), {kNoQuery, kLooksUtf8, kBareLf}));
   EXPECT_EQ(ReadAll(CataloguePath()), utf8Lf);
-  EXPECT_EQ(test::Names(dir_.path()), std::vector<std::string>{"VRstartup.txt"});
+  EXPECT_EQ(test::Names(dir_.path()), (std::vector<std::string>{".VRstartup.txt.lock", "VRstartup.txt"}));
 }
 
 // A save of the catalogue killed part of the way is offered to be undone before the file is
@@ -677,6 +679,54 @@ TEST_F(FormTest, SaveAndCloseWritesTheValuesAsTheUserLeftThem) {
   catalogue.Query(1, 0).Params[4].UpdateValue = Sj("五十");
   EXPECT_EQ(ReadAll(CataloguePath()), FormatCatalogue(catalogue));
   EXPECT_FALSE(form->isVisible());
+}
+
+// Two windows on one catalogue and a block another appended: each save writes its own changed
+// values into the file as it is now; the window that changed nothing changes nothing, and a
+// value whose query is gone is named in a warning and not written.
+TEST_F(FormTest, TwoWindowsAndAnOutsideEditKeepEachOthersChanges) {
+  const QPCatalogue loaded = StandardCatalogue();
+  WriteCatalogue(loaded);
+  auto changing = Open();
+  auto unchanged = Open();
+  auto late = Open();
+  Type(FocusCell(*changing, 1, 5), QStringLiteral("五十"));
+  Pick(late->ComboBox2, 1);  // 二項目
+  Type(FocusCell(*late, 1, 1), QStringLiteral("9"));
+
+  QPCatalogue outside = loaded;
+  outside.AddQuery(Sj("社員"), MakeQuery("追加", {}, "SELECT 2"));
+  outside.Query(1, 1).Params[0].UpdateValue = "20";
+  WriteCatalogue(outside);
+  {
+    ModalAnswerer answer;
+    changing->CloseForm->trigger();
+    unchanged->CloseForm->trigger();
+    EXPECT_TRUE(answer.boxes().empty());
+  }
+  QPCatalogue expected = outside;
+  expected.Query(1, 0).Params[4].UpdateValue = Sj("五十");
+  EXPECT_EQ(ReadAll(CataloguePath()), FormatCatalogue(expected));
+  EXPECT_FALSE(changing->isVisible());
+  EXPECT_FALSE(unchanged->isVisible());
+
+  // 二項目 is gone from the file now.
+  QPCatalogue withoutTwo;
+  for (std::size_t c = 1; c < expected.size(); ++c)
+    for (const QPRec& query : expected[c].Queries)
+      if (query.Title != Sj("二項目")) withoutTwo.AddQuery(expected[c].Category, query);
+  WriteCatalogue(withoutTwo);
+  ModalAnswerer answer;
+  late->CloseForm->trigger();
+  ASSERT_EQ(answer.boxes().size(), 1u);
+  EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("警告"));
+  EXPECT_EQ(
+      answer.boxes()[0].text,
+      QStringLiteral("設定ファイルはこの画面を開いた後に他で変更されていたため、この画面で変えた値だけを今のファイルに"
+                     "保存しました。\n次の値は、そのクエリーかパラメータが今のファイルにないため、保存していません。\n"
+                     "\n・カテゴリ「社員」 クエリータイトル「二項目」 パラメータ「部署」の値「9」"));
+  EXPECT_EQ(ReadAll(CataloguePath()), FormatCatalogue(withoutTwo));
+  EXPECT_FALSE(late->isVisible());
 }
 
 TEST_F(FormTest, ClosingAnyOtherWayWritesNothing) {

@@ -2,14 +2,21 @@
 // vintrel-batch as a scheduler runs it: exit statuses with their messages, an existing target
 // left whole and no temporary file after every failure, SIGINT/SIGTERM during a long run, the
 // progress line, and no display or widget library needed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <fstream>
+#include <memory>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "base/interrupted_writes.h"
+#include "base/unique_fd.h"
+#include "catalogue/catalogue_lock.h"
 #include "export/excel_export.h"
 #include "export/xlsx_export.h"
 #include "query/run_errors.h"
@@ -425,6 +432,42 @@ TEST_F(BatchProgramTest, CheckAndConvertTellTheirOutcomeInTheExitStatus) {
   EXPECT_EQ(run.exitCode, 2) << run.err;
   run = test::RunBatch({"--convert", (dir / "utf8.txt").string()}, folders_.caller());
   EXPECT_EQ(run.exitCode, 1) << run.err;
+}
+
+// Whether the process `pid` waits for an flock, as the kernel lists it.
+bool WaitsForAFileLock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, arrow, kind, advisory, access, holder;
+    fields >> number >> arrow >> kind >> advisory >> access >> holder;
+    if (arrow == "->" && kind == "FLOCK" && holder == std::to_string(pid)) return true;
+  }
+  return false;
+}
+
+// --convert of a catalogue in place waits for the save under way (which holds the lock) and
+// converts what that save wrote, not what stood in the file before it.
+TEST_F(BatchProgramTest, ConvertWaitsForASaveOfTheCatalogueAndKeepsWhatItWrote) {
+  const std::filesystem::path file = folders_.output() / "VRstartup.txt";
+  const std::string first = "[mainbegin]\n[category]a\n[title]one\n[mainend]\n";
+  const std::string appended = "[mainbegin]\n[category]a\n[title]two\n[mainend]\n";
+  test::WriteAll(file, first);
+  auto saving = std::make_unique<CatalogueLock>(file);
+  const UniqueFd devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  const pid_t pid =
+      test::StartBatch({"--convert", file.string(), file.string()}, folders_.caller(), devNull.get(), devNull.get());
+  ASSERT_GT(pid, 0);
+  // Until the kernel lists the program as waiting, with a guard against a hang.
+  for (int i = 0; i < 6000 && !WaitsForAFileLock(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(WaitsForAFileLock(pid));
+  test::WriteAll(file, first + appended);
+  saving.reset();
+  const test::BatchResult run = test::WaitBatch(pid);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(test::ReadAll(file),
+            "[mainbegin]\r\n[category]a\r\n[title]one\r\n[mainend]\r\n"
+            "[mainbegin]\r\n[category]a\r\n[title]two\r\n[mainend]\r\n");
 }
 
 TEST_F(BatchProgramTest, UsageErrorsExitOneWithTheUsageOnStandardError) {

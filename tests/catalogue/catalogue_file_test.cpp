@@ -40,6 +40,8 @@ QPCatalogue Sample(int queries = 3) {
   return cat;
 }
 
+constexpr const char* kLockFile = ".VRstartup.txt.lock";
+
 mode_t ModeOf(const std::filesystem::path& p) {
   struct stat st {};
   stat(p.c_str(), &st);
@@ -68,8 +70,59 @@ TEST(CatalogueFile, SaveThenLoadGivesTheSameCatalogue) {
   QPCatalogue back;
   EXPECT_EQ(CatalogueFile(file.path()).Load(back), CatalogueFile::LoadResult::Loaded);
   EXPECT_EQ(back, cat);
-  // No temporary file is left behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  // No temporary file is left behind; the lock file stays for the next save.
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{kLockFile, CatalogueFile::kFileName}));
+}
+
+// Two loads of one file, as two windows hold it, and an outside edit: a save writes only its own
+// changed values into the file as it is now, and the save of the one that changed nothing
+// changes nothing; a value whose query is gone is named and not written. A file left as loaded
+// gets the catalogue whole.
+TEST(CatalogueFile, ASaveIntoAFileChangedSinceTheLoadWritesOnlyTheChangedValues) {
+  TempDir dir;
+  const auto path = dir / CatalogueFile::kFileName;
+  WriteAll(path, FormatCatalogue(Sample(3)));
+  CatalogueFile first(path), second(path), third(path);
+  QPCatalogue one, two, three;
+  ASSERT_EQ(first.Load(one), CatalogueFile::LoadResult::Loaded);
+  ASSERT_EQ(second.Load(two), CatalogueFile::LoadResult::Loaded);
+  ASSERT_EQ(third.Load(three), CatalogueFile::LoadResult::Loaded);
+  one.Query(1, 0).Params[0].UpdateValue = "first";    // "query 0" of "even"
+  three.Query(2, 0).Params[0].UpdateValue = "third";  // "query 1" of "odd"
+
+  QPCatalogue outside = Sample(3);
+  QPRec added;
+  added.Title = "added";
+  outside.AddQuery("even", added);
+  outside.Query(1, 1).Params[0].UpdateValue = "outside";  // "query 2"
+  WriteAll(path, FormatCatalogue(outside));
+
+  std::vector<ChangedValue> unplaced{{"stale", "", 0, "", 0, ""}};
+  ASSERT_TRUE(first.Save(one, &unplaced));
+  EXPECT_TRUE(unplaced.empty());
+  QPCatalogue expected = outside;
+  expected.Query(1, 0).Params[0].UpdateValue = "first";
+  EXPECT_EQ(ReadAll(path), FormatCatalogue(expected));
+
+  ASSERT_TRUE(second.Save(two, &unplaced));
+  EXPECT_EQ(ReadAll(path), FormatCatalogue(expected));
+
+  // "odd" is gone from the file now.
+  QPCatalogue evenOnly;
+  evenOnly.AddQuery("even", expected[1].Queries[0]);
+  WriteAll(path, FormatCatalogue(evenOnly));
+  ASSERT_TRUE(third.Save(three, &unplaced));
+  EXPECT_EQ(unplaced, (std::vector<ChangedValue>{{"odd", "query 1", 0, "ID", 0, "third"}}));
+  EXPECT_EQ(ReadAll(path), FormatCatalogue(evenOnly));
+
+  // Unchanged since the load: the window's catalogue whole, as read back.
+  WriteAll(path, FormatCatalogue(Sample(3)));
+  CatalogueFile fourth(path);
+  QPCatalogue four;
+  ASSERT_EQ(fourth.Load(four), CatalogueFile::LoadResult::Loaded);
+  four.Query(1, 0).Params[0].UpdateValue = "fourth";
+  ASSERT_TRUE(fourth.Save(four));
+  EXPECT_EQ(ReadAll(path), FormatCatalogue(four));
 }
 
 TEST(CatalogueFile, AFileThatCannotBeReadWholeIsNeverSavedOver) {
@@ -127,7 +180,7 @@ TEST(CatalogueFile, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(saved.message(), "ファイルが大きすぎます。");
   EXPECT_EQ(ReadAll(file.path()), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{kLockFile, CatalogueFile::kFileName}));
 }
 
 TEST(CatalogueFile, AFullDiskLeavesThePreviousFileWholeAndSaysSo) {
@@ -140,7 +193,7 @@ TEST(CatalogueFile, AFullDiskLeavesThePreviousFileWholeAndSaysSo) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(saved.message(), "ディスクの空き容量が足りません。");
   EXPECT_EQ(ReadAll(file.path()), before);
-  EXPECT_EQ(Names(disk.path()), std::vector<std::string>{CatalogueFile::kFileName});
+  EXPECT_EQ(Names(disk.path()), (std::vector<std::string>{kLockFile, CatalogueFile::kFileName}));
 }
 
 // About 5 MB; `variant` tells two of them apart.
@@ -211,7 +264,7 @@ TEST(CatalogueFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     ASSERT_TRUE(now == current || now == texts[next]) << "kill " << i << " left " << now.size() << " bytes";
     current = now;
     for (const std::string& name : Names(dir.path())) {
-      if (name == CatalogueFile::kFileName) continue;
+      if (name == CatalogueFile::kFileName || name == kLockFile) continue;
       ASSERT_TRUE(ParseTemporaryName(name, CatalogueFile::kFileName)) << name;
       const mode_t mode = StatOf(dir / name).st_mode & 07777;
       // Killed between giving the copy its final mode and the rename, it is complete.
@@ -221,7 +274,7 @@ TEST(CatalogueFile, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
   }
   ASSERT_TRUE(file.Save(catalogues[0]));
   EXPECT_EQ(ReadAll(file.path()), texts[0]);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{CatalogueFile::kFileName});
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{kLockFile, CatalogueFile::kFileName}));
 }
 
 // Catalogues shared with other users, saved as an ordinary user: where replacing the file
@@ -283,7 +336,10 @@ TEST(CatalogueFile, SharedCataloguesKeepTheirOwnerModeAndLinks) {
     if (c.secondLink) {
       EXPECT_EQ(ReadAll(other), saved) << c.what;
     }
-    EXPECT_EQ(Names(folder), std::vector<std::string>{CatalogueFile::kFileName}) << c.what;
+    // The lock file is made where the user may create files.
+    std::vector<std::string> names{CatalogueFile::kFileName};
+    if (c.folderMode != 0755) names.insert(names.begin(), kLockFile);
+    EXPECT_EQ(Names(folder), names) << c.what;
     // The copy of the old content was taken, and removed once the save was complete.
     EXPECT_EQ(StatOf(backups).st_mode & 07777, 0700u) << c.what;
     EXPECT_TRUE(std::filesystem::is_empty(backups)) << c.what;

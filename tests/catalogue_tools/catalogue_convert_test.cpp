@@ -2,6 +2,7 @@
 #include "catalogue_tools/catalogue_convert.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/codepage.h"
 #include "catalogue/catalogue_file.h"
@@ -96,7 +97,7 @@ TEST(ConvertCatalogueFile, InAndOutTheSameFile) {
   const ConvertResult r = ConvertCatalogueFile(dir / "VRstartup.txt", dir / "VRstartup.txt");
   ASSERT_EQ(r.outcome, ConvertOutcome::Written) << r.status.message();
   EXPECT_EQ(test::ReadAll(dir / "VRstartup.txt"), Sj("[title]社員\r\n[use]説明\r\n"));
-  EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"VRstartup.txt"});
+  EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{".VRstartup.txt.lock", "VRstartup.txt"}));
 }
 
 TEST(ConvertCatalogueFile, FailuresWriteNothing) {
@@ -137,18 +138,42 @@ TEST(ConvertKeepingOriginal, KeepsTheOriginalBesideTheConvertedFile) {
   const std::filesystem::path file = dir / "VRstartup.txt";
   const std::string original = SampleAsUtf8WithLf();
   test::WriteAll(file, original);
+  ::chmod(file.c_str(), 0640);
   EXPECT_EQ(FreeBackupName(file), dir / "VRstartup.txt.bak");
   test::WriteAll(dir / "VRstartup.txt.bak", "older");
   std::filesystem::create_directory(dir / "VRstartup.txt.bak2");
-  const std::filesystem::path backup = FreeBackupName(file);
-  EXPECT_EQ(backup, dir / "VRstartup.txt.bak3");
+  // A link is a name taken too, even one to nothing: it is not written through.
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "VRstartup.txt.bak3");
+  const std::filesystem::path backup = dir / "VRstartup.txt.bak4";
+  EXPECT_EQ(FreeBackupName(file), backup);
 
-  ASSERT_TRUE(ConvertKeepingOriginal(file, original, backup));
+  const KeptConversion kept = ConvertKeepingOriginal(file, original);
+  ASSERT_TRUE(kept.status) << kept.status.message();
+  EXPECT_FALSE(kept.changedTo);
+  EXPECT_EQ(kept.backup, backup);
   EXPECT_EQ(test::ReadAll(backup), original);
+  EXPECT_EQ(std::filesystem::status(backup).permissions(), static_cast<std::filesystem::perms>(0640));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
   EXPECT_EQ(test::ReadAll(file), test::ReadAll(kSamplePath));
   EXPECT_EQ(test::ReadAll(dir / "VRstartup.txt.bak"), "older");
-  EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{"VRstartup.txt", "VRstartup.txt.bak",
-                                                               "VRstartup.txt.bak2", "VRstartup.txt.bak3"}));
+  EXPECT_EQ(test::Names(dir.path()),
+            (std::vector<std::string>{".VRstartup.txt.lock", "VRstartup.txt", "VRstartup.txt.bak", "VRstartup.txt.bak2",
+                                      "VRstartup.txt.bak3", "VRstartup.txt.bak4"}));
+}
+
+// The file read again at the time of the conversion holds more than the question was about:
+// nothing is written, and the caller learns what it holds now.
+TEST(ConvertKeepingOriginal, AFileChangedSinceItWasReadIsLeftAlone) {
+  test::TempDir dir;
+  const std::filesystem::path file = dir / "VRstartup.txt";
+  const std::string original = SampleAsUtf8WithLf();
+  test::WriteAll(file, original + "[mainbegin]\n");
+  const KeptConversion kept = ConvertKeepingOriginal(file, original);
+  EXPECT_TRUE(kept.status);
+  ASSERT_TRUE(kept.changedTo);
+  EXPECT_EQ(*kept.changedTo, original + "[mainbegin]\n");
+  EXPECT_EQ(test::ReadAll(file), original + "[mainbegin]\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "VRstartup.txt.bak"));
 }
 
 TEST(ConvertKeepingOriginal, FailuresLeaveTheFileAsItWas) {
@@ -156,24 +181,24 @@ TEST(ConvertKeepingOriginal, FailuresLeaveTheFileAsItWas) {
   const std::filesystem::path file = dir / "VRstartup.txt";
   const std::string emoji = "[title]a\n[use]😀\n";
   test::WriteAll(file, emoji);
-  const Status refused = ConvertKeepingOriginal(file, emoji, FreeBackupName(file));
+  const Status refused = ConvertKeepingOriginal(file, emoji).status;
   EXPECT_EQ(refused.kind(), StatusKind::Refused);
   EXPECT_EQ(refused.message().rfind(file.string() + " は変換できません。2行目の文字 「😀」（U+1F600） は", 0), 0u)
       << refused.message();
   EXPECT_EQ(test::ReadAll(file), emoji);
-  EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"VRstartup.txt"});
+  EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{".VRstartup.txt.lock", "VRstartup.txt"}));
 
   test::TmpfsMount disk(64 * 1024);
   VINTREL_NEED_TMPFS(disk);
   const std::filesystem::path full = disk / "VRstartup.txt";
   const std::string large = "[use]" + std::string(40 * 1024, 'a') + "\n";
   test::WriteAll(full, large);
-  const Status failed = ConvertKeepingOriginal(full, large, FreeBackupName(full));
+  const Status failed = ConvertKeepingOriginal(full, large).status;
   EXPECT_EQ(failed.kind(), StatusKind::Failed);
   EXPECT_EQ(failed.message(),
             (disk / "VRstartup.txt.bak").string() + " に書き込めません。ディスクの空き容量が足りません。");
   EXPECT_EQ(test::ReadAll(full), large);
-  EXPECT_EQ(test::Names(disk.path()), std::vector<std::string>{"VRstartup.txt"});
+  EXPECT_EQ(test::Names(disk.path()), (std::vector<std::string>{".VRstartup.txt.lock", "VRstartup.txt"}));
 }
 
 }  // namespace
