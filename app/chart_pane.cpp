@@ -21,9 +21,6 @@
 namespace vintrel {
 namespace {
 
-constexpr ChartKind kKinds[] = {ChartKind::Bar,  ChartKind::HBar, ChartKind::Line,
-                                ChartKind::Area, ChartKind::Pie,  ChartKind::Scatter};
-
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The columns offered for Y: those declared as numbers, and those of no declared type, whose
@@ -41,7 +38,7 @@ QLabel* Buddy(const QString& text, QWidget* widget, QWidget* parent) {
 ChartPane::ChartPane(ResultModel* model, QWidget* parent) : QWidget(parent), model_(model), font_(font()) {
   kind_ = new QComboBox(this);
   kind_->setObjectName(QStringLiteral("ChartKind"));
-  for (const ChartKind kind : kKinds) kind_->addItem(Utf8(ChartKindLabel(kind)));
+  for (const ChartKindRow& row : kChartKinds) kind_->addItem(Utf8(row.label));
   x_ = new QComboBox(this);
   x_->setObjectName(QStringLiteral("ChartX"));
   x_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -178,14 +175,16 @@ void ChartPane::ExpectQueryChart(const std::vector<std::string>& chartLines) {
   followsQuery_ = true;
   const QSignalBlocker kindQuiet(kind_), sumQuiet(sum_);
   kind_->setCurrentIndex(
-      static_cast<int>(std::find(std::begin(kKinds), std::end(kKinds), definition.kind) - std::begin(kKinds)));
+      static_cast<int>(std::find_if(kChartKinds.begin(), kChartKinds.end(),
+                                    [&](const ChartKindRow& row) { return row.kind == definition.kind; }) -
+                       kChartKinds.begin()));
   sum_->setChecked(definition.sum);
 }
 
 std::optional<ChartDefinition> ChartPane::Definition() const {
   if (const ChartDefinition* asked = Asked()) return *asked;
   ChartDefinition definition;
-  definition.kind = kKinds[std::clamp(kind_->currentIndex(), 0, static_cast<int>(std::size(kKinds)) - 1)];
+  definition.kind = kChartKinds[std::clamp(kind_->currentIndex(), 0, static_cast<int>(kChartKinds.size()) - 1)].kind;
   definition.sum = sum_->isChecked();
   definition.x = x_->currentText().toStdString();
   for (const QAction* action : yMenu_->actions())

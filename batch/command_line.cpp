@@ -7,51 +7,29 @@
 namespace vintrel {
 namespace {
 
-enum class Option {
-  Catalogue,
-  Category,
-  Title,
-  Param,
-  Output,
-  Chart,
-  ChartSize,
-  Timeout,
-  AllowBlank,
-  Quiet,
-  List,
-  Help,
-  Version
+// What the parser does with an option besides its row's apply.
+enum class OptionUse {
+  Once,      // given at most once
+  Repeated,  // --param: as often as wanted
+  Formats,   // not an option: the export formats' options, one per row of the format table, stand here
+  Mode,      // --check, --convert: first and alone, the files after it plain arguments
+  Final,     // --help, --version: what follows is not looked at
 };
 
-struct OptionName {
+struct OptionRow;
+using ApplyOption = Status (*)(const OptionRow& row, std::string_view value, BatchOptions& options);
+
+struct OptionRow {
   std::string_view name;
-  Option option;
-  bool takesValue;
-  const ExportFormatRow* format = nullptr;  // Output's format
+  std::string_view value;  // the value's name in --help ("FILE"); empty: the option takes no value
+  std::string_view help;   // --help's text; each line after the first starts where the first does
+  OptionUse use = OptionUse::Once;
+  bool withList = false;                    // may be given with --list
+  ApplyOption apply = nullptr;              // what it sets; a Mode's and a Final's are the parser's own
+  const ExportFormatRow* format = nullptr;  // an export format's option: its row
 };
 
-// The options in the order their conflicts are reported: the export formats' own options, one
-// per row of the format table, after --param.
-std::vector<OptionName> Options() {
-  std::vector<OptionName> options = {
-      {"--catalogue", Option::Catalogue, true},
-      {"--category", Option::Category, true},
-      {"--title", Option::Title, true},
-      {"--param", Option::Param, true},
-  };
-  for (const ExportFormatRow& row : ExportFormats()) options.push_back({row.batchOption, Option::Output, true, &row});
-  options.insert(options.end(), {
-                                    {"--chart", Option::Chart, true},
-                                    {"--chart-size", Option::ChartSize, true},
-                                    {"--timeout", Option::Timeout, true},
-                                    {"--allow-blank", Option::AllowBlank, false},
-                                    {"--quiet", Option::Quiet, false},
-                                    {"--list", Option::List, false},
-                                    {"--help", Option::Help, false},
-                                    {"--version", Option::Version, false},
-                                });
-  return options;
-}
+Status Usage(std::string message) { return Status::Fail(std::move(message)); }
 
 // The formats' options joined by `separator`, each followed by `after`.
 std::string FormatOptions(std::string_view separator, std::string_view after = {}) {
@@ -75,7 +53,130 @@ std::optional<int> Seconds(std::string_view text) {
   return static_cast<int>(value);
 }
 
-Status Usage(std::string message) { return Status::Fail(std::move(message)); }
+// An export format's option: the file to write, in that format; one of them at most.
+Status SetOutput(const OptionRow& row, std::string_view value, BatchOptions& options) {
+  if (!options.output.empty()) return Usage(FormatOptions("・") + " はどれか一つだけ指定してください。");
+  if (value.empty()) return Usage(std::string(row.name) + " のファイル名が空です。");
+  options.format = row.format->format;
+  options.output = value;
+  return Status::Ok();
+}
+
+// Every option in the order of --help and of the conflicts reported.
+const OptionRow kOptions[] = {
+    {"--catalogue", "FILE",
+     "クエリー設定ファイル（既定: 現在のフォルダの VRstartup.txt）。\n"
+     "接続文字列の相対パスはこのファイルのフォルダから解決します。",
+     OptionUse::Once, true,
+     [](const OptionRow&, std::string_view value, BatchOptions& options) {
+       if (value.empty()) return Usage("--catalogue のファイル名が空です。");
+       options.catalogue = value;
+       return Status::Ok();
+     }},
+    {"--category", "NAME", "カテゴリ名", OptionUse::Once, false,
+     [](const OptionRow&, std::string_view value, BatchOptions& options) {
+       options.category = value;
+       return Status::Ok();
+     }},
+    {"--title", "NAME", "クエリータイトル（同じタイトルが複数あれば最初のもの）", OptionUse::Once, false,
+     [](const OptionRow&, std::string_view value, BatchOptions& options) {
+       options.title = value;
+       return Status::Ok();
+     }},
+    {"--param", "NAME=VALUE", "パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま",
+     OptionUse::Repeated, false,
+     [](const OptionRow&, std::string_view value, BatchOptions& options) {
+       const std::size_t split = value.find('=');
+       if (split == std::string_view::npos || split == 0)
+         return Usage("--param は 名前=値 の形で指定してください: " + std::string(value));
+       options.params.push_back({std::string(value.substr(0, split)), std::string(value.substr(split + 1))});
+       return Status::Ok();
+     }},
+    {{}, {}, {}, OptionUse::Formats},
+    {"--chart", "FILE",
+     "クエリーの [chart] 行のグラフを画像（.png または .svg）で保存する。\n"
+     "保存先の形式と一緒なら両方を保存する。単独なら画像だけを保存する",
+     OptionUse::Once, false,
+     [](const OptionRow&, std::string_view value, BatchOptions& options) {
+       if (value.empty()) return Usage("--chart のファイル名が空です。");
+       if (!ChartImageFormatFor(value))
+         return Usage("--chart のファイル名は .png か .svg で終わるようにしてください: " + std::string(value));
+       options.chart = value;
+       return Status::Ok();
+     }},
+    {"--chart-size", "WxH", "--chart の画像の幅と高さ（ピクセル、既定 1280x800、16 から 8192 まで）", OptionUse::Once,
+     false,
+     [](const OptionRow&, std::string_view value, BatchOptions& options) {
+       const std::optional<ChartImageSize> size = ParseChartImageSize(value);
+       if (!size)
+         return Usage("--chart-size は 幅x高さ（それぞれ " + std::to_string(kMinChartImageSide) + " から " +
+                      std::to_string(kMaxChartImageSide) +
+                      " まで、例 1280x800）で指定してください: " + std::string(value));
+       options.chartSize = *size;
+       return Status::Ok();
+     }},
+    {"--timeout", "SECONDS", "接続とコマンドの時間切れの秒数（既定 180、0 で無制限）", OptionUse::Once, false,
+     [](const OptionRow&, std::string_view value, BatchOptions& options) {
+       const std::optional<int> seconds = Seconds(value);
+       if (!seconds)
+         return Usage("--timeout は 0 から " + std::to_string(kMaxTimeoutSeconds) +
+                      " までの秒数で指定してください: " + std::string(value));
+       options.timeoutSeconds = *seconds;
+       return Status::Ok();
+     }},
+    {"--allow-blank",
+     {},
+     "空欄のパラメータがあっても実行する",
+     OptionUse::Once,
+     false,
+     [](const OptionRow&, std::string_view, BatchOptions& options) {
+       options.allowBlank = true;
+       return Status::Ok();
+     }},
+    {"--quiet",
+     {},
+     "端末に進み具合を表示しない",
+     OptionUse::Once,
+     false,
+     [](const OptionRow&, std::string_view, BatchOptions& options) {
+       options.quiet = true;
+       return Status::Ok();
+     }},
+    {"--list",
+     {},
+     "カテゴリ名・クエリータイトル・パラメータを一覧する（タブ区切り）",
+     OptionUse::Once,
+     true,
+     [](const OptionRow&, std::string_view, BatchOptions& options) {
+       options.mode = BatchMode::List;
+       return Status::Ok();
+     }},
+    {"--check", "[FILE]",
+     "クエリー設定ファイル（既定: VRstartup.txt）を点検し、問題を行番号付きで表示する\n"
+     "（問題なし 0、問題あり 3、読めない 2）",
+     OptionUse::Mode},
+    {"--convert", "IN OUT",
+     "IN を Shift-JIS（CP932）・改行 CR LF に変換して OUT に保存する（同じファイルも可）\n"
+     "保存したファイルの名前を表示する（--quiet で表示しない）\n"
+     "（保存した 0、コマンドラインの誤り 1、IN が読めない 2、変換できない 3、保存できない 5）",
+     OptionUse::Mode},
+    {"--help", {}, "この説明", OptionUse::Final},
+    {"--version", {}, "版", OptionUse::Final},
+};
+
+// kOptions with the export formats' options in their place.
+std::vector<OptionRow> Options() {
+  std::vector<OptionRow> options;
+  for (const OptionRow& row : kOptions) {
+    if (row.use != OptionUse::Formats) {
+      options.push_back(row);
+      continue;
+    }
+    for (const ExportFormatRow& format : ExportFormats())
+      options.push_back({format.batchOption, "FILE", format.batchHelp, OptionUse::Once, false, SetOutput, &format});
+  }
+  return options;
+}
 
 }  // namespace
 
@@ -108,27 +209,23 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
     options.convertedTo = args[2];
     return Status::Ok();
   }
-  const std::vector<OptionName> known = Options();
-  const auto find = [&](std::string_view name) -> const OptionName* {
-    for (const OptionName& entry : known)
-      if (entry.name == name) return &entry;
+  const std::vector<OptionRow> known = Options();
+  const auto find = [&](std::string_view name) -> const OptionRow* {
+    for (const OptionRow& row : known)
+      if (row.name == name) return &row;
     return nullptr;
   };
   std::vector<bool> seen(known.size());
-  bool output = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     // "--name=value" as well as "--name value".
     const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
     const std::string_view name = arg.substr(0, equals);
-    const OptionName* entry = find(name);
-    if (!entry) {
-      if (name == "--check" || name == "--convert")
-        return Usage(std::string(name) + " は最初に単独で指定してください。");
-      return Usage("不明なオプションです: " + std::string(name));
-    }
+    const OptionRow* row = find(name);
+    if (!row) return Usage("不明なオプションです: " + std::string(name));
+    if (row->use == OptionUse::Mode) return Usage(std::string(name) + " は最初に単独で指定してください。");
     std::string_view value;
-    if (entry->takesValue) {
+    if (!row->value.empty()) {
       if (equals != std::string_view::npos) {
         value = arg.substr(equals + 1);
       } else if (i + 1 < args.size()) {
@@ -139,90 +236,29 @@ Status ParseCommandLine(std::span<const std::string_view> args, BatchOptions& op
     } else if (equals != std::string_view::npos) {
       return Usage(std::string(name) + " は値を取りません。");
     }
-    const auto index = static_cast<std::size_t>(entry - known.data());
-    if (seen[index] && entry->option != Option::Param) return Usage(std::string(name) + " が二度指定されています。");
+    const auto index = static_cast<std::size_t>(row - known.data());
+    if (seen[index] && row->use != OptionUse::Repeated) return Usage(std::string(name) + " が二度指定されています。");
     seen[index] = true;
-
-    switch (entry->option) {
-      case Option::Catalogue:
-        if (value.empty()) return Usage("--catalogue のファイル名が空です。");
-        options.catalogue = value;
-        break;
-      case Option::Category:
-        options.category = value;
-        break;
-      case Option::Title:
-        options.title = value;
-        break;
-      case Option::Param: {
-        const std::size_t split = value.find('=');
-        if (split == std::string_view::npos || split == 0)
-          return Usage("--param は 名前=値 の形で指定してください: " + std::string(value));
-        options.params.push_back({std::string(value.substr(0, split)), std::string(value.substr(split + 1))});
-        break;
-      }
-      case Option::Output:
-        if (output) return Usage(FormatOptions("・") + " はどれか一つだけ指定してください。");
-        if (value.empty()) return Usage(std::string(name) + " のファイル名が空です。");
-        output = true;
-        options.format = entry->format->format;
-        options.output = value;
-        break;
-      case Option::Chart:
-        if (value.empty()) return Usage("--chart のファイル名が空です。");
-        if (!ChartImageFormatFor(value))
-          return Usage("--chart のファイル名は .png か .svg で終わるようにしてください: " + std::string(value));
-        options.chart = value;
-        break;
-      case Option::ChartSize: {
-        const std::optional<ChartImageSize> size = ParseChartImageSize(value);
-        if (!size)
-          return Usage("--chart-size は 幅x高さ（それぞれ " + std::to_string(kMinChartImageSide) + " から " +
-                       std::to_string(kMaxChartImageSide) +
-                       " まで、例 1280x800）で指定してください: " + std::string(value));
-        options.chartSize = *size;
-        break;
-      }
-      case Option::Timeout: {
-        const std::optional<int> seconds = Seconds(value);
-        if (!seconds)
-          return Usage("--timeout は 0 から " + std::to_string(kMaxTimeoutSeconds) +
-                       " までの秒数で指定してください: " + std::string(value));
-        options.timeoutSeconds = *seconds;
-        break;
-      }
-      case Option::AllowBlank:
-        options.allowBlank = true;
-        break;
-      case Option::Quiet:
-        options.quiet = true;
-        break;
-      case Option::List:
-        options.mode = BatchMode::List;
-        break;
-      case Option::Help:
-      case Option::Version:
-        // What comes after is not looked at: the text is printed as if given alone.
-        return helpOrVersion(name);
-    }
+    // What comes after --help or --version is not looked at: the text is printed as if given alone.
+    if (row->use == OptionUse::Final) return helpOrVersion(name);
+    if (Status s = row->apply(*row, value, options); !s) return s;
   }
 
-  const auto given = [&](Option option) -> bool {
+  const auto given = [&](std::string_view name) -> bool {
     for (std::size_t k = 0; k < known.size(); ++k)
-      if (known[k].option == option) return seen[k];
+      if (known[k].name == name) return seen[k];
     return false;
   };
   if (options.mode == BatchMode::List) {
     for (std::size_t k = 0; k < known.size(); ++k)
-      if (seen[k] && known[k].option != Option::List && known[k].option != Option::Catalogue)
-        return Usage(std::string(known[k].name) + " は --list と一緒には使えません。");
+      if (seen[k] && !known[k].withList) return Usage(std::string(known[k].name) + " は --list と一緒には使えません。");
     return Status::Ok();
   }
-  if (!given(Option::Category)) return Usage("--category を指定してください。");
-  if (!given(Option::Title)) return Usage("--title を指定してください。");
-  if (!output && options.chart.empty())
+  if (!given("--category")) return Usage("--category を指定してください。");
+  if (!given("--title")) return Usage("--title を指定してください。");
+  if (options.output.empty() && options.chart.empty())
     return Usage(FormatOptions("・") + " のどれかで保存先のファイルを指定してください。");
-  if (given(Option::ChartSize) && options.chart.empty())
+  if (given("--chart-size") && options.chart.empty())
     return Usage("--chart-size は --chart と一緒に指定してください。");
   if (options.chart == options.output) return Usage("--chart と保存先のファイルが同じです: " + options.chart);
   return Status::Ok();
@@ -244,14 +280,19 @@ std::string UsageText() {
 
 namespace {
 
-// Each format's option as a line of --help, its text where the other options' texts begin.
-std::string FormatHelpLines() {
+// Every option's lines of --help, its text beginning in one column.
+std::string OptionHelpLines() {
   constexpr std::size_t kColumn = 21;  // "--catalogue FILE" and the spaces after it
   std::string lines;
-  for (const ExportFormatRow& row : ExportFormats()) {
-    std::string option = std::string(row.batchOption) + " FILE";
+  for (const OptionRow& row : Options()) {
+    std::string option(row.name);
+    if (!row.value.empty()) option += " " + std::string(row.value);
     option.append(option.size() < kColumn ? kColumn - option.size() : 1, ' ');
-    lines += "  " + option + std::string(row.batchHelp) + "\n";
+    lines += "  " + option;
+    std::string_view help = row.help;
+    for (std::size_t end; (end = help.find('\n')) != std::string_view::npos; help.remove_prefix(end + 1))
+      lines += std::string(help.substr(0, end)) + "\n" + std::string(2 + kColumn, ' ');
+    lines += std::string(help) + "\n";
   }
   return lines;
 }
@@ -263,28 +304,8 @@ std::string HelpText() {
          "\n"
          "クエリー設定ファイルのクエリーを画面なしで実行し、結果を CSV または Excel (.XLS・.xlsx) に保存します。\n"
          "名前と値は UTF-8 で指定します（ロケールによらず）。\n"
-         "\n"
-         "  --catalogue FILE     クエリー設定ファイル（既定: 現在のフォルダの VRstartup.txt）。\n"
-         "                       接続文字列の相対パスはこのファイルのフォルダから解決します。\n"
-         "  --category NAME      カテゴリ名\n"
-         "  --title NAME         クエリータイトル（同じタイトルが複数あれば最初のもの）\n"
-         "  --param NAME=VALUE   パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま\n" +
-         FormatHelpLines() +
-         "  --chart FILE         クエリーの [chart] 行のグラフを画像（.png または .svg）で保存する。\n"
-         "                       保存先の形式と一緒なら両方を保存する。単独なら画像だけを保存する\n"
-         "  --chart-size WxH     --chart の画像の幅と高さ（ピクセル、既定 1280x800、16 から 8192 まで）\n"
-         "  --timeout SECONDS    接続とコマンドの時間切れの秒数（既定 180、0 で無制限）\n"
-         "  --allow-blank        空欄のパラメータがあっても実行する\n"
-         "  --quiet              端末に進み具合を表示しない\n"
-         "  --list               カテゴリ名・クエリータイトル・パラメータを一覧する（タブ区切り）\n"
-         "  --check [FILE]       クエリー設定ファイル（既定: VRstartup.txt）を点検し、問題を行番号付きで表示する\n"
-         "                       （問題なし 0、問題あり 3、読めない 2）\n"
-         "  --convert IN OUT     IN を Shift-JIS（CP932）・改行 CR LF に変換して OUT に保存する（同じファイルも可）\n"
-         "                       保存したファイルの名前を表示する（--quiet で表示しない）\n"
-         "                       （保存した 0、コマンドラインの誤り 1、IN が読めない 2、変換できない 3、保存できない "
-         "5）\n"
-         "  --help               この説明\n"
-         "  --version            版\n"
+         "\n" +
+         OptionHelpLines() +
          "\n"
          "終了ステータス:\n"
          "  0    保存した\n"

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "base/ascii_case.h"
+
 namespace vintrel {
 namespace {
 
@@ -31,11 +33,6 @@ bool NeedsNoNormalisation(std::string_view utf8) {
     p += 3;
   }
   return true;
-}
-
-void LowerAscii(std::string& text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
 }  // namespace

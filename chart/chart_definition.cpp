@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/chart_definition.h"
 
-#include <algorithm>
-#include <array>
 #include <optional>
 
 #include "base/codepage.h"
@@ -10,20 +8,19 @@
 namespace vintrel {
 namespace {
 
-struct KindName {
-  ChartKind kind;
-  std::string_view word;
-  std::string_view label;
-};
+constexpr bool InEnumOrder() {
+  for (std::size_t i = 0; i < kChartKinds.size(); ++i)
+    if (kChartKinds[i].kind != static_cast<ChartKind>(i)) return false;
+  return true;
+}
+static_assert(InEnumOrder(), "kChartKinds lists every kind once, in the enum's order");
 
-constexpr std::array<KindName, 6> kKinds = {{
-    {ChartKind::Bar, "bar", "棒"},
-    {ChartKind::HBar, "hbar", "横棒"},
-    {ChartKind::Line, "line", "折れ線"},
-    {ChartKind::Area, "area", "面"},
-    {ChartKind::Pie, "pie", "円"},
-    {ChartKind::Scatter, "scatter", "散布図"},
-}};
+// "bar・hbar・line・area・pie・scatter"
+std::string KindWords() {
+  std::string words;
+  for (const ChartKindRow& row : kChartKinds) words += (words.empty() ? "" : "・") + std::string(row.word);
+  return words;
+}
 
 constexpr std::string_view kSumSuffix = "+sum";
 constexpr std::string_view kShape =
@@ -66,12 +63,11 @@ Status ParseChartDefinitionUtf8(std::string_view utf8, ChartDefinition& definiti
     read.sum = true;
     kind.remove_suffix(kSumSuffix.size());
   }
-  const auto known = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindName& k) { return k.word == kind; });
-  if (known == kKinds.end())
+  const ChartKindRow* known = FindChartKind(kind);
+  if (!known)
     return Fail(ChartDefinitionProblem::UnknownKind,
-                "グラフの種類「" + std::string(Trimmed(utf8.substr(0, kindEnd))) +
-                    "」は bar・hbar・line・area・pie・scatter のどれでもありません（X ごとの合計は bar+sum "
-                    "のように書きます）。",
+                "グラフの種類「" + std::string(Trimmed(utf8.substr(0, kindEnd))) + "」は " + KindWords() +
+                    " のどれでもありません（X ごとの合計は bar+sum のように書きます）。",
                 problem);
   read.kind = known->kind;
 
@@ -103,21 +99,49 @@ std::string ChartDefinitionText(const ChartDefinition& definition) {
 }
 
 std::string_view ChartKindWord(ChartKind kind) {
-  for (const KindName& k : kKinds)
-    if (k.kind == kind) return k.word;
+  for (const ChartKindRow& row : kChartKinds)
+    if (row.kind == kind) return row.word;
   return {};
 }
 
 std::string_view ChartKindLabel(ChartKind kind) {
-  for (const KindName& k : kKinds)
-    if (k.kind == kind) return k.label;
+  for (const ChartKindRow& row : kChartKinds)
+    if (row.kind == kind) return row.label;
   return {};
 }
 
-bool IsLineLike(ChartKind kind) { return kind == ChartKind::Line || kind == ChartKind::Area; }
+const ChartKindRow* FindChartKind(std::string_view word) {
+  for (const ChartKindRow& row : kChartKinds)
+    if (row.word == word) return &row;
+  return nullptr;
+}
+
+bool IsLineLike(ChartKind kind) {
+  switch (kind) {
+    case ChartKind::Line:
+    case ChartKind::Area:
+      return true;
+    case ChartKind::Bar:
+    case ChartKind::HBar:
+    case ChartKind::Pie:
+    case ChartKind::Scatter:
+      break;
+  }
+  return false;
+}
 
 bool IsCategorical(ChartKind kind) {
-  return kind == ChartKind::Bar || kind == ChartKind::HBar || kind == ChartKind::Pie;
+  switch (kind) {
+    case ChartKind::Bar:
+    case ChartKind::HBar:
+    case ChartKind::Pie:
+      return true;
+    case ChartKind::Line:
+    case ChartKind::Area:
+    case ChartKind::Scatter:
+      break;
+  }
+  return false;
 }
 
 }  // namespace vintrel

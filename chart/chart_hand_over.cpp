@@ -21,8 +21,6 @@ constexpr std::size_t kMaxLine = 2 * kMaxHandOverText + 64;
 constexpr std::array<std::string_view, 11> kValueKindWords = {
     "text", "integer", "decimal", "float", "boolean", "date", "time", "timestamp", "timestamptz", "binary", "dynamic"};
 constexpr std::array<std::string_view, 3> kAxisWords = {"category", "number", "time"};
-constexpr std::array<ChartKind, 6> kKinds = {ChartKind::Bar,  ChartKind::HBar, ChartKind::Line,
-                                             ChartKind::Area, ChartKind::Pie,  ChartKind::Scatter};
 
 // `text` cut to at most kMaxHandOverText bytes, not inside a UTF-8 character.
 std::string_view Cut(std::string_view text) {
@@ -173,11 +171,10 @@ Status Word(LineReader& reader, std::string_view key, const std::array<std::stri
 Status Kind(LineReader& reader, ChartKind& kind) {
   std::string_view word;
   if (Status s = reader.Field("kind", word); !s) return s;
-  for (const ChartKind k : kKinds)
-    if (ChartKindWord(k) == word) {
-      kind = k;
-      return Status::Ok();
-    }
+  if (const ChartKindRow* row = FindChartKind(word)) {
+    kind = row->kind;
+    return Status::Ok();
+  }
   return reader.Error("グラフの種類「" + std::string(word) + "」を知りません");
 }
 

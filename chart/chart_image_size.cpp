@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/ascii_case.h"
+
 namespace vintrel {
 namespace {
 
@@ -17,13 +19,6 @@ std::optional<int> Side(std::string_view digits) {
   return value;
 }
 
-bool EndsWithNoCase(std::string_view text, std::string_view lowered) {
-  if (text.size() < lowered.size()) return false;
-  text.remove_prefix(text.size() - lowered.size());
-  return std::equal(text.begin(), text.end(), lowered.begin(),
-                    [](char c, char l) { return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == l; });
-}
-
 }  // namespace
 
 std::optional<ChartImageSize> ParseChartImageSize(std::string_view text) {
@@ -36,8 +31,8 @@ std::optional<ChartImageSize> ParseChartImageSize(std::string_view text) {
 }
 
 std::optional<ChartImageFormat> ChartImageFormatFor(std::string_view path) {
-  if (EndsWithNoCase(path, ".png")) return ChartImageFormat::Png;
-  if (EndsWithNoCase(path, ".svg")) return ChartImageFormat::Svg;
+  if (EndsWithAsciiNoCase(path, ".png")) return ChartImageFormat::Png;
+  if (EndsWithAsciiNoCase(path, ".svg")) return ChartImageFormat::Svg;
   return std::nullopt;
 }
 

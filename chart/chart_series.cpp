@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/ascii_case.h"
 #include "chart/reduction.h"
 
 namespace vintrel {
@@ -112,20 +113,13 @@ bool IsTimeKind(ValueKind kind) {
          kind == ValueKind::TimestampTz;
 }
 
-bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(p) == lower(q);
-         });
-}
-
 }  // namespace
 
 Status FindChartColumn(const ResultStore& store, const std::string& name, std::size_t& col) {
   for (const bool exact : {true, false}) {
     for (std::size_t c = 0; c < store.FieldCount(); ++c) {
       const std::string& field = store.Field(c).name;
-      if (exact ? field == name : AsciiEqualNoCase(field, name)) {
+      if (exact ? field == name : EqualsAsciiNoCase(field, name)) {
         col = c;
         return Status::Ok();
       }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "base/ascii_case.h"
+
 namespace vintrel {
 namespace {
 
@@ -243,10 +245,7 @@ std::string XlsxSheetName(std::string_view title) {
   }
   if (!name.empty() && name.front() == '\'') name.front() = '_';
   if (!name.empty() && name.back() == '\'') name.back() = '_';
-  std::string lower = name;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (name.empty() || lower == "history") return std::string(kXlsxDefaultSheetName);
+  if (name.empty() || EqualsAsciiNoCase(name, "history")) return std::string(kXlsxDefaultSheetName);
   return name;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/connection_grammar.h"
 #include "workspace/connection_display.h"
 
@@ -26,19 +27,10 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWith(std::string_view name, std::string_view lowered) {
-  if (name.size() < lowered.size()) return false;
-  name.remove_prefix(name.size() - lowered.size());
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (Lower(name[i]) != lowered[i]) return false;
-  return true;
-}
-
 // The names that hold a secret, as the display promises to mask them.
 bool IsSecret(std::string_view name) {
-  return EndsWith(name, "pwd") || EndsWith(name, "password") || EndsWith(name, "secret") || EndsWith(name, "token");
+  return vintrel::EndsWithAsciiNoCase(name, "pwd") || vintrel::EndsWithAsciiNoCase(name, "password") ||
+         vintrel::EndsWithAsciiNoCase(name, "secret") || vintrel::EndsWithAsciiNoCase(name, "token");
 }
 
 std::vector<ConnectionItem> Secrets(std::string_view text) {

@@ -6,8 +6,6 @@
 namespace vintrel {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // What is wrong with an item, naming it by its place and its name at most: its text may be
 // part of a password.
 std::string Describe(const ConnectionItem& item, std::size_t number, std::string_view name) {
@@ -30,13 +28,6 @@ std::string Describe(const ConnectionItem& item, std::size_t number, std::string
 }
 
 }  // namespace
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 Status ConnectionString::Parse(std::string_view text, ConnectionString& out) {
   out.attributes_.clear();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/status.h"
 
 namespace vintrel {
@@ -35,7 +36,7 @@ class ConnectionString {
   std::vector<ConnectionAttribute> attributes_;
 };
 
-// ASCII comparison without regard to case, for attribute and provider names.
-bool SameName(std::string_view a, std::string_view b);
+// Whether two attribute or provider names are the same: ASCII letters in either case.
+inline bool SameName(std::string_view a, std::string_view b) { return EqualsAsciiNoCase(a, b); }
 
 }  // namespace vintrel

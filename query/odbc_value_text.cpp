@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/ascii_case.h"
 #include "query/odbc/driver_profile.h"
 
 namespace vintrel {
@@ -15,13 +16,6 @@ namespace {
 // SQL Server's own types, which its drivers describe with these codes.
 constexpr int kSqlServerTime = -154;
 constexpr int kSqlServerTimestampOffset = -155;
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 }  // namespace
 
@@ -85,15 +79,15 @@ bool NeedsSessionZone(const OdbcColumnForm& form) { return form.fix == OdbcTextF
 void SetSessionZone(OdbcColumnForm& form, std::string_view zone) {
   form.zoneOffset.clear();
   form.zoneFromYear = 0;
-  if (zone.size() > 4 && SameLetters(zone.substr(0, 4), "Etc/")) zone.remove_prefix(4);
+  if (zone.size() > 4 && EqualsAsciiNoCase(zone.substr(0, 4), "Etc/")) zone.remove_prefix(4);
   for (std::string_view utc : {"UTC", "UCT", "GMT", "GMT0", "GMT+0", "GMT-0", "Universal", "Zulu", "Greenwich"}) {
-    if (SameLetters(zone, utc)) {
+    if (EqualsAsciiNoCase(zone, utc)) {
       form.zoneOffset = "+00";
       return;
     }
   }
   // POSIX's sign: Etc/GMT-9 is nine hours ahead of UTC.
-  if (zone.size() >= 5 && zone.size() <= 6 && SameLetters(zone.substr(0, 3), "GMT") &&
+  if (zone.size() >= 5 && zone.size() <= 6 && EqualsAsciiNoCase(zone.substr(0, 3), "GMT") &&
       (zone[3] == '+' || zone[3] == '-')) {
     const std::string_view digits = zone.substr(4);
     if (digits.find_first_not_of("0123456789") != std::string_view::npos) return;
@@ -103,7 +97,7 @@ void SetSessionZone(OdbcColumnForm& form, std::string_view zone) {
     return;
   }
   // Japan last kept summer time in 1951.
-  if (SameLetters(zone, "Asia/Tokyo") || SameLetters(zone, "Japan")) {
+  if (EqualsAsciiNoCase(zone, "Asia/Tokyo") || EqualsAsciiNoCase(zone, "Japan")) {
     form.zoneOffset = "+09";
     form.zoneFromYear = 1952;
   }

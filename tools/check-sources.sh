@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the tree's source files: every one carries its licence in an SPDX line in its first
-# comment, and every C and C++ file is laid out as .clang-format says. Run by `make test` (a
-# CTest test); fix a layout finding with `clang-format -i FILE`.
+# comment, every C and C++ file is laid out as .clang-format says, and every include goes in a
+# direction README.md's table allows (check-includes.sh). Run by `make test` (a CTest test); fix
+# a layout finding with `clang-format -i FILE`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' '*.h.in' \
@@ -24,4 +25,5 @@ for file in "${sources[@]}"; do
   [ -e "$file" ] && formatted+=("$file")
 done
 clang-format --dry-run -Werror "${formatted[@]}" || status=1
+tools/check-includes.sh . || status=1
 exit $status

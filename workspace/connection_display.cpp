@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/connection_grammar.h"
 
 namespace vintrel {
@@ -15,21 +16,11 @@ constexpr std::string_view kMask = "****";
 // hostile string cannot make the recursion run out of stack.
 constexpr int kMaxDepth = 8;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWithName(std::string_view name, std::string_view lowered) {
-  if (name.size() < lowered.size()) return false;
-  name.remove_prefix(name.size() - lowered.size());
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (Lower(name[i]) != lowered[i]) return false;
-  return true;
-}
-
 // Drivers name their secrets in many ways (TLSKEYPWD, KeyStoreSecret, sslpassword, an access
 // token): every name that ends in one of these is taken for one.
 bool IsSecretName(std::string_view name) {
-  return EndsWithName(name, "pwd") || EndsWithName(name, "password") || EndsWithName(name, "secret") ||
-         EndsWithName(name, "token");
+  return EndsWithAsciiNoCase(name, "pwd") || EndsWithAsciiNoCase(name, "password") ||
+         EndsWithAsciiNoCase(name, "secret") || EndsWithAsciiNoCase(name, "token");
 }
 
 std::string Mask(std::string_view text, int depth);

@@ -114,5 +114,59 @@ TEST(CommandLine, ChartPicture) {
   EXPECT_EQ(Parse({"--list", "--chart", "g.png"}, o).message(), "--chart は --list と一緒には使えません。");
 }
 
+// The texts as the option rows make them: a change here is a change users and scripts see.
+TEST(CommandLine, UsageAndHelpTexts) {
+  const std::string usage = R"(使い方:
+  vintrel-batch [--catalogue FILE] --category NAME --title NAME [--param NAME=VALUE]...
+                (--csv FILE | --xls FILE | --xlsx FILE | --csv-utf8 FILE)
+                [--chart FILE.png|FILE.svg [--chart-size WxH]]
+                [--timeout SECONDS] [--allow-blank] [--quiet]
+  vintrel-batch [--catalogue FILE] --list
+  vintrel-batch --check [FILE]
+  vintrel-batch --convert IN OUT [--quiet]
+  vintrel-batch --help | --version
+)";
+  const std::string options = R"(
+クエリー設定ファイルのクエリーを画面なしで実行し、結果を CSV または Excel (.XLS・.xlsx) に保存します。
+名前と値は UTF-8 で指定します（ロケールによらず）。
+
+  --catalogue FILE     クエリー設定ファイル（既定: 現在のフォルダの VRstartup.txt）。
+                       接続文字列の相対パスはこのファイルのフォルダから解決します。
+  --category NAME      カテゴリ名
+  --title NAME         クエリータイトル（同じタイトルが複数あれば最初のもの）
+  --param NAME=VALUE   パラメータの値（何度でも）。指定しないパラメータは保存されている値のまま
+  --csv FILE           CSV で保存する（現在のフォルダから解決）
+  --xls FILE           Excel (.XLS) で保存する（現在のフォルダから解決）
+  --xlsx FILE          Excel ブック (.xlsx) で保存する（数値・日付・真偽値はその型のセル）
+  --csv-utf8 FILE      CSV を UTF-8（BOM 付き）で保存する（文字の置き換えなし）
+  --chart FILE         クエリーの [chart] 行のグラフを画像（.png または .svg）で保存する。
+                       保存先の形式と一緒なら両方を保存する。単独なら画像だけを保存する
+  --chart-size WxH     --chart の画像の幅と高さ（ピクセル、既定 1280x800、16 から 8192 まで）
+  --timeout SECONDS    接続とコマンドの時間切れの秒数（既定 180、0 で無制限）
+  --allow-blank        空欄のパラメータがあっても実行する
+  --quiet              端末に進み具合を表示しない
+  --list               カテゴリ名・クエリータイトル・パラメータを一覧する（タブ区切り）
+  --check [FILE]       クエリー設定ファイル（既定: VRstartup.txt）を点検し、問題を行番号付きで表示する
+                       （問題なし 0、問題あり 3、読めない 2）
+  --convert IN OUT     IN を Shift-JIS（CP932）・改行 CR LF に変換して OUT に保存する（同じファイルも可）
+                       保存したファイルの名前を表示する（--quiet で表示しない）
+                       （保存した 0、コマンドラインの誤り 1、IN が読めない 2、変換できない 3、保存できない 5）
+  --help               この説明
+  --version            版
+
+終了ステータス:
+  0    保存した
+  1    コマンドラインの誤り
+  2    クエリー設定ファイルが読めない、またはカテゴリ名・クエリータイトル・パラメータがない
+  3    実行しなかった（クエリーが空欄、禁止文法、空欄のパラメータ、使えない値、形式の上限）、
+       または --chart のグラフを描けない（[chart] 行がない・誤り、結果にない列、数値でない列）
+  4    実行に失敗した、または時間切れになった
+  5    ファイルを保存できなかった
+  130  SIGINT・SIGTERM で中止した
+)";
+  EXPECT_EQ(UsageText(), usage);
+  EXPECT_EQ(HelpText(), usage + options);
+}
+
 }  // namespace
 }  // namespace vintrel
