@@ -138,7 +138,8 @@ double PaintLargeCell(std::size_t bytes) {
   grid.resize(800, 400);
   grid.show();
   grid.ShowResult(std::move(store));
-  return vintrel::bench::BestOf(3, [&] { grid.viewport()->repaint(); });
+  // Rendered into a picture: a paint on a window the platform has not exposed yet is skipped.
+  return vintrel::bench::BestOf(3, [&] { grid.viewport()->grab(); });
 }
 
 // One query whose usage note is one line of `bytes` bytes.
