@@ -594,7 +594,7 @@ void TMainForm::ComboBox2Change(QObject*) {
 
 void TMainForm::QueryView() {
   const QPRec& query = SelectedQuery();
-  Memo2->setPlainText(ShowCp932(query.Use));
+  Memo2->setPlainText(ShownLines(ShowCp932(query.Use)));
   if (query.Params.empty()) {
     StringGrid1->SetRowCount(2);
     StringGrid1->SetCell(0, 1, " ");

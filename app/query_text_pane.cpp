@@ -6,6 +6,26 @@
 
 namespace vintrel {
 
+QString ShownLines(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype begin = 0;;) {
+    const qsizetype newline = text.indexOf(QLatin1Char('\n'), begin);
+    const qsizetype end = newline < 0 ? text.size() : newline;
+    qsizetype length = end - begin;
+    if (length > kShownLineCharacters) {
+      length = kShownLineCharacters;
+      if (text[begin + length].isLowSurrogate()) --length;  // not inside a pair of surrogates
+      shown.append(QStringView(text).sliced(begin, length)).append(QStringLiteral("…"));
+    } else {
+      shown.append(QStringView(text).sliced(begin, length));
+    }
+    if (newline < 0) return shown;
+    shown.append(QLatin1Char('\n'));
+    begin = newline + 1;
+  }
+}
+
 QueryTextPane::QueryTextPane(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -20,7 +40,7 @@ void QueryTextPane::SetText(std::string_view text) {
   text_ = std::move(paneText);
   QString shown = ShowCp932(text_);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  setPlainText(shown);
+  setPlainText(ShownLines(shown));
 }
 
 }  // namespace vintrel

@@ -7,6 +7,14 @@
 
 namespace vintrel {
 
+// A text pane shows at most this many characters of a line, then "…": the toolkit lays out a
+// line without a break in time that grows with the square of its length (a line of a million
+// characters keeps the window busy for minutes).
+inline constexpr qsizetype kShownLineCharacters = 10000;
+
+// `text` with every line longer than kShownLineCharacters cut there and ended with "…".
+QString ShownLines(const QString& text);
+
 class QueryTextPane : public QPlainTextEdit {
   Q_OBJECT
  public:

@@ -153,13 +153,14 @@ void ResultGrid::ApplyDefaultWidths() {
     int numbers = 0;
     for (const std::size_t r : sampled) {
       if (!IsNumberKind(result.Kind(r, col))) continue;
-      numbers = std::max(numbers, body.horizontalAdvance(Text(result.Value(r, col))) + kMargin);
+      numbers = std::max(numbers, body.horizontalAdvance(ResultModel::ShownText(result.Value(r, col))) + kMargin);
     }
     numberWidths_[col] = numbers;
     if (field.declaredSize > 0) {
       width = std::max(width, std::min(field.declaredSize, kMaxDeclaredCharacters) * digit);
     } else {
-      for (const std::size_t r : sampled) width = std::max(width, body.horizontalAdvance(Text(result.Value(r, col))));
+      for (const std::size_t r : sampled)
+        width = std::max(width, body.horizontalAdvance(ResultModel::ShownText(result.Value(r, col))));
     }
     // Room for the narrowing to four fifths that follows every run, so that what was measured
     // still fits afterwards; a number is never cut.
@@ -234,7 +235,10 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
 void ResultGrid::ShowValue(const QModelIndex& index) {
   if (!IsAttached() || !index.isValid()) return;
   const QString field = model_->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
-  ValueViewer viewer(field, index.data(Qt::ToolTipRole).toString(), index.data(ResultModel::kNullRole).toBool(), this);
+  const ResultStore& result = model_->result();
+  const auto row = static_cast<std::size_t>(index.row());
+  const auto col = static_cast<std::size_t>(index.column());
+  ValueViewer viewer(field, result.Value(row, col), result.IsNull(row, col), this);
   viewer.exec();
 }
 

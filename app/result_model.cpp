@@ -16,6 +16,16 @@ QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stat
 
 }  // namespace
 
+QString ResultModel::ShownText(std::string_view utf8) {
+  // Counting characters by their first bytes: a cut never falls inside one.
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == kShownCharacters) return Text(utf8.substr(0, i)) + QStringLiteral("…");
+  }
+  return Text(utf8);
+}
+
 ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent), filter_(new BackgroundFilter(this)) {}
 
 void ResultModel::ForgetView() {
@@ -192,9 +202,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   const auto col = static_cast<std::size_t>(index.column());
   switch (role) {
     case Qt::DisplayRole:
-      return result_.IsNull(row, col) ? QString::fromLatin1(kNullText) : Text(result_.Value(row, col));
+      return result_.IsNull(row, col) ? QString::fromLatin1(kNullText) : ShownText(result_.Value(row, col));
     case Qt::ToolTipRole:
-      return Text(result_.Value(row, col));
+      return ShownText(result_.Value(row, col));
     case kNullRole:
       return result_.IsNull(row, col);
     case Qt::TextAlignmentRole:

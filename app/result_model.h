@@ -25,6 +25,13 @@ class ResultModel : public QAbstractTableModel {
   // What a NULL shows; the value itself stays NULL in the store and in every export.
   static constexpr const char* kNullText = "(NULL)";
 
+  // A cell shows at most this many characters of its value, then "…": a text is laid out whole
+  // each time it is drawn or measured, and a value may be hundreds of megabytes. The value
+  // viewer shows it all.
+  static constexpr std::size_t kShownCharacters = 4000;
+  // The text a cell shows of `utf8`: all of it, or its first kShownCharacters characters and "…".
+  static QString ShownText(std::string_view utf8);
+
   explicit ResultModel(QObject* parent = nullptr);
 
   // Shows a new result; the model owns it from now on. Its first record becomes the current

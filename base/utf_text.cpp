@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/utf_text.h"
 
+#include <algorithm>
+
 namespace vintrel {
 namespace {
 
@@ -55,13 +57,18 @@ std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& c) {
 }  // namespace
 
 void AppendHex(std::string& out, const unsigned char* bytes, std::size_t size) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   const std::size_t at = out.size();
   out.resize(at + size * 2);
+  PutHex(out.data() + at, bytes, size);
+}
+
+char* PutHex(char* out, const unsigned char* bytes, std::size_t size) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < size; ++i) {
-    out[at + 2 * i] = kDigits[bytes[i] >> 4];
-    out[at + 2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    *out++ = kDigits[bytes[i] >> 4];
+    *out++ = kDigits[bytes[i] & 0x0F];
   }
+  return out;
 }
 
 void AppendUtf16AsUtf8(std::string& out, const char16_t* text, std::size_t size) {
@@ -126,6 +133,23 @@ void AppendRepairedUtf8(std::string& out, std::string_view text) {
     out += kReplacement;
   }
   out.append(text, done, std::string_view::npos);
+}
+
+std::size_t RepairedUtf8Size(std::string_view text) {
+  std::size_t size = text.size();
+  for (std::size_t bad = 0; (bad = FindInvalidUtf8(text, bad)) != std::string_view::npos; ++bad)
+    size += kReplacement.size() - 1;
+  return size;
+}
+
+char* PutRepairedUtf8(char* out, std::string_view text) {
+  std::size_t done = 0;
+  for (std::size_t bad; (bad = FindInvalidUtf8(text, done)) != std::string_view::npos; done = bad + 1) {
+    out = std::copy(text.begin() + static_cast<std::ptrdiff_t>(done), text.begin() + static_cast<std::ptrdiff_t>(bad),
+                    out);
+    out = std::copy(kReplacement.begin(), kReplacement.end(), out);
+  }
+  return std::copy(text.begin() + static_cast<std::ptrdiff_t>(done), text.end(), out);
 }
 
 }  // namespace vintrel

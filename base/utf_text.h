@@ -11,6 +11,8 @@ namespace vintrel {
 
 // Appends `bytes` as upper-case hexadecimal, two digits a byte.
 void AppendHex(std::string& out, const unsigned char* bytes, std::size_t size);
+// Writes the 2 * `size` digits at `out`; returns the end of what it wrote.
+char* PutHex(char* out, const unsigned char* bytes, std::size_t size);
 
 // Appends UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
 void AppendUtf16AsUtf8(std::string& out, const char16_t* text, std::size_t size);
@@ -24,5 +26,8 @@ bool IsValidUtf8(std::string_view text);
 // Appends `text` with every byte that does not belong to valid UTF-8 written as U+FFFD, so
 // that a store never holds broken UTF-8 (SQLite keeps whatever bytes a program stored).
 void AppendRepairedUtf8(std::string& out, std::string_view text);
+// The same written at `out`, which has room for RepairedUtf8Size(text) bytes; returns the end.
+std::size_t RepairedUtf8Size(std::string_view text);
+char* PutRepairedUtf8(char* out, std::string_view text);
 
 }  // namespace vintrel

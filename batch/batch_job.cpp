@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,11 +73,11 @@ ExitStatus Fail(ExitStatus status, std::string_view text) {
 
 std::string Quoted(std::string_view utf8) { return "「" + std::string(utf8) + "」"; }
 
-// Loads `path` whole; otherwise says so, naming the file.
+// Loads `path` whole; otherwise says so, naming the file and the cause.
 bool Load(const std::filesystem::path& path, QPCatalogue& catalogue) {
   CatalogueFile file(path);
   if (file.Load(catalogue) == CatalogueFile::LoadResult::Loaded) return true;
-  Say(std::string(kUnreadableCatalogue) + "\r" + path.string());
+  Say(std::string(kUnreadableCatalogue) + "\r" + path.string() + "\r" + file.LoadFailure());
   return false;
 }
 
@@ -258,8 +259,10 @@ ExitStatus ConvertJob(const BatchOptions& options) {
   return static_cast<ExitStatus>(static_cast<int>(result.outcome));
 }
 
-ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
-                  std::string_view argv0) {
+namespace {
+
+ExitStatus RunStages(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
+                     std::string_view argv0, ExitStatus& stage) {
   // The paths against the caller's folder, before the move into the catalogue's.
   std::optional<std::filesystem::path> output, chartImage;
   if (!options.output.empty() && !(output = Absolute(options.output))) return ExitStatus::NotWritten;
@@ -306,6 +309,7 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
   if (const Status trusted = CheckInterruptedWritesFolder(); !trusted && (output || chartImage)) Say(trusted.message());
   if (output && !RestoreInterrupted(*output)) return ExitStatus::NotWritten;
   if (chartImage && !RestoreInterrupted(*chartImage)) return ExitStatus::NotWritten;
+  stage = ExitStatus::RunFailed;
   ProgressLine progress(STDERR_FILENO, showProgress);
   Connection connection;
   connection.SetTimeouts(options.timeoutSeconds, options.timeoutSeconds);
@@ -349,9 +353,30 @@ ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bo
     chart->Records(run.result);
   }
   if (!chart) return ExitStatus::Written;
+  stage = ExitStatus::NotWritten;
   const ChartPictureRequest request{chartProgram, *chartImage, options.chartSize, options.title};
   if (const Status drawn = SaveChartPicture(chart->records(), request, stop); !drawn) return SaveFailure(drawn);
   return ExitStatus::Written;
+}
+
+}  // namespace
+
+ExitStatus RunJob(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
+                  std::string_view argv0) {
+  // What a lack of memory ends: the load, the run or the save, by how far the job has come.
+  ExitStatus stage = ExitStatus::NotFound;
+  try {
+    return RunStages(options, stop, showProgress, argv0, stage);
+  } catch (const std::bad_alloc&) {
+    switch (stage) {
+      case ExitStatus::RunFailed:
+        return Fail(stage, FailureSentence(StatusKind::OutOfMemory, RunPhase::Execute, 0));
+      case ExitStatus::NotWritten:
+        return Fail(stage, std::string(kSaveOutOfMemoryText));
+      default:
+        return Fail(stage, std::string(CatalogueFile::kOutOfMemoryText));
+    }
+  }
 }
 
 }  // namespace vintrel

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +48,15 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int code = Main(argc, argv);
+  int code;
+  try {
+    code = Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The run keeps its own account of what a lack of memory ended; the other jobs read the
+    // catalogue, and end as a catalogue that cannot be read does.
+    std::fputs("メモリが不足しています。\n", stderr);
+    code = vintrel::Code(vintrel::ExitStatus::NotFound);
+  }
   std::fflush(nullptr);
   // A run left to a driver that has not returned still holds the driver's library: ending
   // here keeps the libraries' exit-time clean-up from running under its feet.

@@ -4,7 +4,7 @@
 // texts, dates), side by side with the command-line clients writing the same query to
 // /dev/null. Aims: within 1.5x of sqlite3, within 1.3x of psql -At; the held result no more
 // than 1.5x its CSV size; the peak during a run no more than 2x the CSV size plus the size
-// before it.
+// before it; one value of 1 GB held with no more than SQLite's copy and the store's.
 //   VINTREL_BENCH_SQLITE   the SQLite file
 //   VINTREL_PG_HOST, VINTREL_PG_PORT, VINTREL_PG_USER, VINTREL_PG_PASSWORD, VINTREL_BENCH_PG_DB
 //                          the PostgreSQL database (skipped when unset)
@@ -101,6 +101,34 @@ void Print(const char* name, const char* reference, double aim, const Figures& f
   }
 }
 
+// One value of 1 GB (the most SQLite makes) fetched into a store: the peak resident size above
+// the size before, against SQLite's own copy and the store's hexadecimal of it.
+void LargeValue(const char* sqliteFile) {
+  constexpr long long kBytes = 1000000000;
+  const bool peakReset = ResetPeak();
+  const long before = StatusKb("VmRSS");
+  vintrel::Connection connection;
+  vintrel::ResultStore store;
+  const auto t0 = Clock::now();
+  const vintrel::Status s = connection.Open(std::string("Provider=SQLite;Data Source=") + sqliteFile,
+                                            "SELECT zeroblob(" + std::to_string(kBytes) + ")", store);
+  const double ms = Ms(Clock::now() - t0);
+  if (!s) {
+    std::printf("one value of 1 GB: %s\n", s.message().c_str());
+    return;
+  }
+  if (!peakReset) {
+    std::printf("one value of 1 GB: %.0f ms; peak resident size not measurable here\n", ms);
+    return;
+  }
+  const double mb = 1e6, peak = static_cast<double>(StatusKb("VmHWM") - before) * 1024 / mb;
+  std::printf(
+      "one value of 1 GB (SQLite zeroblob, held as %.0f MB of hexadecimal): %.0f ms, peak resident size %.0f MB "
+      "above the %.1f MB before (aim <= SQLite's copy + the store's = %.0f MB)\n",
+      static_cast<double>(store.Value(0, 0).size()) / mb, ms, peak, static_cast<double>(before) * 1024 / mb,
+      3 * static_cast<double>(kBytes) / mb);
+}
+
 }  // namespace
 
 int main() {
@@ -113,6 +141,7 @@ int main() {
   if (!Measure(std::string("Provider=SQLite;Data Source=") + sqliteFile, {"sqlite3", sqliteFile, kSql}, sqlite))
     return 1;
   Print("SQLite", "sqlite3 FILE 'SELECT * FROM t' >/dev/null", 1.5, sqlite);
+  LargeValue(sqliteFile);
 
   const char* host = std::getenv("VINTREL_PG_HOST");
   const char* port = std::getenv("VINTREL_PG_PORT");

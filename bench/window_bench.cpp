@@ -3,6 +3,8 @@
 // keystroke in the parameter grid to the updated, repainted query text pane with a 100 KB SQL
 // text, and copying 100,000 and 1,000,000 records of 8 fields from the result grid. Prints its
 // figures; targets: start-up under 1 s, a keystroke under 16 ms, the copy of 100,000 under 1 s.
+// Then large input: the paint of a result grid showing a value of 20 MB, and start-up with a
+// usage note of 10 MB.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
 #include <QApplication>
 #include <QClipboard>
@@ -123,6 +125,35 @@ std::pair<double, qsizetype> Copy(int records) {
   return {best, QGuiApplication::clipboard()->text().size()};
 }
 
+// The grid showing one value of `bytes` bytes painted: the best of 3.
+double PaintLargeCell(std::size_t bytes) {
+  vintrel::ResultStore store;
+  store.SetFields({{"本文", -1}, {"n", -1}});
+  std::string value;
+  value.reserve(bytes);
+  while (value.size() < bytes) value += "長い値 long value ";
+  store.AppendValue(value);
+  store.AppendValue("1");
+  vintrel::ResultGrid grid;
+  grid.resize(800, 400);
+  grid.show();
+  grid.ShowResult(std::move(store));
+  // Rendered into a picture: a paint on a window the platform has not exposed yet is skipped.
+  return vintrel::bench::BestOf(3, [&] { grid.viewport()->grab(); });
+}
+
+// One query whose usage note is one line of `bytes` bytes.
+vintrel::QPCatalogue LongNoteCatalogue(std::size_t bytes) {
+  vintrel::QPRec q;
+  q.Title = "note";
+  q.Use.reserve(bytes);
+  while (q.Use.size() < bytes) q.Use += "usage note \x90\xE0\x96\xBE ";
+  q.SqlText = "SELECT 1\r";
+  vintrel::QPCatalogue catalogue;
+  catalogue.AddQuery("c", std::move(q));
+  return catalogue;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +199,11 @@ int main(int argc, char** argv) {
         "best of 3 %.1f ms (target < %d ms)\n",
         records, static_cast<long long>(copied), copy, records / 100);
   }
+  std::printf("painting the result grid with a value of 20 MB in a cell: best of 3 %.1f ms\n",
+              PaintLargeCell(20u << 20));
+  const fs::path note = dir / "note.txt";
+  if (!Write(note, LongNoteCatalogue(10u << 20))) return 1;
+  std::printf("start-up to a shown window, a usage note of one line of 10 MB: %.1f ms\n", StartUp(note).first);
   fs::remove_all(dir);
   return 0;
 }

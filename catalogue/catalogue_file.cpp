@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "base/file_writer.h"
@@ -13,6 +14,22 @@
 #include "catalogue/writer.h"
 
 namespace vintrel {
+namespace {
+
+// 314572800 as "314,572,800".
+std::string Grouped(std::uintmax_t number) {
+  std::string digits = std::to_string(number);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+}  // namespace
+
+std::string CatalogueFile::TooLargeText(std::uintmax_t size) {
+  return "ファイルが大きすぎます（" + Grouped(size) + " バイト）。読み込めるのは 256 MiB（" + Grouped(kLargestFile) +
+         " バイト）までです。";
+}
 
 CatalogueFile CatalogueFile::InCurrentDirectory() {
   std::error_code ec;
@@ -42,15 +59,26 @@ FileRead ReadCatalogueBytes(const std::filesystem::path& path, std::string& byte
   }
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  std::size_t filled = 0;
-  bytes.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
-  // Read until the end of the file, growing the buffer if the file grew meanwhile.
-  while (true) {
-    filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
-    if (filled < bytes.size() || std::ferror(file.get())) break;
-    bytes.resize(bytes.size() * 2);
+  // A file reporting a size past the limit (a sparse file, a wrong file named) is not taken in
+  // whole at once.
+  if (!ec && size > CatalogueFile::kLargestFile)
+    return {CatalogueFile::LoadResult::Failed, CatalogueFile::TooLargeText(size)};
+  try {
+    std::size_t filled = 0;
+    bytes.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
+    // Read until the end of the file, growing the buffer if the file grew meanwhile.
+    while (true) {
+      filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+      if (filled < bytes.size() || std::ferror(file.get())) break;
+      if (filled > CatalogueFile::kLargestFile)
+        return {CatalogueFile::LoadResult::Failed, CatalogueFile::TooLargeText(filled)};
+      bytes.resize(bytes.size() * 2);
+    }
+    bytes.resize(filled);
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    return {CatalogueFile::LoadResult::Failed, std::string(CatalogueFile::kOutOfMemoryText)};
   }
-  bytes.resize(filled);
   if (std::ferror(file.get())) return {CatalogueFile::LoadResult::Failed, SystemErrorText(errno)};
   return {CatalogueFile::LoadResult::Loaded, {}};
 }
@@ -82,7 +110,13 @@ CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue,
     return LoadResult::Missing;
   }
   const bool complete = read.result == LoadResult::Loaded;
-  ParseCatalogue(bytes, catalogue, complete);
+  try {
+    ParseCatalogue(bytes, catalogue, complete);
+  } catch (const std::bad_alloc&) {
+    partial_ = true;
+    loadFailure_ = kOutOfMemoryText;
+    return LoadResult::Failed;
+  }
   if (!complete) {
     partial_ = true;
     loadFailure_ = read.failure;

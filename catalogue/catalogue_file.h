@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue file VRstartup.txt: loading it at start-up and saving it back.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/status.h"
@@ -18,6 +20,12 @@ class CatalogueFile {
   // its own.
   static constexpr std::string_view kUnreadableText = "クエリー設定ファイルが読み込めませんでした。";
   static constexpr std::string_view kMissingText = "クエリー設定ファイルが見つかりません。";
+  static constexpr std::string_view kOutOfMemoryText = "メモリが不足しています。";
+  // A file larger than this is refused: a catalogue is a few hundred kilobytes, and the whole
+  // file is held while it is read.
+  static constexpr std::uintmax_t kLargestFile = std::uintmax_t{256} << 20;
+  // Why a file of `size` bytes is not read (UTF-8).
+  static std::string TooLargeText(std::uintmax_t size);
 
   enum class LoadResult {
     Loaded,   // read whole

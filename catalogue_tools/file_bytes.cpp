@@ -9,6 +9,7 @@
 
 #include "base/system_error_text.h"
 #include "base/unique_fd.h"
+#include "catalogue/catalogue_file.h"
 
 namespace vintrel {
 namespace {
@@ -32,6 +33,8 @@ Status ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return CannotRead(path, SystemErrorText(errno));
   if (!S_ISREG(st.st_mode)) return CannotRead(path, kNotARegularFileText);
+  if (static_cast<std::uintmax_t>(st.st_size) > CatalogueFile::kLargestFile)
+    return CannotRead(path, CatalogueFile::TooLargeText(static_cast<std::uintmax_t>(st.st_size)));
   char buffer[1 << 16];
   while (true) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/export_format.h"
 
+#include <new>
+
 #include "export/csv_export.h"
 #include "export/excel_export.h"
 #include "export/proposed_name.h"
@@ -76,7 +78,12 @@ ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const 
   const ExportFormatRow& row = FormatInfo(format);
   if (Status fits = row.check(store); !fits) return {std::move(fits)};
   const std::unique_ptr<RecordWriter> writer = row.writer(path, context);
-  Status status = WriteHeld(*writer, store, stop, progress);
+  Status status = Status::Ok();
+  try {
+    status = WriteHeld(*writer, store, stop, progress);
+  } catch (const std::bad_alloc&) {
+    status = Status::Fail(StatusKind::OutOfMemory, std::string(kSaveOutOfMemoryText));
+  }
   return OutcomeOf(*writer, std::move(status));
 }
 

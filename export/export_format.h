@@ -83,6 +83,9 @@ const ExportFormatRow& FormatInfo(ExportFormat format);
 // Whether `format` can hold `store`, as ExportResult checks it before writing.
 Status CheckExportLimits(const ResultStore& store, ExportFormat format);
 
+// A save that ran out of memory: the file is not written, the old one stays.
+inline constexpr std::string_view kSaveOutOfMemoryText = "メモリが不足しているため、ファイルを保存できませんでした。";
+
 // Checks the format's limits, then writes every record of `store` (read through its accessors:
 // the records and fields in the order they are shown) to `path` (bytes of the file system's
 // encoding), replacing any file there. Once `stop` is set (another thread or a signal handler

@@ -94,8 +94,11 @@ char* ResultStore::Reserve(std::size_t bytes) {
   if (cursor_ && static_cast<std::size_t>(chunkEnd_ - cursor_) >= bytes) return cursor_;
   // Start a new chunk and carry the row being built over, so a row stays in one chunk.
   const std::size_t partial = rowBegin_ ? static_cast<std::size_t>(cursor_ - rowBegin_) : 0;
-  const std::size_t size = std::max(kChunk, (partial + bytes) * 2);
-  auto chunk = std::make_unique<char[]>(size);
+  // Room to spare for the cells that follow: as much again as the row carried over, so that a
+  // row of many large cells is not copied over and over, but not as much again as one large
+  // cell, which would double the memory a single large value takes.
+  const std::size_t size = partial + bytes + std::max(kChunk, partial);
+  auto chunk = std::make_unique_for_overwrite<char[]>(size);
   if (partial) std::memcpy(chunk.get(), rowBegin_, partial);
   rowBegin_ = chunk.get();
   cursor_ = chunk.get() + partial;
@@ -106,17 +109,25 @@ char* ResultStore::Reserve(std::size_t bytes) {
 }
 
 void ResultStore::Append(std::string_view bytes, bool null, ValueKind kind) {
+  char* p = BeginCell(bytes.size(), null, kind);
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  EndCell();
+}
+
+char* ResultStore::BeginCell(std::size_t bytes, bool null, ValueKind kind) {
   if (fields_.empty()) throw std::logic_error("ResultStore: values before fields");
   const bool ownKind = !null && fields_[cellsInRow_].kind == ValueKind::Dynamic;
   const std::uint64_t head =
-      (static_cast<std::uint64_t>(bytes.size()) << kTagBits) | TagOf(null, ownKind ? kind : ValueKind::Dynamic);
+      (static_cast<std::uint64_t>(bytes) << kTagBits) | TagOf(null, ownKind ? kind : ValueKind::Dynamic);
   if (cellsInRow_ == 0) rowBegin_ = cursor_;
-  const std::size_t size = VarintSize(head) + bytes.size();
-  char* p = Reserve(size);
-  p = PutVarint(p, head);
-  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-  cursor_ = p + bytes.size();
+  const std::size_t size = VarintSize(head) + bytes;
+  char* p = PutVarint(Reserve(size), head);
+  cursor_ = p + bytes;
   batchBytes_ += size;
+  return p;
+}
+
+void ResultStore::EndCell() {
   if (++cellsInRow_ == fields_.size()) {
     rows_.push_back(rowBegin_);
     if (counter_) counter_->store(handedOn_ + rows_.size(), std::memory_order_relaxed);

@@ -76,6 +76,13 @@ class ResultStore {
   // A value of a Dynamic field, with the kind its storage gave it (Text, Integer, Float or
   // Binary); other fields' values keep the field's kind whatever is given here.
   void AppendValue(std::string_view utf8, ValueKind cellKind);
+  // A value of `bytes` bytes that `fill(char* where)` writes in its place, so that a large value
+  // made from another form (hexadecimal of a binary) is not made apart and copied in as well.
+  template <typename Fill>
+  void AppendValueFilled(std::size_t bytes, ValueKind cellKind, Fill&& fill) {
+    fill(BeginCell(bytes, false, cellKind));
+    EndCell();
+  }
 
   // While the store is built on one thread, another may watch the count of complete records
   // through `counter` (relaxed stores, one per record). The counter outlives the building;
@@ -140,6 +147,10 @@ class ResultStore {
   Cell CellAt(std::size_t row, std::size_t storedField) const;
   void HandOnBatch();
   void Append(std::string_view bytes, bool null, ValueKind kind);
+  // A cell in two steps: BeginCell gives where its `bytes` bytes go, EndCell completes it (and
+  // may hand the records on).
+  char* BeginCell(std::size_t bytes, bool null, ValueKind kind);
+  void EndCell();
   char* Reserve(std::size_t bytes);
 
   std::vector<FieldInfo> fields_;        // in the order the database gave them

@@ -102,10 +102,9 @@ class SqliteBackend final : public Backend {
       fields.push_back(std::move(field));
     }
     out.SetFields(std::move(fields));
-    std::string scratch;
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-      for (int c = 0; c < columns; ++c) AppendCell(statement.get(), c, out, scratch);
+      for (int c = 0; c < columns; ++c) AppendCell(statement.get(), c, out);
     }
     if (rc != SQLITE_DONE) {
       out = ResultStore();
@@ -121,7 +120,9 @@ class SqliteBackend final : public Backend {
   }
 
  private:
-  static void AppendCell(sqlite3_stmt* statement, int c, ResultStore& out, std::string& scratch) {
+  // A value goes from SQLite's copy straight into the store: made there (hexadecimal,
+  // repaired UTF-8) rather than made apart and copied, so that a large value is held twice at most.
+  static void AppendCell(sqlite3_stmt* statement, int c, ResultStore& out) {
     const int storage = sqlite3_column_type(statement, c);
     switch (storage) {
       case SQLITE_NULL:
@@ -130,9 +131,7 @@ class SqliteBackend final : public Backend {
       case SQLITE_BLOB: {
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, c));
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
-        scratch.clear();
-        AppendHex(scratch, bytes, size);
-        out.AppendValue(scratch, ValueKind::Binary);
+        out.AppendValueFilled(size * 2, ValueKind::Binary, [&](char* where) { PutHex(where, bytes, size); });
         return;
       }
       default: {
@@ -141,13 +140,10 @@ class SqliteBackend final : public Backend {
         const ValueKind kind = storage == SQLITE_INTEGER ? ValueKind::Integer
                                : storage == SQLITE_FLOAT ? ValueKind::Float
                                                          : ValueKind::Text;
-        if (IsValidUtf8(value)) {
+        if (IsValidUtf8(value))
           out.AppendValue(value, kind);
-        } else {
-          scratch.clear();
-          AppendRepairedUtf8(scratch, value);
-          out.AppendValue(scratch, kind);
-        }
+        else
+          out.AppendValueFilled(RepairedUtf8Size(value), kind, [&](char* where) { PutRepairedUtf8(where, value); });
       }
     }
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/export_workflow.h"
 
+#include <new>
 #include <optional>
 
 #include "report/run_waiter.h"
@@ -25,6 +26,9 @@ class BothSinks : public RecordSink {
   RecordSink& first_;
   RecordSink& file_;
 };
+
+// Thrown on the writing thread, it would end the program.
+Status OutOfMemory() { return Status::Fail(StatusKind::OutOfMemory, std::string(kSaveOutOfMemoryText)); }
 
 }  // namespace
 
@@ -76,11 +80,15 @@ void ExportStream::Queue(ResultStore batch) {
 void ExportStream::Write(const ResultStore& store) {
   if (failed_) return;
   Status status = Status::Ok();
-  if (!begun_) {
-    begun_ = true;
-    status = writer_->Begin(store);
+  try {
+    if (!begun_) {
+      begun_ = true;
+      status = writer_->Begin(store);
+    }
+    if (status) status = writer_->Add(store, 0, store.RecordCount());
+  } catch (const std::bad_alloc&) {
+    status = OutOfMemory();
   }
-  if (status) status = writer_->Add(store, 0, store.RecordCount());
   if (status) {
     records_ += store.RecordCount();
     return;
@@ -102,7 +110,11 @@ ExportOutcome ExportStream::Finish(ResultStore& rest, SaveStop& stop) {
   if (!failed_) Queue(rest.TakeRecords());
   EndWriting();
   if (failed_) return Outcome(status_);
-  return Outcome(writer_->Finish(stop));
+  try {
+    return Outcome(writer_->Finish(stop));
+  } catch (const std::bad_alloc&) {
+    return Outcome(OutOfMemory());
+  }
 }
 
 StreamedExport RunAndExport(Connection& connection, const RunRequest& request, RunCallbacks callbacks,

@@ -942,5 +942,34 @@ TEST(WindowEndToEnd, APlantedBackupFolderIsOnlyPointedOut) {
   EXPECT_EQ(ReadAll(folder / "VRstartup.txt.bak"), Block("99"));
 }
 
+// A usage note of one line of 1,000,000 characters, and a value of 200,000,000 characters in the
+// result grid: the window shows, runs the query, paints the grid and closes at once.
+TEST(WindowEndToEnd, ALongUsageNoteAndAHugeValueAreShownWithoutDelay) {
+  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
+  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
+  TempDir dir;
+  test::MakeSqliteDb(dir / "staff.db", "CREATE TABLE staff(id INTEGER);");
+  std::string note;
+  while (note.size() < 1000000) note += Sj("使い方の説明 usage ");
+  std::string catalogue = PlainBlock("長い値", "SELECT printf('%.*c', 200000000, 'x') AS v, 1 AS n");
+  const std::string emptyUse = "[use]\r\n";
+  catalogue.replace(catalogue.find(emptyUse), emptyUse.size(), "[use]" + note + "\r\n");
+  WriteAll(dir / "VRstartup.txt", catalogue);
+
+  Program program(dir.path().string(), display);
+  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  ASSERT_FALSE(window.empty());
+  Xdotool(display, "key F5");
+  // The run's dialog shows while the value is fetched; once it is gone the grid is painted, and
+  // a paint that failed ends the program with its signal.
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(OtherWindow(display, window, false), "");
+  Xdotool(display, "windowfocus --sync " + window);
+  Xdotool(display, "key alt+c");
+  const int exit = program.WaitForExit(30);
+  EXPECT_EQ(exit, 0);
+  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), catalogue);
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -1079,5 +1079,38 @@ TEST_F(FormTest, JapaneseFaceIsTheProportionalOne) {
   }
 }
 
+// A line of the usage note or of the SQL text longer than a pane shows is cut there with "…",
+// never inside a pair of surrogates; the run still reads the whole text.
+TEST(ShownLines, CutsOnlyTheLinesThatAreTooLong) {
+  const QString atLimit(kShownLineCharacters, QLatin1Char('a'));
+  const QString over = atLimit + QStringLiteral("bc");
+  const QString emoji = QString(kShownLineCharacters - 1, QLatin1Char('a')) + QStringLiteral("😀z");
+  const std::pair<QString, QString> cases[] = {
+      {QString(), QString()},
+      {QStringLiteral("short\nlines\n"), QStringLiteral("short\nlines\n")},
+      {atLimit, atLimit},
+      {over, atLimit + QStringLiteral("…")},
+      {QStringLiteral("x\n") + over + QStringLiteral("\ny"), QStringLiteral("x\n") + atLimit + QStringLiteral("…\ny")},
+      {emoji, emoji.left(kShownLineCharacters - 1) + QStringLiteral("…")},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(ShownLines(text), shown) << text.left(20).toStdString();
+}
+
+TEST_F(FormTest, AUsageNoteAndASqlLineOfAMillionCharactersAreShownCut) {
+  QPCatalogue catalogue;
+  const std::string note(1000000, 'n');
+  const std::string literal(1000000, 'x');
+  catalogue.AddQuery(test::Sj("長い"), MakeQuery("行", {}, "SELECT '" + literal + "' AS v",
+                                                 "Provider=SQLite;Data Source=x.db", note.c_str()));
+  WriteCatalogue(catalogue);
+  auto form = Open();
+  form->ViewQueryClick(nullptr);
+  EXPECT_EQ(form->Memo2->toPlainText(), QString(kShownLineCharacters, QLatin1Char('n')) + QStringLiteral("…"));
+  EXPECT_EQ(form->Memo1->toPlainText(),
+            QStringLiteral("SELECT '") + QString(kShownLineCharacters - 8, QLatin1Char('x')) + QStringLiteral("…\n"));
+  EXPECT_EQ(form->Memo1->Text(), "SELECT '" + literal + "' AS v\r\n");
+  EXPECT_FALSE(form->grab().isNull());
+}
+
 }  // namespace
 }  // namespace vintrel

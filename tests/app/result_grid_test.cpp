@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/result_cell_delegate.h"
@@ -150,6 +154,75 @@ TEST(ResultGrid, EnterOrADoubleClickShowsTheWholeValue) {
   EXPECT_TRUE(seen[0].readOnly);
   EXPECT_EQ(seen[1].text, QString());
   EXPECT_EQ(seen[1].hint, QStringLiteral("(NULL)"));
+}
+
+// A value of many megabytes: the cell and its tool tip show its first characters and "…", the
+// column is measured on them, and the viewer turns its pages, each cut before a character,
+// and copies it whole.
+TEST(ResultGrid, ALargeValueIsShownCutInTheCellAndInPagesInTheViewer) {
+  std::string value;
+  // Three-byte characters, so that a page of whole bytes would end inside one.
+  while (value.size() < 3 * ValueViewer::kPageBytes + 100) value += "あいうえおabc\n";
+  ResultStore store;
+  store.SetFields({{"本文", -1}, {"n", -1}});
+  store.AppendValue(value);
+  store.AppendValue("短い");
+  ResultGrid grid;
+  grid.resize(400, 300);
+  grid.show();
+  grid.ShowResult(std::move(store));
+  const ResultModel& model = *grid.resultModel();
+  const QString shown = model.data(model.index(0, 0), Qt::DisplayRole).toString();
+  EXPECT_EQ(shown, QString::fromStdString(value).left(static_cast<qsizetype>(ResultModel::kShownCharacters)) +
+                       QStringLiteral("…"));
+  EXPECT_EQ(model.data(model.index(0, 0), Qt::ToolTipRole).toString(), shown);
+  EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("短い"));
+  EXPECT_FALSE(grid.grab().isNull());
+
+  QStringList pages;
+  QString pageLabel;
+  bool firstHasPrevious = true, lastHasNext = true;
+  QGuiApplication::clipboard()->clear();
+  {
+    test::ModalAnswerer answer([&](QDialog* dialog) {
+      auto* viewer = qobject_cast<ValueViewer*>(dialog);
+      ASSERT_NE(viewer, nullptr);
+      ASSERT_NE(viewer->nextButton(), nullptr);
+      EXPECT_EQ(viewer->PageCount(), 4u);
+      pageLabel = viewer->pageLabel()->text();
+      firstHasPrevious = viewer->previousButton()->isEnabled();
+      for (std::size_t page = 0; page < viewer->PageCount(); ++page) {
+        pages << viewer->text()->toPlainText();
+        if (page + 1 < viewer->PageCount()) QTest::mouseClick(viewer->nextButton(), Qt::LeftButton);
+      }
+      lastHasNext = viewer->nextButton()->isEnabled();
+      QTest::mouseClick(viewer->copyAllButton(), Qt::LeftButton);
+      QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    grid.setCurrentIndex(model.index(0, 0));
+    QTest::keyClick(&grid, Qt::Key_Return);
+  }
+  ASSERT_EQ(pages.size(), 4);
+  EXPECT_EQ(pages.join(QString()), QString::fromStdString(value));
+  for (const QString& page : pages) EXPECT_FALSE(page.isEmpty());
+  EXPECT_EQ(pageLabel, QStringLiteral("1 / 4 ページ（全 ") +
+                           QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(value.size())) +
+                           QStringLiteral(" バイト）"));
+  EXPECT_FALSE(firstHasPrevious);
+  EXPECT_FALSE(lastHasNext);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(value));
+
+  // A value of one page has no page buttons.
+  bool paged = true;
+  test::ModalAnswerer one([&](QDialog* dialog) {
+    auto* viewer = qobject_cast<ValueViewer*>(dialog);
+    ASSERT_NE(viewer, nullptr);
+    paged = viewer->nextButton() != nullptr;
+    QTest::keyClick(viewer, Qt::Key_Escape);
+  });
+  grid.setCurrentIndex(model.index(0, 1));
+  QTest::keyClick(&grid, Qt::Key_Return);
+  EXPECT_FALSE(paged);
 }
 
 TEST(ResultGrid, TheIndicatorMarksTheCurrentRecord) {

@@ -160,6 +160,23 @@ TEST(CatalogueFile, ALoadThatFailsSaysWhy) {
   EXPECT_EQ(file.LoadFailure(), "");
 }
 
+// A file reporting a size past the limit (here sparse: no room taken on the disk) is refused
+// before anything is held for it, and is then never saved over.
+TEST(CatalogueFile, AFileOverTheLimitIsRefusedWithItsSize) {
+  TempDir dir;
+  const std::filesystem::path path = dir / CatalogueFile::kFileName;
+  WriteAll(path, "");
+  std::filesystem::resize_file(path, CatalogueFile::kLargestFile + 1);
+  CatalogueFile file(path);
+  QPCatalogue cat;
+  EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Failed);
+  EXPECT_EQ(file.LoadFailure(),
+            "ファイルが大きすぎます（268,435,457 バイト）。読み込めるのは 256 MiB（268,435,456 バイト）までです。");
+  EXPECT_EQ(cat, QPCatalogue{});
+  EXPECT_EQ(file.Save(Sample()).kind(), StatusKind::Refused);
+  EXPECT_EQ(std::filesystem::file_size(path), CatalogueFile::kLargestFile + 1);
+}
+
 TEST(CatalogueFile, AFailedSaveLeavesThePreviousFileWhole) {
   TempDir dir;
   CatalogueFile file(dir / CatalogueFile::kFileName);

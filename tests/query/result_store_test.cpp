@@ -103,6 +103,28 @@ TEST(ResultStore, HandsRecordsOnInBatchesAndHoldsOnlyTheLast) {
   }
 }
 
+// A large value is held once, not in a chunk twice its size, whether it is copied in or made
+// in its place; the cells around it keep their values.
+TEST(ResultStore, ALargeValueTakesItsOwnSizeOnce) {
+  const std::size_t large = 64u << 20;
+  ResultStore s;
+  s.SetFields({{"a", -1}, {"b", -1}, {"c", -1}});
+  s.AppendValue("before");
+  s.AppendValue(std::string(large, 'x'));
+  s.AppendValue("after");
+  s.AppendValue("next");
+  s.AppendValueFilled(large, ValueKind::Text, [&](char* where) { std::fill_n(where, large, 'y'); });
+  s.AppendNull();
+  ASSERT_EQ(s.RecordCount(), 2u);
+  EXPECT_EQ(s.Value(0, 0), "before");
+  EXPECT_EQ(s.Value(0, 1), std::string(large, 'x'));
+  EXPECT_EQ(s.Value(0, 2), "after");
+  EXPECT_EQ(s.Value(1, 0), "next");
+  EXPECT_EQ(s.Value(1, 1), std::string(large, 'y'));
+  EXPECT_TRUE(s.IsNull(1, 2));
+  EXPECT_LT(s.ByteSize(), 2 * large + (8u << 20));
+}
+
 TEST(ResultStore, MovingAFieldMovesItInEveryRow) {
   ResultStore s = Make(5, 4);
   s.MoveField(3, 0);  // f3 f0 f1 f2
