@@ -57,7 +57,8 @@ std::vector<IniLine> IniLines(std::string_view ini) {
   std::vector<IniLine> lines;
   for (std::size_t at = 0; at < ini.size();) {
     const std::size_t end = ini.find('\n', at);
-    IniLine line{ini.substr(at, end == std::string_view::npos ? std::string_view::npos : end + 1 - at)};
+    IniLine line;
+    line.text = ini.substr(at, end == std::string_view::npos ? std::string_view::npos : end + 1 - at);
     at += line.text.size();
     const std::string_view bare = Trimmed(line.text);
     if (!bare.empty() && bare.front() == '[') {
@@ -166,8 +167,7 @@ PsqlOdbcLogFolder::PsqlOdbcLogFolder() {
   const std::string systemFolder = sysIni && *sysIni ? sysIni : VINTREL_ODBC_SYSTEM_FOLDER;
   const bool namedInst = instIni && *instIni;
   int error = 0;
-  const std::optional<std::string> ini =
-      ReadFile(systemFolder + "/" + (namedInst ? instIni : "odbcinst.ini"), error);
+  const std::optional<std::string> ini = ReadFile(systemFolder + "/" + (namedInst ? instIni : "odbcinst.ini"), error);
   // A file unixODBC cannot read either loads no driver.
   if (!ini) return;
   bool needed = false;
@@ -181,9 +181,16 @@ PsqlOdbcLogFolder::PsqlOdbcLogFolder() {
   };
   // Each trusted before anything is made in it.
   const std::filesystem::path cache = BackupFolder(), base = cache / "odbc";
-  for (const auto& [folder, name] : {std::pair{cache, "Vintrel のキャッシュフォルダ"}, {base, "ODBC の設定のフォルダ"}}) {
-    if (const int made = MakeFolders(folder); made != 0) return refuse(folder.string() + ": " + SystemErrorText(made));
-    if (Status trusted = CheckOwnFolder(folder, name); !trusted) return refuse(trusted.message());
+  for (const auto& [folder, name] :
+       {std::pair{cache, "Vintrel のキャッシュフォルダ"}, {base, "ODBC の設定のフォルダ"}}) {
+    if (const int made = MakeFolders(folder); made != 0) {
+      refuse(folder.string() + ": " + SystemErrorText(made));
+      return;
+    }
+    if (Status trusted = CheckOwnFolder(folder, name); !trusted) {
+      refuse(trusted.message());
+      return;
+    }
   }
   const std::string host = HostName();
   RemoveLeftFolders(base, host);
@@ -191,7 +198,10 @@ PsqlOdbcLogFolder::PsqlOdbcLogFolder() {
   // Left by an ended process that had this number: this one's now.
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  if (::mkdir(folder.c_str(), 0700) != 0) return refuse(folder.string() + ": " + SystemErrorText(errno));
+  if (::mkdir(folder.c_str(), 0700) != 0) {
+    refuse(folder.string() + ": " + SystemErrorText(errno));
+    return;
+  }
   folder_ = folder;
 
   // The system DSNs: one unixODBC cannot read holds none.
@@ -202,7 +212,8 @@ PsqlOdbcLogFolder::PsqlOdbcLogFolder() {
   if (error != 0) {
     std::filesystem::remove_all(folder_, ec);
     folder_.clear();
-    return refuse(folder.string() + ": " + SystemErrorText(error));
+    refuse(folder.string() + ": " + SystemErrorText(error));
+    return;
   }
   ::setenv("ODBCSYSINI", folder.c_str(), 1);
   if (namedInst) ::setenv("ODBCINSTINI", "odbcinst.ini", 1);

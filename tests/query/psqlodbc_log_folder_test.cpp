@@ -44,8 +44,8 @@ TEST(WithPsqlOdbcLogFolder, GivesEachPsqlOdbcSectionWithoutAFolderOfItsOwnTheFol
       // Driver64 is what the driver manager loads.
       {"[PG]\nDriver=libsqlite3odbc.so\nDriver64=psqlodbcw.so\n",
        "[PG]\nLogdir=/L\nDriver=libsqlite3odbc.so\nDriver64=psqlodbcw.so\n", true},
-      {"[S]\nDriver=psqlodbcw.so\nDriver64=libsqlite3odbc.so\n", "[S]\nDriver=psqlodbcw.so\nDriver64=libsqlite3odbc.so\n",
-       false},
+      {"[S]\nDriver=psqlodbcw.so\nDriver64=libsqlite3odbc.so\n",
+       "[S]\nDriver=psqlodbcw.so\nDriver64=libsqlite3odbc.so\n", false},
       // Text before any section, a commented-out driver and no driver at all name no section.
       {"Driver=psqlodbcw.so\n[S]\n;Driver=psqlodbcw.so\n[ODBC]\nTrace=no\n",
        "Driver=psqlodbcw.so\n[S]\n;Driver=psqlodbcw.so\n[ODBC]\nTrace=no\n", false},
@@ -94,10 +94,11 @@ class PsqlOdbcLog : public ::testing::Test {
     REQUIRE_OR_SKIP(std::filesystem::is_regular_file(ResolveLibrary("psqlodbcw.so")),
                     "no psqlODBC (odbc-postgresql) installed");
     std::filesystem::create_directories(dir_ / "sys");
-    test::WriteAll(dir_ / "sys" / "drivers.ini",
-                   "[Test PostgreSQL]\nDriver=psqlodbcw.so\nDebug=0\nCommLog=1\n\n[SQLite3]\nDriver=libsqlite3odbc.so\n");
-    test::WriteAll(dir_ / "sys" / "odbc.ini", "[vintrel_log_dsn]\nDriver=Test PostgreSQL\nServername=" + server_.host +
-                                                  "\nPort=" + server_.port + "\nDatabase=postgres\n");
+    test::WriteAll(
+        dir_ / "sys" / "drivers.ini",
+        "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\nDebug=0\nCommLog=1\n\n[SQLite3]\nDriver=libsqlite3odbc.so\n");
+    test::WriteAll(dir_ / "sys" / "odbc.ini", "[vintrel_log_dsn]\nDriver=PostgreSQL Unicode\nServername=" +
+                                                  server_.host + "\nPort=" + server_.port + "\nDatabase=postgres\n");
     test::WriteAll(dir_ / "victim", "untouched");
     ::setenv("ODBCSYSINI", (dir_ / "sys").c_str(), 1);
     ::setenv("ODBCINSTINI", "drivers.ini", 1);
@@ -105,49 +106,64 @@ class PsqlOdbcLog : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* name : {"ODBCSYSINI", "ODBCINSTINI", "XDG_CACHE_HOME"}) ::unsetenv(name);
-    std::error_code ec;
-    std::filesystem::remove(planted_, ec);
   }
 
-  // A link at the name psqlODBC gives its log in /tmp, for this process, to the victim file.
-  std::string PlantLink() {
-    char exe[4096] = {};
-    if (::readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) return "no /proc/self/exe";
-    const passwd* user = ::getpwuid(::getuid());
-    planted_ = "/tmp/psqlodbc_" + std::filesystem::path(exe).filename().string() + "_" +
-               (user ? user->pw_name : "") + std::to_string(::getpid()) + ".log";
-    std::error_code ec;
-    std::filesystem::remove(planted_, ec);
-    std::filesystem::create_symlink(dir_ / "victim", planted_, ec);
-    return ec ? "cannot plant " + planted_.string() + ": " + ec.message() : "";
-  }
+  // A link at the name psqlODBC gives its log in /tmp, for this process, to the victim file;
+  // removed with the object.
+  class PlantedLink {
+   public:
+    explicit PlantedLink(const std::filesystem::path& victim) {
+      char exe[4096] = {};
+      const passwd* user = ::getpwuid(::getuid());
+      if (::readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0 || !user) {
+        error_ = "no program or user name";
+        return;
+      }
+      path_ = "/tmp/psqlodbc_" + std::filesystem::path(exe).filename().string() + "_" + user->pw_name +
+              std::to_string(::getpid()) + ".log";
+      std::error_code ec;
+      std::filesystem::remove(path_, ec);
+      std::filesystem::create_symlink(victim, path_, ec);
+      if (ec) error_ = "cannot plant " + path_.string() + ": " + ec.message();
+    }
+    ~PlantedLink() {
+      std::error_code ec;
+      if (!path_.empty()) std::filesystem::remove(path_, ec);
+    }
+    PlantedLink(const PlantedLink&) = delete;
+    PlantedLink& operator=(const PlantedLink&) = delete;
+    const std::string& error() const { return error_; }
+    // "" while the link and the file behind it are as planted.
+    std::string Kept(const std::filesystem::path& victim) const {
+      if (test::ReadAll(victim) != "untouched") return "the victim behind the link was written";
+      std::error_code ec;
+      return std::filesystem::is_symlink(path_, ec) ? "" : "the link was replaced";
+    }
+
+   private:
+    std::filesystem::path path_;
+    std::string error_;
+  };
 
   // Runs a query through the system DSN; "" when it ran.
   std::string RunThroughDsn(std::string& message) {
     Connection connection;
     ResultStore out;
-    const Status s = connection.Open("Provider=MSDASQL;DSN=vintrel_log_dsn;UID=" + server_.user + ";PWD={" +
-                                         server_.password + "}",
-                                     "SELECT 1", out);
+    const Status s =
+        connection.Open("Provider=MSDASQL;DSN=vintrel_log_dsn;UID=" + server_.user + ";PWD={" + server_.password + "}",
+                        "SELECT 1", out);
     message = s.message();
     return s ? "" : "the run failed: " + s.message();
   }
 
-  std::string VictimAndLinkKept() const {
-    if (test::ReadAll(dir_ / "victim") != "untouched") return "the victim behind the link was written";
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(planted_, ec)) return "the link was replaced";
-    return "";
-  }
-
   static inline test::PgServer server_;
   test::TempDir dir_;
-  std::filesystem::path planted_;
 };
 
 TEST_F(PsqlOdbcLog, LandsInTheUsersOwnFolderAndTheSystemDsnStillResolves) {
   const std::string said = InChild([&]() -> std::string {
-    if (std::string e = PlantLink(); !e.empty()) return e;
+    const PlantedLink link(dir_ / "victim");
+    if (!link.error().empty()) return link.error();
     std::filesystem::path folder;
     {
       const PsqlOdbcLogFolder log;
@@ -162,11 +178,11 @@ TEST_F(PsqlOdbcLog, LandsInTheUsersOwnFolderAndTheSystemDsnStillResolves) {
         return "ODBCINSTINI not set";
       std::string message;
       if (std::string e = RunThroughDsn(message); !e.empty()) return e;
+      if (std::string e = link.Kept(dir_ / "victim"); !e.empty()) return e;
       bool logged = false;
       for (const auto& entry : std::filesystem::directory_iterator(folder))
         logged = logged || entry.path().filename().string().rfind("psqlodbc_", 0) == 0;
       if (!logged) return "no log in the folder";
-      if (std::string e = VictimAndLinkKept(); !e.empty()) return e;
     }
     return std::filesystem::exists(folder) ? "the folder outlived its process's use" : "";
   });
@@ -177,7 +193,8 @@ TEST_F(PsqlOdbcLog, AFolderOthersMayWriteInRefusesPsqlOdbcRatherThanLogIntoTmp) 
   std::filesystem::create_directories(dir_ / "cache" / "vintrel");
   ::chmod((dir_ / "cache" / "vintrel").c_str(), 0777);
   const std::string said = InChild([&]() -> std::string {
-    if (std::string e = PlantLink(); !e.empty()) return e;
+    const PlantedLink link(dir_ / "victim");
+    if (!link.error().empty()) return link.error();
     const PsqlOdbcLogFolder log;
     if (log.status().kind() != StatusKind::Refused || !log.folder().empty()) return "not refused";
     if (const char* sys = std::getenv("ODBCSYSINI"); !sys || std::string(sys) != (dir_ / "sys").string())
@@ -188,14 +205,14 @@ TEST_F(PsqlOdbcLog, AFolderOthersMayWriteInRefusesPsqlOdbcRatherThanLogIntoTmp) 
     if (message.find("/tmp") == std::string::npos || message.find("他のユーザーも書き込める") == std::string::npos)
       return "the message does not say why: " + message;
     if (std::filesystem::exists(dir_ / "cache" / "vintrel" / "odbc")) return "wrote into the folder";
-    return VictimAndLinkKept();
+    return link.Kept(dir_ / "victim");
   });
   EXPECT_EQ(said, "");
 }
 
 TEST_F(PsqlOdbcLog, NothingIsMadeWhereTheSectionNamesItsOwnFolder) {
-  test::WriteAll(dir_ / "sys" / "drivers.ini", "[Test PostgreSQL]\nDriver=psqlodbcw.so\nCommLog=1\nLogdir=" +
-                                                   (dir_ / "admin").string() + "\n");
+  test::WriteAll(dir_ / "sys" / "drivers.ini",
+                 "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\nCommLog=1\nLogdir=" + (dir_ / "admin").string() + "\n");
   const std::string said = InChild([&]() -> std::string {
     const PsqlOdbcLogFolder log;
     if (!log.status() || !log.folder().empty()) return "made one";
