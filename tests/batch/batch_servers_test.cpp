@@ -12,6 +12,7 @@
 #include "query/statement_scan.h"
 #include "tests/batch/batch_catalogue.h"
 #include "tests/batch/batch_process.h"
+#include "tests/file_system.h"
 #include "tests/query/mariadb_test_db.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
@@ -98,7 +99,7 @@ TEST(BatchServers, PsqlOdbcWritesNoLogIntoTmp) {
     ASSERT_GT(pid, 0);
     const test::BatchResult run = test::WaitBatch(pid);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(test::ReadAll(target), std::string("v\r\n") + value + "\r\n");
+    EXPECT_EQ(test::ReadAll(target), std::string("\"v\"\r\n\"") + value + "\"\r\n");
     const std::string own = std::string(user->pw_name) + std::to_string(pid) + ".log";
     EXPECT_FALSE(std::filesystem::exists("/tmp/psqlodbc_vintrel-batch_" + own));
     for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
