@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "query/connection.h"
+#include "query/odbc/psqlodbc_log_folder.h"
 
 int main(int argc, char** argv) {
   using vintrel::WindowCommandLine;
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   }
   int code = 0;
   {
+    // Before anything asks the driver manager, which reads where its files are only once.
+    const vintrel::PsqlOdbcLogFolder odbcLogFolder;
     vintrel::VintrelApplication app(argc, argv);
     vintrel::TMainForm MainForm;
     MainForm.show();

@@ -42,17 +42,6 @@ int CopyContent(int from, int to) {
   }
 }
 
-// Creates the folder and any missing folder above it, readable by the user alone.
-int MakeFolders(const std::filesystem::path& folder) {
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  if (errno != ENOENT) return errno;
-  if (folder.has_parent_path() && folder.parent_path() != folder) {
-    if (const int error = MakeFolders(folder.parent_path()); error != 0) return error;
-  }
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
-}
-
 std::string TimeStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -76,17 +65,28 @@ std::filesystem::path BackupFolder() {
   return std::filesystem::path(home) / ".cache" / "vintrel";
 }
 
-Status CheckBackupFolder() {
-  const std::filesystem::path folder = BackupFolder();
+int MakeFolders(const std::filesystem::path& folder) {
   struct stat st {};
-  // Through a link: what counts is the folder the copies would land in.
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
+  if (folder.has_parent_path() && folder.parent_path() != folder) {
+    if (const int error = MakeFolders(folder.parent_path()); error != 0) return error;
+  }
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+Status CheckOwnFolder(const std::filesystem::path& folder, std::string_view name) {
+  struct stat st {};
+  // Through a link: what counts is the folder the files would land in.
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Status::Ok();
-  const std::string named = "控えのフォルダ " + folder.string();
+  const std::string named = std::string(name) + " " + folder.string();
   if (st.st_uid != ::geteuid()) return Status::Refused(named + " は他のユーザーのものなので使いません。");
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return Status::Refused(named + " は他のユーザーも書き込めるので使いません。");
   return Status::Ok();
 }
+
+Status CheckBackupFolder() { return CheckOwnFolder(BackupFolder(), "控えのフォルダ"); }
 
 Status MakeBackupCopy(int from, std::string_view fileName, std::filesystem::path& copy) {
   const std::filesystem::path folder = BackupFolder();

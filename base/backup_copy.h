@@ -13,6 +13,15 @@ namespace vintrel {
 // $XDG_CACHE_HOME/vintrel, else ~/.cache/vintrel.
 std::filesystem::path BackupFolder();
 
+// Creates the folder and any missing folder above it, readable by the user alone. 0 or an errno
+// value (ENOTDIR when something else has its name).
+int MakeFolders(const std::filesystem::path& folder);
+
+// Whether `folder` may be trusted with the user's files: it must be the user's own, and nobody
+// else may write in it. Ok when it does not exist; Refused otherwise, naming it (`name` says what
+// it is for) and why it is not used.
+Status CheckOwnFolder(const std::filesystem::path& folder, std::string_view name);
+
 // Whether the backup folder may be trusted with copies: it must be the user's own, and nobody
 // else may write in it, or another user could plant content to be "restored". Ok when it does
 // not exist yet; Refused otherwise, naming the folder and why it is not used.

@@ -14,6 +14,7 @@
 #include "batch/command_line.h"
 #include "batch/stop_signals.h"
 #include "query/connection.h"
+#include "query/odbc/psqlodbc_log_folder.h"
 
 namespace {
 
@@ -25,13 +26,20 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "vintrel-batch: %s\n\n%s", parsed.message().c_str(), UsageText().c_str());
     return Code(ExitStatus::Usage);
   }
+  if (options.mode == BatchMode::Help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return Code(ExitStatus::Written);
+  }
+  if (options.mode == BatchMode::Version) {
+    std::printf("vintrel-batch %s\n", kVersion);
+    return Code(ExitStatus::Written);
+  }
+  // Before anything asks the driver manager, which reads where its files are only once.
+  const PsqlOdbcLogFolder odbcLogFolder;
   switch (options.mode) {
     case BatchMode::Help:
-      std::fputs(HelpText().c_str(), stdout);
-      return Code(ExitStatus::Written);
     case BatchMode::Version:
-      std::printf("vintrel-batch %s\n", kVersion);
-      return Code(ExitStatus::Written);
+      break;
     case BatchMode::List:
       return Code(ListJob(options));
     case BatchMode::Check:

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "base/uri_user_info.h"
 
 namespace vintrel {
 
@@ -37,12 +38,6 @@ Status DriverFailure(StatusKind kind, RunPhase phase, int seconds, std::string_v
 // database or a server that does not exist (named as the driver quotes it). Empty when they
 // say none of these.
 std::string LoginCause(std::string_view sqlstate, std::string_view message);
-
-// `text` with the user information of every URI in it ("postgresql://user:password@host/…":
-// what follows "://" up to its last '@' before a blank, a quote or the end, or in quotes before
-// the closing one) replaced by "****": libpq and the drivers quote a host or data source
-// written as a URI whole.
-std::string MaskUriUserInfo(std::string_view text);
 
 // The phase ran out of its `seconds`, with nothing from the driver to add.
 inline Status TimedOut(RunPhase phase, int seconds) { return DriverFailure(StatusKind::TimedOut, phase, seconds, ""); }

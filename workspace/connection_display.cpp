@@ -6,6 +6,7 @@
 
 #include "base/ascii_case.h"
 #include "base/connection_grammar.h"
+#include "base/uri_user_info.h"
 
 namespace vintrel {
 namespace {
@@ -43,9 +44,11 @@ bool HasSecretOfAnotherGrammar(std::string_view text) {
 }
 
 // Text inside a value, masked as a connection string of its own; hidden whole when a secret in
-// it is written in a grammar of its own.
-std::string MaskNested(std::string_view text, int depth) {
-  if (text.find('=') == std::string_view::npos) return std::string(text);
+// it is written in a grammar of its own. A URI's user information goes first ("Data
+// Source=postgresql://user:password@host/db"), so that what its mask leaves is read again.
+std::string MaskNested(std::string_view value, int depth) {
+  const std::string text = MaskUriUserInfo(value);
+  if (text.find('=') == std::string::npos) return text;
   if (depth >= kMaxDepth || HasSecretOfAnotherGrammar(text)) return std::string(kMask);
   return Mask(text, depth + 1);
 }

@@ -11,7 +11,8 @@ namespace vintrel {
 // replaced by "****", read by the same grammar as the data layer reads it. Text without '='
 // right after a password, an unclosed quote and text after the closing quote of a password
 // are masked with it. A value that holds attributes of its own (Extended Properties) is shown
-// with its passwords masked, in its own quotes. Everything else stays exactly as it is.
+// with its passwords masked, in its own quotes; the user information of a URI in a value
+// ("postgresql://user:password@host/db") is masked too. Everything else stays exactly as it is.
 std::string MaskPasswords(std::string_view connect);
 
 }  // namespace vintrel

@@ -41,8 +41,8 @@ std::vector<std::filesystem::path> DriverSearchFolders() {
   return folders;
 }
 
-// The library file `library` stands for, with every link followed; as given when it is found
-// nowhere.
+}  // namespace
+
 std::string ResolveLibrary(const std::string& library) {
   std::error_code ec;
   if (library.find('/') != std::string::npos) {
@@ -58,8 +58,6 @@ std::string ResolveLibrary(const std::string& library) {
   }
   return library;
 }
-
-}  // namespace
 
 std::vector<std::string> InstalledOdbcDrivers() {
   std::vector<char> buffer(16384);

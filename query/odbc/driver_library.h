@@ -19,6 +19,11 @@ bool IsInstalledOdbcDriver(const std::string& driver);
 // finds it: Driver64 before Driver, and every link followed.
 std::string DriverLibrary(const std::string& driver);
 
+// The library file that a Driver= value of odbcinst.ini (`library`, a path or a bare file
+// name) stands for, as the driver manager finds it, with every link followed; as given when it
+// is found nowhere. Asks the driver manager nothing.
+std::string ResolveLibrary(const std::string& library);
+
 // Whether `path` is, links followed, the library of a registered driver.
 bool IsRegisteredDriverLibrary(const std::string& path);
 

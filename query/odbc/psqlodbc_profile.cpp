@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "query/odbc/profiles.h"
+#include "query/odbc/psqlodbc_log_folder.h"
 #include "query/odbc_target.h"
 
 namespace vintrel {
@@ -57,6 +58,8 @@ const std::vector<AllowedOption> kOptions = {
 constexpr const char* kFetchRows = "10000";
 
 Status Build(OdbcTarget&, AttributeList& list, int) {
+  // The driver would log into /tmp, under a name anyone can plant a link at.
+  if (Status logFolder = PsqlOdbcLogStatus(); !logFolder) return logFolder;
   // ReadOnly=1 only looks at the statement's first word; the server's own setting
   // also refuses a data-modifying WITH or function. psqlODBC lets a later attribute
   // override an earlier one, under its long name or its short one: only the options

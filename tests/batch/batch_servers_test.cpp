@@ -2,6 +2,8 @@
 // vintrel-batch against the test run's servers with hostile texts: what the server holds
 // afterwards, not only what the program said.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -10,10 +12,12 @@
 #include "query/statement_scan.h"
 #include "tests/batch/batch_catalogue.h"
 #include "tests/batch/batch_process.h"
+#include "tests/file_system.h"
 #include "tests/query/mariadb_test_db.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/support/requirements.h"
+#include "tests/test_util.h"
 
 namespace vintrel {
 namespace {
@@ -55,6 +59,60 @@ TEST(BatchServers, ABackslashInAParameterRunsNoSecondStatement) {
     EXPECT_FALSE(std::filesystem::exists(target)) << title;
   }
   EXPECT_EQ(test::PgExec(server, database, "select count(*) from w"), "0");
+}
+
+// Debian's odbcinst.ini turns psqlODBC's log on, which went to /tmp under a name anyone can
+// foresee (program, user, process number) and plant a link at. A run as cron starts it, with
+// the system's configuration and with one found through ODBCSYSINI and ODBCINSTINI (whose system
+// DSN still resolves), writes nothing there for its process, and leaves nothing in the user's
+// cache but the empty folder, for the user alone.
+TEST(BatchServers, PsqlOdbcWritesNoLogIntoTmp) {
+  VINTREL_NEED_PG(server);
+  test::BatchFolders folders;
+  const test::TempDir dir;
+  std::filesystem::create_directories(dir / "sys");
+  test::WriteAll(dir / "sys" / "drivers.ini", test::ReadAll("/etc/odbcinst.ini"));
+  REQUIRE_OR_SKIP(test::ReadAll(dir / "sys" / "drivers.ini").find("psqlodbcw.so") != std::string::npos,
+                  "no psqlODBC (odbc-postgresql) in /etc/odbcinst.ini");
+  test::WriteAll(dir / "sys" / "odbc.ini", "[vintrel_batch_dsn]\nDriver=PostgreSQL Unicode\nServername=" + server.host +
+                                               "\nPort=" + server.port + "\nDatabase=postgres\n");
+  QPCatalogue catalogue;
+  const std::string login = ";UID=" + server.user + ";PWD={" + server.password + "}";
+  catalogue.AddQuery(test::Sj("試験"), MakeQuery("ドライバ", {}, "SELECT 1 AS v",
+                                                 "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=" + server.host +
+                                                     ";Port=" + server.port + ";Database=postgres" + login));
+  catalogue.AddQuery(test::Sj("試験"),
+                     MakeQuery("DSN", {}, "SELECT 2 AS v", "Provider=MSDASQL;DSN=vintrel_batch_dsn" + login));
+  folders.WriteCatalogue(catalogue);
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const std::filesystem::path cache = dir / "cache";
+  const std::vector<std::string> viaSystem = {"XDG_CACHE_HOME=" + cache.string()};
+  const std::vector<std::string> viaOwn = {"XDG_CACHE_HOME=" + cache.string(), "ODBCSYSINI=" + (dir / "sys").string(),
+                                           "ODBCINSTINI=drivers.ini"};
+  for (const auto& [title, env, value] : {std::tuple{"ドライバ", viaSystem, "1"}, {"DSN", viaOwn, "2"}}) {
+    SCOPED_TRACE(title);
+    const std::filesystem::path target = folders.output() / "out.csv";
+    const pid_t pid = test::StartBatch({"--catalogue", folders.cataloguePath().string(), "--category", "試験",
+                                        "--title", title, "--csv", target.string()},
+                                       folders.caller(), STDOUT_FILENO, STDERR_FILENO, env);
+    ASSERT_GT(pid, 0);
+    const test::BatchResult run = test::WaitBatch(pid);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(test::ReadAll(target), std::string("\"v\"\r\n\"") + value + "\"\r\n");
+    const std::string own = std::string(user->pw_name) + std::to_string(pid) + ".log";
+    EXPECT_FALSE(std::filesystem::exists("/tmp/psqlodbc_vintrel-batch_" + own));
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.rfind("psqlodbc_", 0) == 0 && name.size() > own.size() &&
+                   name.compare(name.size() - own.size(), own.size(), own) == 0)
+          << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat((cache / "vintrel" / "odbc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(test::Names(cache / "vintrel" / "odbc"), std::vector<std::string>{});
+  }
 }
 
 // MariaDB's driver gives no columns for a statement that begins with VALUES and drops its rows,

@@ -82,6 +82,16 @@ TEST(MaskPasswords, GivesNoPartOfAPasswordAwayWhereverTheStringHidesIt) {
       {"PWD=a1;pqopt={host=x password='Zq8;Xw5'}", "Zq8;Xw5", "PWD=****;pqopt={****}"},
       {"pqopt={sslpassword = Zq8Xw5 host=x}", "Zq8Xw5", "pqopt={sslpassword =****}"},
       {"pqopt={host=x sslpassword=Zq8Xw5}", "Zq8Xw5", "pqopt={****}"},
+      // A URI's user information, as a bare value, in quotes (where it may hold a ';'), with a
+      // query that reads like an attribute, nested, and after a nested password the mask cut.
+      {"Provider=PostgreSQL;Data Source=postgresql://u:Zq8Xw5@db.example/sales;Connect Timeout=5", "Zq8Xw5",
+       "Provider=PostgreSQL;Data Source=postgresql://****@db.example/sales;Connect Timeout=5"},
+      {"Data Source='postgresql://u:Zq8;Xw5@h/db';UID=u", "Zq8;Xw5", "Data Source='postgresql://****@h/db';UID=u"},
+      {"Data Source=postgresql://u:Zq8Xw5@h/db?sslmode=require", "Zq8Xw5",
+       "Data Source=postgresql://****@h/db?sslmode=require"},
+      {"Extended Properties=\"Data Source=postgres://u:Zq8Xw5@h\";A=1", "Zq8Xw5",
+       "Extended Properties=\"Data Source=postgres://****@h\";A=1"},
+      {"Extended Properties=\"a://u;Y={@;PWD=Zq8Xw5}\"", "Zq8Xw5", "Extended Properties=\"a://****@;PWD=****\""},
       // Line breaks are blanks around a name.
       {"DSN=x;\nPWD=Zq8Xw5", "Zq8Xw5", "DSN=x;\nPWD=****"},
       {"Password\n=Zq8Xw5;UID=u", "Zq8Xw5", "Password\n=****;UID=u"},
