@@ -116,13 +116,14 @@ std::string HostName() {
   return host;
 }
 
-// Removes the folders of processes of this host that have ended without removing theirs.
-void RemoveLeftFolders(const std::filesystem::path& base, const std::string& host) {
+// Removes the folders (`prefix` and a process number) of processes of this host that have ended
+// without removing theirs.
+void RemoveLeftFolders(const std::filesystem::path& base, const std::string& prefix) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() <= host.size() + 1 || name.compare(0, host.size() + 1, host + "-") != 0) continue;
-    const std::string digits = name.substr(host.size() + 1);
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
     if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(digits));
     if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
@@ -179,22 +180,20 @@ PsqlOdbcLogFolder::PsqlOdbcLogFolder() {
     const std::lock_guard<std::mutex> lock(refusalMutex);
     refusal = status_.message();
   };
-  // Each trusted before anything is made in it.
-  const std::filesystem::path cache = BackupFolder(), base = cache / "odbc";
-  for (const auto& [folder, name] :
-       {std::pair{cache, "Vintrel のキャッシュフォルダ"}, {base, "ODBC の設定のフォルダ"}}) {
-    if (const int made = MakeFolders(folder); made != 0) {
-      refuse(folder.string() + ": " + SystemErrorText(made));
-      return;
-    }
-    if (Status trusted = CheckOwnFolder(folder, name); !trusted) {
-      refuse(trusted.message());
-      return;
-    }
+  // Trusted before anything is made in it. The process's folder stands in it beside the backup
+  // copies, so that nothing of it stays once the process has ended.
+  const std::filesystem::path cache = BackupFolder();
+  if (const int made = MakeFolders(cache); made != 0) {
+    refuse(cache.string() + ": " + SystemErrorText(made));
+    return;
   }
-  const std::string host = HostName();
-  RemoveLeftFolders(base, host);
-  const std::filesystem::path folder = base / (host + "-" + std::to_string(::getpid()));
+  if (Status trusted = CheckOwnFolder(cache, "Vintrel のキャッシュフォルダ"); !trusted) {
+    refuse(trusted.message());
+    return;
+  }
+  const std::string prefix = "odbc-" + HostName() + "-";
+  RemoveLeftFolders(cache, prefix);
+  const std::filesystem::path folder = cache / (prefix + std::to_string(::getpid()));
   // Left by an ended process that had this number: this one's now.
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

@@ -18,7 +18,7 @@ namespace vintrel {
 std::string WithPsqlOdbcLogFolder(std::string_view ini, const std::string& folder, bool& changed);
 
 // The process's copy of the driver manager's odbcinst.ini and odbc.ini, for as long as it lives:
-// a folder of its own, <cache>/vintrel/odbc/<host>-<pid> (readable by the user alone), which is
+// a folder of its own, <cache>/vintrel/odbc-<host>-<pid> (readable by the user alone), which is
 // also psqlODBC's log folder, removed with the object. Made only when the odbcinst.ini unixODBC
 // would read ($ODBCSYSINI/$ODBCINSTINI, else the system's) has a psqlODBC section without a
 // Logdir; ODBCSYSINI (and ODBCINSTINI, if it was set) then name the copy. Must be made before

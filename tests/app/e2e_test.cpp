@@ -910,9 +910,10 @@ TEST(WindowEndToEnd, ACsvSaveCutOffMidRowIsOfferedAtTheNextStart) {
   ASSERT_FALSE(FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$").empty());
   EXPECT_EQ(ReadAll(dir / "report.csv"), old);
   EXPECT_EQ(ReadAll(dir / "shared.csv"), old);
-  EXPECT_TRUE(std::filesystem::is_empty(home / "cache" / "vintrel"));
   Xdotool(display, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
+  // The copy and its mark are gone (and the program's own ODBC folder with the program).
+  EXPECT_TRUE(std::filesystem::is_empty(home / "cache" / "vintrel"));
 }
 
 // A backup folder others may write, holding a copy and a mark planted for the catalogue: the

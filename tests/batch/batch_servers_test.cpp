@@ -108,10 +108,8 @@ TEST(BatchServers, PsqlOdbcWritesNoLogIntoTmp) {
                    name.compare(name.size() - own.size(), own.size(), own) == 0)
           << name;
     }
-    struct stat st {};
-    ASSERT_EQ(::lstat((cache / "vintrel" / "odbc").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(test::Names(cache / "vintrel" / "odbc"), std::vector<std::string>{});
+    // The program's own folder went with it.
+    EXPECT_EQ(test::Names(cache / "vintrel"), std::vector<std::string>{});
   }
 }
 

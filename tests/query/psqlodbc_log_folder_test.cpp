@@ -169,7 +169,8 @@ TEST_F(PsqlOdbcLog, LandsInTheUsersOwnFolderAndTheSystemDsnStillResolves) {
       const PsqlOdbcLogFolder log;
       if (!log.status()) return "not made: " + log.status().message();
       folder = log.folder();
-      if (folder.parent_path() != dir_ / "cache" / "vintrel" / "odbc") return "made elsewhere: " + folder.string();
+      if (folder.parent_path() != dir_ / "cache" / "vintrel" || !folder.filename().string().starts_with("odbc-"))
+        return "made elsewhere: " + folder.string();
       struct stat st {};
       if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 0777) != 0700)
         return "not a folder for the user alone";
@@ -204,7 +205,7 @@ TEST_F(PsqlOdbcLog, AFolderOthersMayWriteInRefusesPsqlOdbcRatherThanLogIntoTmp) 
     if (message != log.status().message()) return "refused otherwise: " + message;
     if (message.find("/tmp") == std::string::npos || message.find("他のユーザーも書き込める") == std::string::npos)
       return "the message does not say why: " + message;
-    if (std::filesystem::exists(dir_ / "cache" / "vintrel" / "odbc")) return "wrote into the folder";
+    if (!std::filesystem::is_empty(dir_ / "cache" / "vintrel")) return "wrote into the folder";
     return link.Kept(dir_ / "victim");
   });
   EXPECT_EQ(said, "");
