@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMainForm, the one window: the query lists, the usage note, the parameter grid, the query
-// text pane, the result grid and the status text, with the menus (its controls, app/
-// main_form_ui.h). Its handlers are thin glue: the catalogue's life is app/catalogue_session.h,
-// its place, size, panes and font kept from one start to the next app/window_placement.h, the
-// saves app/export_command.h, a run app/query_run.h. F5 runs the query as the run command does.
+// text pane, the result grid and the status text, with the menus; its controls are those of
+// TMainFormUi (app/main_form_ui.h). The handlers are thin glue over the catalogue's life
+// (app/catalogue_session.h), the window's place, panes and font kept from one start to the
+// next (app/window_placement.h), the saves (app/export_command.h) and the run
+// (app/query_run.h). F5 runs the query as the run command does.
 #include <QMainWindow>
-#include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "app/catalogue_session.h"
 #include "app/export_command.h"
@@ -23,7 +19,6 @@
 #include "catalogue/model.h"
 #include "opener/file_opener.h"
 #include "query/connection.h"
-#include "report/export_workflow.h"
 
 class QCloseEvent;
 class QObject;
