@@ -77,7 +77,7 @@ struct Figures {
 Figures Keystrokes(const fs::path& file, int count) {
   vintrel::TMainForm form{vintrel::CatalogueFile(file)};
   form.show();
-  form.ViewQueryClick(nullptr);  // the pane shown, so that it is laid out and painted
+  form.ViewQueryClick();  // the pane shown, so that it is laid out and painted
   form.activateWindow();
   WaitUntil([&] { return QApplication::activeWindow() == &form; });
   form.StringGrid1->setFocus();
