@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/ascii_case.h"
 #include "base/utf_text.h"
 #include "query/backend.h"
 #include "query/deadline.h"
@@ -23,7 +24,7 @@ int DeclaredSize(const char* declared) {
   if (!declared) return -1;
   const std::string_view type(declared);
   std::string upper(type);
-  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  UpperAscii(upper);
   if (upper.find("CHAR") == std::string::npos && upper.find("TEXT") == std::string::npos &&
       upper.find("CLOB") == std::string::npos)
     return -1;

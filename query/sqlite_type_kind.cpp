@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "base/ascii_case.h"
+
 namespace vintrel {
 
 ValueKind SqliteDeclaredKind(std::string_view declared) {
   std::string name(declared.substr(0, declared.find('(')));
-  for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  UpperAscii(name);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
   while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
   if (name.empty()) return ValueKind::Dynamic;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "query/statement_scan.h"
 
+#include "base/ascii_case.h"
 #include "query/connection_string.h"
 #include "query/run_errors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,7 +144,7 @@ class Scanner {
       }
       std::string word;
       for (; i_ < s_.size() && IsIdentChar(s_[i_]) && static_cast<unsigned char>(s_[i_]) < 0x80; ++i_)
-        word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(s_[i_]))));
+        word.push_back(AsciiLower(s_[i_]));
       // ODBC drivers run what an escape such as {oj …} holds as the statement itself; {call …}
       // becomes a call. Any other escape in front ({fn COPY …}) becomes whatever it holds too,
       // in forms no reading here follows.
@@ -309,7 +309,7 @@ class Scanner {
 
   static std::string Lowered(std::string_view word) {
     std::string out(word);
-    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    LowerAscii(out);
     return out;
   }
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii_case.h"
+
 namespace vintrel {
 
 std::string Lowered(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  LowerAscii(out);
   return out;
 }
 

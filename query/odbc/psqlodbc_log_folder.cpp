@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/backup_copy.h"
 #include "base/system_error_text.h"
 #include "base/unique_fd.h"
@@ -37,13 +37,6 @@ std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 // One line of an odbcinst.ini, its end of line included.
@@ -78,8 +71,8 @@ std::vector<IniLine> IniLines(std::string_view ini) {
 bool LoadsPsqlOdbc(const std::vector<IniLine>& lines, std::size_t begin, std::size_t end) {
   std::optional<std::string_view> driver, driver64;
   for (std::size_t i = begin; i < end; ++i) {
-    if (!driver && SameKey(lines[i].key, "Driver")) driver = lines[i].value;
-    if (!driver64 && SameKey(lines[i].key, "Driver64")) driver64 = lines[i].value;
+    if (!driver && EqualsAsciiNoCase(lines[i].key, "Driver")) driver = lines[i].value;
+    if (!driver64 && EqualsAsciiNoCase(lines[i].key, "Driver64")) driver64 = lines[i].value;
   }
   const std::string_view library = driver64 && !driver64->empty() ? *driver64 : driver.value_or("");
   return !library.empty() && &ProfileOfLibrary(ResolveLibrary(std::string(library))) == &kPsqlOdbcProfile;
@@ -144,10 +137,10 @@ std::string WithPsqlOdbcLogFolder(std::string_view ini, const std::string& folde
     // An empty Logdir leaves the driver's own folder, /tmp: it is replaced.
     bool ownFolder = false;
     for (std::size_t i = begin; i < end; ++i)
-      ownFolder = ownFolder || (SameKey(lines[i].key, "Logdir") && !lines[i].value.empty());
+      ownFolder = ownFolder || (EqualsAsciiNoCase(lines[i].key, "Logdir") && !lines[i].value.empty());
     const bool give = lines[begin].header && !ownFolder && LoadsPsqlOdbc(lines, begin, end);
     for (std::size_t i = begin; i < end; ++i) {
-      if (give && SameKey(lines[i].key, "Logdir")) continue;
+      if (give && EqualsAsciiNoCase(lines[i].key, "Logdir")) continue;
       out += lines[i].text;
       if (give && i == begin) {
         if (out.back() != '\n') out += '\n';
