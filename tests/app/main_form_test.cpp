@@ -1104,7 +1104,7 @@ TEST_F(FormTest, AUsageNoteAndASqlLineOfAMillionCharactersAreShownCut) {
                                                  "Provider=SQLite;Data Source=x.db", note.c_str()));
   WriteCatalogue(catalogue);
   auto form = Open();
-  form->ViewQueryClick(nullptr);
+  form->ViewQueryClick();
   EXPECT_EQ(form->Memo2->toPlainText(), QString(kShownLineCharacters, QLatin1Char('n')) + QStringLiteral("…"));
   EXPECT_EQ(form->Memo1->toPlainText(),
             QStringLiteral("SELECT '") + QString(kShownLineCharacters - 8, QLatin1Char('x')) + QStringLiteral("…\n"));
