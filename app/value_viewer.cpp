@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,13 +13,14 @@
 
 #include "app/busy_cursor.h"
 #include "app/result_model.h"
+#include "base/grouped_count.h"
 
 namespace vintrel {
 namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-QString Grouped(std::size_t number) { return QLocale(QLocale::Japanese).toString(static_cast<qulonglong>(number)); }
+QString Grouped(std::size_t number) { return QString::fromStdString(GroupedCount(number)); }
 
 }  // namespace
 

@@ -8,27 +8,17 @@
 #include <string>
 
 #include "base/file_writer.h"
+#include "base/grouped_count.h"
 #include "base/system_error_text.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/reader.h"
 #include "catalogue/writer.h"
 
 namespace vintrel {
-namespace {
-
-// 314572800 as "314,572,800".
-std::string Grouped(std::uintmax_t number) {
-  std::string digits = std::to_string(number);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ",");
-  return digits;
-}
-
-}  // namespace
 
 std::string CatalogueFile::TooLargeText(std::uintmax_t size) {
-  return "ファイルが大きすぎます（" + Grouped(size) + " バイト）。読み込めるのは 256 MiB（" + Grouped(kLargestFile) +
-         " バイト）までです。";
+  return "ファイルが大きすぎます（" + GroupedCount(size) + " バイト）。読み込めるのは 256 MiB（" +
+         GroupedCount(kLargestFile) + " バイト）までです。";
 }
 
 CatalogueFile CatalogueFile::InCurrentDirectory() {

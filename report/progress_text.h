@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <string>
 
-namespace vintrel {
+#include "base/grouped_count.h"
 
-// "12,345": a count with its digits grouped by threes.
-std::string GroupedCount(std::size_t count);
+namespace vintrel {
 
 // "12,345 件取得" (UTF-8): the records fetched so far.
 std::string FetchedText(std::size_t records);
