@@ -65,7 +65,7 @@ bool CatalogueSession::Save(QWidget* parent) {
   return false;
 }
 
-CatalogueFile::LoadResult CatalogueSession::Load(std::string* original) {
+Status CatalogueSession::Load(std::string* original) {
   BusyCursor busy;
   loadConcerns_ = LoadConcerns{};
   return file_.Load(catalogue_, [&](std::string_view bytes) {
@@ -76,9 +76,9 @@ CatalogueFile::LoadResult CatalogueSession::Load(std::string* original) {
 
 void CatalogueSession::DataRead(QWidget* parent) {
   std::string original;
-  if (Load(&original) != CatalogueFile::LoadResult::Loaded) {
+  if (const Status loaded = Load(&original); !loaded) {
     WarningBox(parent, kUnreadableCatalogue + QLatin1Char('\r') + Path() + QLatin1Char('\r') +
-                           QString::fromStdString(file_.LoadFailure()));
+                           QString::fromStdString(loaded.message()));
     return;
   }
   if (loadConcerns_.ConversionHelps()) OfferConversion(parent, std::move(original));
@@ -107,7 +107,7 @@ void CatalogueSession::OfferConversion(QWidget* parent, std::string original) {
       // Changed while the question was open: the window shows what the file holds now, and the
       // question is asked again about it when it still needs converting.
       catalogue_.InitCatalogue();
-      if (Load(&original) != CatalogueFile::LoadResult::Loaded) {
+      if (!Load(&original)) {
         WarningBox(parent, kUnreadableCatalogue + QLatin1Char('\r') + Path());
         return;
       }
@@ -124,8 +124,7 @@ void CatalogueSession::OfferConversion(QWidget* parent, std::string original) {
     }
     if (kept.backup != shownBackup) InformationBox(parent, BackupNameTakenText(kept.backup));
     catalogue_.InitCatalogue();
-    if (Load(nullptr) != CatalogueFile::LoadResult::Loaded)
-      WarningBox(parent, kUnreadableCatalogue + QLatin1Char('\r') + Path());
+    if (!Load(nullptr)) WarningBox(parent, kUnreadableCatalogue + QLatin1Char('\r') + Path());
     return;
   }
 }

@@ -38,7 +38,7 @@ class CatalogueSession {
   void DataRead(QWidget* parent);
   // Loads the catalogue file, judging what it looks like; `original` receives its bytes when
   // converting them is what the file needs.
-  CatalogueFile::LoadResult Load(std::string* original);
+  Status Load(std::string* original);
   // Offers to convert a catalogue written as UTF-8 or with LF line ends, keeping the original
   // beside it, and loads the converted file; asks again when the file changed while the
   // question was open.

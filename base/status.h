@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A result that is either success or a failure of some kind with a message (UTF-8). The kind
-// lets callers choose what to tell the user without reading the message.
+// lets callers choose what to tell the user without reading the message. A Status cannot be
+// dropped unread: a caller that has nothing to do with a failure says why where it ignores it.
 #include <string>
 #include <utility>
 
@@ -16,10 +17,11 @@ enum class StatusKind {
   OutOfMemory,
   BadConnectionString,  // the string, or what a driver made of it, cannot be used
   CannotOpenDatabase,   // a database file that is missing or cannot be opened
+  NotFound,             // a file of ours that is not there (not a database)
   Unreachable,          // the server could not be reached
 };
 
-class Status {
+class [[nodiscard]] Status {
  public:
   static Status Ok() { return Status(); }
   static Status Fail(std::string message) { return Status(StatusKind::Failed, std::move(message)); }

@@ -75,9 +75,9 @@ std::string Quoted(std::string_view utf8) { return "「" + std::string(utf8) + "
 
 // Loads `path` whole; otherwise says so, naming the file and the cause.
 bool Load(const std::filesystem::path& path, QPCatalogue& catalogue) {
-  CatalogueFile file(path);
-  if (file.Load(catalogue) == CatalogueFile::LoadResult::Loaded) return true;
-  Say(std::string(kUnreadableCatalogue) + "\r" + path.string() + "\r" + file.LoadFailure());
+  const Status loaded = CatalogueFile(path).Load(catalogue);
+  if (loaded) return true;
+  Say(std::string(kUnreadableCatalogue) + "\r" + path.string() + "\r" + loaded.message());
   return false;
 }
 

@@ -3,6 +3,7 @@
 // Prints its figures; targets: read + write of 10,000 queries under 100 ms, one composition
 // of a 100 KB text with 50 parameters under 1 ms.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,10 +27,12 @@ int main() {
   if (!file.Save(cat)) return 1;
   const auto bytes = fs::file_size(file.path());
 
-  const double write = BestOf(5, [&] { file.Save(cat); });
+  const double write = BestOf(5, [&] {
+    if (!file.Save(cat)) std::abort();
+  });
   const double read = BestOf(5, [&] {
     vintrel::QPCatalogue loaded;
-    vintrel::CatalogueFile(file.path()).Load(loaded);
+    if (!vintrel::CatalogueFile(file.path()).Load(loaded)) std::abort();
   });
   std::printf("catalogue: 10,000 queries x 10 parameters x 2 KB SQL, %.1f MB file\n", static_cast<double>(bytes) / 1e6);
   std::printf("  read  %8.2f ms\n  write %8.2f ms (with fsync)\n  read + write %8.2f ms (target < 100 ms)\n", read,

@@ -47,7 +47,7 @@ int main() {
     std::printf("chart of %zu records, %s (%zu points drawn): %.0f ms (aim < 1000 ms)\n", kRecords, c.what, points, ms);
   }
   ChartData data;
-  vintrel::BuildChartData(store, {ChartKind::Line, false, "日付", {"売上"}}, data);
+  if (!vintrel::BuildChartData(store, {ChartKind::Line, false, "日付", {"売上"}}, data)) return 1;
   std::size_t kept = 0;
   const double ms =
       BestOf(3, [&] { kept = vintrel::LargestTriangleThreeBuckets(data.x, data.series[0].y, 2560).size(); });

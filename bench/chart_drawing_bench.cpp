@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     const double total = BestOf(3, [&] {
       const auto t0 = Clock::now();
       ChartData data;
-      vintrel::BuildChartData(store, c.definition, data);
+      if (!vintrel::BuildChartData(store, c.definition, data)) std::abort();
       const auto points = vintrel::PointsOfAllSeries(data, 2 * 1280);
       const auto t1 = Clock::now();
       std::unique_ptr<QChart> chart = vintrel::MakeChart(data, points, {QApplication::font(), QString()});

@@ -29,30 +29,24 @@ CatalogueFile CatalogueFile::InCurrentDirectory() {
 
 namespace {
 
-struct FileRead {
-  CatalogueFile::LoadResult result;
-  std::string failure;  // why, when not Loaded
-};
-
 // The bytes of `path`: all of them, or those read before a failure.
-FileRead ReadCatalogueBytes(const std::filesystem::path& path, std::string& bytes) {
+Status ReadCatalogueBytes(const std::filesystem::path& path, std::string& bytes) {
   bytes.clear();
   // A folder, a pipe or a device is not read: a pipe would wait for a writer for ever.
   std::error_code statError;
   const std::filesystem::file_status status = std::filesystem::status(path, statError);
   if (!statError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    return {CatalogueFile::LoadResult::Failed, std::string(kNotARegularFileText)};
+    return Status::Fail(std::string(kNotARegularFileText));
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
-    if (errno == ENOENT) return {CatalogueFile::LoadResult::Missing, std::string(CatalogueFile::kMissingText)};
-    return {CatalogueFile::LoadResult::Failed, SystemErrorText(errno)};
+    if (errno == ENOENT) return Status::Fail(StatusKind::NotFound, std::string(CatalogueFile::kMissingText));
+    return Status::Fail(SystemErrorText(errno));
   }
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   // A file reporting a size past the limit (a sparse file, a wrong file named) is not taken in
   // whole at once.
-  if (!ec && size > CatalogueFile::kLargestFile)
-    return {CatalogueFile::LoadResult::Failed, CatalogueFile::TooLargeText(size)};
+  if (!ec && size > CatalogueFile::kLargestFile) return Status::Fail(CatalogueFile::TooLargeText(size));
   try {
     std::size_t filled = 0;
     bytes.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
@@ -60,17 +54,16 @@ FileRead ReadCatalogueBytes(const std::filesystem::path& path, std::string& byte
     while (true) {
       filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
       if (filled < bytes.size() || std::ferror(file.get())) break;
-      if (filled > CatalogueFile::kLargestFile)
-        return {CatalogueFile::LoadResult::Failed, CatalogueFile::TooLargeText(filled)};
+      if (filled > CatalogueFile::kLargestFile) return Status::Fail(CatalogueFile::TooLargeText(filled));
       bytes.resize(bytes.size() * 2);
     }
     bytes.resize(filled);
   } catch (const std::bad_alloc&) {
     bytes.clear();
-    return {CatalogueFile::LoadResult::Failed, std::string(CatalogueFile::kOutOfMemoryText)};
+    return Status::Fail(StatusKind::OutOfMemory, std::string(CatalogueFile::kOutOfMemoryText));
   }
-  if (std::ferror(file.get())) return {CatalogueFile::LoadResult::Failed, SystemErrorText(errno)};
-  return {CatalogueFile::LoadResult::Loaded, {}};
+  if (std::ferror(file.get())) return Status::Fail(SystemErrorText(errno));
+  return Status::Ok();
 }
 
 Status WriteCatalogue(const std::filesystem::path& path, const QPCatalogue& catalogue) {
@@ -86,36 +79,30 @@ Status WriteCatalogue(const std::filesystem::path& path, const QPCatalogue& cata
 
 }  // namespace
 
-CatalogueFile::LoadResult CatalogueFile::Load(QPCatalogue& catalogue,
-                                              const std::function<void(std::string_view bytes)>& inspect) {
+Status CatalogueFile::Load(QPCatalogue& catalogue, const std::function<void(std::string_view bytes)>& inspect) {
   partial_ = false;
-  loadFailure_.clear();
   loaded_.clear();
   based_ = false;
   std::string bytes;
-  const FileRead read = ReadCatalogueBytes(path_, bytes);
-  if (read.result == LoadResult::Missing) {
-    loadFailure_ = read.failure;
+  Status read = ReadCatalogueBytes(path_, bytes);
+  if (read.kind() == StatusKind::NotFound) {
     based_ = true;
-    return LoadResult::Missing;
+    return read;
   }
-  const bool complete = read.result == LoadResult::Loaded;
   try {
-    ParseCatalogue(bytes, catalogue, complete);
+    ParseCatalogue(bytes, catalogue, read.ok());
   } catch (const std::bad_alloc&) {
     partial_ = true;
-    loadFailure_ = kOutOfMemoryText;
-    return LoadResult::Failed;
+    return Status::Fail(StatusKind::OutOfMemory, std::string(kOutOfMemoryText));
   }
-  if (!complete) {
+  if (!read) {
     partial_ = true;
-    loadFailure_ = read.failure;
-    return LoadResult::Failed;
+    return read;
   }
   if (inspect) inspect(bytes);
   loaded_ = std::move(bytes);
   based_ = true;
-  return LoadResult::Loaded;
+  return Status::Ok();
 }
 
 Status CatalogueFile::Save(const QPCatalogue& catalogue, std::vector<ChangedValue>* unplaced) const {
@@ -123,9 +110,10 @@ Status CatalogueFile::Save(const QPCatalogue& catalogue, std::vector<ChangedValu
     return Status::Refused("起動時に設定ファイルを最後まで読み込めなかったため、保存すると他のクエリーが失われます。");
   const CatalogueLock lock(path_);
   std::string now;
-  const FileRead read = ReadCatalogueBytes(path_, now);
-  if (read.result == LoadResult::Failed) return Status::Fail(read.failure);
-  const bool unchanged = !based_ || read.result == LoadResult::Missing || now == loaded_;
+  const Status read = ReadCatalogueBytes(path_, now);
+  const bool missing = read.kind() == StatusKind::NotFound;
+  if (!read && !missing) return read;
+  const bool unchanged = !based_ || missing || now == loaded_;
   if (unchanged) return WriteCatalogue(path_, catalogue);
   QPCatalogue current;
   ParseCatalogue(now, current);

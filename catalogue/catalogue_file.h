@@ -27,12 +27,6 @@ class CatalogueFile {
   // Why a file of `size` bytes is not read (UTF-8).
   static std::string TooLargeText(std::uintmax_t size);
 
-  enum class LoadResult {
-    Loaded,   // read whole
-    Missing,  // there was no file
-    Failed,   // the file exists but could not be read whole
-  };
-
   explicit CatalogueFile(std::filesystem::path path) : path_(std::move(path)) {}
   // VRstartup.txt in the process's current directory, as an absolute path, so that the file
   // is saved where it was loaded from.
@@ -40,13 +34,12 @@ class CatalogueFile {
 
   const std::filesystem::path& path() const { return path_; }
 
-  // Adds the file's queries to `catalogue`. After a failure the queries of the blocks read
-  // whole before it stay. `inspect`, when given, sees the bytes of a file read whole, so that
-  // the caller can tell what they look like without reading the file again.
-  LoadResult Load(QPCatalogue& catalogue, const std::function<void(std::string_view bytes)>& inspect = {});
-  // Why the last Load did not read the file whole (UTF-8): that it is missing, a folder, not
-  // readable, ...
-  const std::string& LoadFailure() const { return loadFailure_; }
+  // Adds the file's queries to `catalogue`. Fails with NotFound when there is no file, and
+  // otherwise says why the file was not read whole (UTF-8: a folder, not readable, too large,
+  // ...); the queries of the blocks read whole before a failure stay. `inspect`, when given,
+  // sees the bytes of a file read whole, so that the caller can tell what they look like without
+  // reading the file again.
+  Status Load(QPCatalogue& catalogue, const std::function<void(std::string_view bytes)>& inspect = {});
 
   // Writes the catalogue to the file through FileWriter (base/file_writer.h): a failure leaves
   // the old file whole, and the message says the cause in Japanese. Refused when the file
@@ -63,7 +56,6 @@ class CatalogueFile {
  private:
   std::filesystem::path path_;
   bool partial_ = false;
-  std::string loadFailure_;
   // The bytes the last Load read whole (none when there was no file), which Save compares the
   // file with and takes the changed values against; `based_` once such a Load was made.
   std::string loaded_;

@@ -25,7 +25,7 @@ enum class ConvertOutcome : int {
   OutNotWritten = 5,
 };
 
-struct ConvertResult {
+struct [[nodiscard]] ConvertResult {
   ConvertOutcome outcome;
   Status status;  // the message (Japanese) when not written
 };

@@ -48,7 +48,8 @@ TWriteBiff::TWriteBiff(std::string fileName, std::uint16_t RowCount, std::uint16
 }
 
 TWriteBiff::~TWriteBiff() {
-  if (!closed_) Close();
+  // Nobody is left to hear of a failure here: callers that must know call Close() themselves.
+  if (!closed_) static_cast<void>(Close());
 }
 
 void TWriteBiff::Put16(std::uint16_t v) {

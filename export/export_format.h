@@ -42,7 +42,7 @@ inline constexpr ExportFormat ExportFormat::Xlsx{"xlsx"};
 inline constexpr ExportFormat ExportFormat::CsvUtf8{"csv-utf8"};
 
 // What a save in any format came to.
-struct ExportOutcome {
+struct [[nodiscard]] ExportOutcome {
   // The refusal of a result the format cannot hold (nothing written), or saving the file.
   Status status = Status::Ok();
   // Filling the sheet (XLS, held in memory): on a failure (memory) the file was still saved

@@ -28,6 +28,7 @@ std::string FailureSentence(StatusKind kind, RunPhase phase, int seconds) {
     case StatusKind::Ok:
     case StatusKind::Refused:
     case StatusKind::Failed:
+    case StatusKind::NotFound:
       break;
   }
   return connecting ? "データベースに接続できませんでした。" : "データベースがクエリーを実行できませんでした。";

@@ -57,7 +57,7 @@ enum class RunStage {
   Ran,              // the connection was closed and the query run; `status` says how it went
 };
 
-struct RunOutcome {
+struct [[nodiscard]] RunOutcome {
   RunStage stage = RunStage::BlankText;
   // Ok only for a run that succeeded. Refusals are StatusKind::Refused with the texts above;
   // a failed run has the data layer's kind and text (query/run_errors.h).

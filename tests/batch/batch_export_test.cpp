@@ -35,7 +35,7 @@ ExportOutcome WindowExport(const std::filesystem::path& cataloguePath, const std
                            const std::string& title, const std::vector<Param>& params, ExportFormat format,
                            const std::filesystem::path& target) {
   QPCatalogue catalogue;
-  EXPECT_EQ(CatalogueFile(cataloguePath).Load(catalogue), CatalogueFile::LoadResult::Loaded);
+  EXPECT_TRUE(CatalogueFile(cataloguePath).Load(catalogue).ok());
   QPRec* query = catalogue.FindQuery(test::Sj(category), test::Sj(title));
   if (!query) {
     ADD_FAILURE() << "no query " << title;
@@ -113,7 +113,7 @@ TEST(BatchExport, TheSampleCatalogueAsTheWindowSavesIt) {
   std::filesystem::copy_file(samples / "VRstartup.txt", folders.cataloguePath());
   test::MakeSqliteDb(folders.catalogueDir() / "sample.db", test::ReadAll(samples / "sample.sql"));
   QPCatalogue catalogue;
-  ASSERT_EQ(CatalogueFile(folders.cataloguePath()).Load(catalogue), CatalogueFile::LoadResult::Loaded);
+  ASSERT_TRUE(CatalogueFile(folders.cataloguePath()).Load(catalogue).ok());
   std::size_t compared = 0;
   for (std::size_t k = 1; k < catalogue.size(); ++k) {
     for (const QPRec& query : catalogue[k].Queries) {

@@ -52,7 +52,7 @@ TEST(CatalogueFile, MissingFileLeavesThePlaceholderAndSaveCreatesIt) {
   TempDir dir;
   CatalogueFile file(dir / CatalogueFile::kFileName);
   QPCatalogue cat;
-  EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Missing);
+  EXPECT_EQ(file.Load(cat).kind(), StatusKind::NotFound);
   EXPECT_EQ(cat, QPCatalogue{});
   ASSERT_TRUE(file.Save(cat));
   EXPECT_TRUE(std::filesystem::exists(file.path()));
@@ -68,7 +68,7 @@ TEST(CatalogueFile, SaveThenLoadGivesTheSameCatalogue) {
   const QPCatalogue cat = Sample();
   ASSERT_TRUE(file.Save(cat));
   QPCatalogue back;
-  EXPECT_EQ(CatalogueFile(file.path()).Load(back), CatalogueFile::LoadResult::Loaded);
+  EXPECT_TRUE(CatalogueFile(file.path()).Load(back).ok());
   EXPECT_EQ(back, cat);
   // No temporary file is left behind; the lock file stays for the next save.
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{kLockFile, CatalogueFile::kFileName}));
@@ -84,9 +84,9 @@ TEST(CatalogueFile, ASaveIntoAFileChangedSinceTheLoadWritesOnlyTheChangedValues)
   WriteAll(path, FormatCatalogue(Sample(3)));
   CatalogueFile first(path), second(path), third(path);
   QPCatalogue one, two, three;
-  ASSERT_EQ(first.Load(one), CatalogueFile::LoadResult::Loaded);
-  ASSERT_EQ(second.Load(two), CatalogueFile::LoadResult::Loaded);
-  ASSERT_EQ(third.Load(three), CatalogueFile::LoadResult::Loaded);
+  ASSERT_TRUE(first.Load(one).ok());
+  ASSERT_TRUE(second.Load(two).ok());
+  ASSERT_TRUE(third.Load(three).ok());
   one.Query(1, 0).Params[0].UpdateValue = "first";    // "query 0" of "even"
   three.Query(2, 0).Params[0].UpdateValue = "third";  // "query 1" of "odd"
 
@@ -119,7 +119,7 @@ TEST(CatalogueFile, ASaveIntoAFileChangedSinceTheLoadWritesOnlyTheChangedValues)
   WriteAll(path, FormatCatalogue(Sample(3)));
   CatalogueFile fourth(path);
   QPCatalogue four;
-  ASSERT_EQ(fourth.Load(four), CatalogueFile::LoadResult::Loaded);
+  ASSERT_TRUE(fourth.Load(four).ok());
   four.Query(1, 0).Params[0].UpdateValue = "fourth";
   ASSERT_TRUE(fourth.Save(four));
   EXPECT_EQ(ReadAll(path), FormatCatalogue(four));
@@ -130,7 +130,7 @@ TEST(CatalogueFile, AFileThatCannotBeReadWholeIsNeverSavedOver) {
   std::filesystem::create_directory(dir / CatalogueFile::kFileName);  // open succeeds, reading fails
   CatalogueFile file(dir / CatalogueFile::kFileName);
   QPCatalogue cat;
-  EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Failed);
+  EXPECT_EQ(file.Load(cat).kind(), StatusKind::Failed);
   EXPECT_EQ(cat, QPCatalogue{});
   const Status saved = file.Save(cat);
   EXPECT_EQ(saved.kind(), StatusKind::Refused);
@@ -145,19 +145,23 @@ TEST(CatalogueFile, ALoadThatFailsSaysWhy) {
   const std::filesystem::path path = dir / CatalogueFile::kFileName;
   CatalogueFile file(path);
   QPCatalogue cat;
-  EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Missing);
-  EXPECT_EQ(file.LoadFailure(), "クエリー設定ファイルが見つかりません。");
+  const Status missing = file.Load(cat);
+  EXPECT_EQ(missing.kind(), StatusKind::NotFound);
+  EXPECT_EQ(missing.message(), "クエリー設定ファイルが見つかりません。");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Failed);
-  EXPECT_EQ(file.LoadFailure(), "通常のファイルではありません。");
+  const Status pipe = file.Load(cat);
+  EXPECT_EQ(pipe.kind(), StatusKind::Failed);
+  EXPECT_EQ(pipe.message(), "通常のファイルではありません。");
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
-  EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Failed);
-  EXPECT_EQ(file.LoadFailure(), "通常のファイルではありません。");
+  const Status folder = file.Load(cat);
+  EXPECT_EQ(folder.kind(), StatusKind::Failed);
+  EXPECT_EQ(folder.message(), "通常のファイルではありません。");
   std::filesystem::remove(path);
   WriteAll(path, "");
-  EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Loaded);
-  EXPECT_EQ(file.LoadFailure(), "");
+  const Status empty = file.Load(cat);
+  EXPECT_TRUE(empty.ok());
+  EXPECT_EQ(empty.message(), "");
 }
 
 // A file reporting a size past the limit (here sparse: no room taken on the disk) is refused
@@ -169,8 +173,9 @@ TEST(CatalogueFile, AFileOverTheLimitIsRefusedWithItsSize) {
   std::filesystem::resize_file(path, CatalogueFile::kLargestFile + 1);
   CatalogueFile file(path);
   QPCatalogue cat;
-  EXPECT_EQ(file.Load(cat), CatalogueFile::LoadResult::Failed);
-  EXPECT_EQ(file.LoadFailure(),
+  const Status loaded = file.Load(cat);
+  EXPECT_EQ(loaded.kind(), StatusKind::Failed);
+  EXPECT_EQ(loaded.message(),
             "ファイルが大きすぎます（268,435,457 バイト）。読み込めるのは 256 MiB（268,435,456 バイト）までです。");
   EXPECT_EQ(cat, QPCatalogue{});
   EXPECT_EQ(file.Save(Sample()).kind(), StatusKind::Refused);
@@ -337,7 +342,7 @@ TEST(CatalogueFile, SharedCataloguesKeepTheirOwnerModeAndLinks) {
       setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
       CatalogueFile file(path);
       QPCatalogue cat;
-      if (file.Load(cat) != CatalogueFile::LoadResult::Loaded) return 2;
+      if (!file.Load(cat)) return 2;
       const Status s = file.Save(Sample(5));
       if (!s) std::fprintf(stderr, "%s\n", s.message().c_str());
       return s ? 0 : 1;

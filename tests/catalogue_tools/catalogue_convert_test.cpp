@@ -85,8 +85,8 @@ TEST(ConvertCatalogueFile, Utf8WithLfBecomesTheCatalogueTheProgramReads) {
   EXPECT_EQ(out, test::ReadAll(kSamplePath));
   EXPECT_TRUE(CheckCatalogue(out).findings.empty());
   QPCatalogue converted, sample;
-  ASSERT_EQ(CatalogueFile(dir / "VRstartup.txt").Load(converted), CatalogueFile::LoadResult::Loaded);
-  ASSERT_EQ(CatalogueFile(kSamplePath).Load(sample), CatalogueFile::LoadResult::Loaded);
+  ASSERT_TRUE(CatalogueFile(dir / "VRstartup.txt").Load(converted).ok());
+  ASSERT_TRUE(CatalogueFile(kSamplePath).Load(sample).ok());
   EXPECT_EQ(converted, sample);
   EXPECT_GT(converted.size(), 1u);
 }
