@@ -20,10 +20,10 @@
 #include "base/utf_text.h"
 #include "query/backend.h"
 #include "query/deadline.h"
-#include "query/odbc_fetch_plan.h"
-#include "query/odbc_target.h"
-#include "query/odbc_value_text.h"
-#include "query/sqlite_statement.h"
+#include "query/odbc/odbc_fetch_plan.h"
+#include "query/odbc/odbc_target.h"
+#include "query/odbc/odbc_value_text.h"
+#include "query/sqlite/sqlite_statement.h"
 #include "query/statement_scan.h"
 
 namespace vintrel {
