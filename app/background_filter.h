@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/background_job.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -11,7 +11,7 @@
 
 #include "app/background_filter.h"
 #include "browse/sort_order.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "query/result_store.h"
+#include "records/result_store.h"
 #include "report/export_workflow.h"
 
 namespace vintrel {

@@ -11,7 +11,7 @@
 #include "catalogue/model.h"
 #include "chart/chart_image_size.h"
 #include "chart/chart_records.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel::bench {
 

@@ -8,7 +8,7 @@
 
 #include "base/status.h"
 #include "chart/chart_definition.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

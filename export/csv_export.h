@@ -12,7 +12,7 @@
 #include "base/file_writer.h"
 #include "base/status.h"
 #include "export/record_writer.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

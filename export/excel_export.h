@@ -11,7 +11,7 @@
 
 #include "export/XWriteBiff.h"
 #include "export/record_writer.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -16,7 +16,7 @@
 #include "export/export_context.h"
 #include "export/record_writer.h"
 #include "export/save_stop.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

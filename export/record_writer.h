@@ -9,7 +9,7 @@
 
 #include "base/status.h"
 #include "export/save_stop.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -17,7 +17,7 @@
 #include "chart/chart_records.h"
 #include "export/export_context.h"
 #include "export/record_writer.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "query/odbc_target.h"
+#include "query/odbc/odbc_target.h"
 #include "workspace/connection_display.h"
 
 namespace {

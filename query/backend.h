@@ -7,8 +7,8 @@
 
 #include "base/status.h"
 #include "query/connection_string.h"
-#include "query/result_store.h"
 #include "query/run_errors.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -10,7 +10,7 @@
 
 #include "base/status.h"
 #include "query/backend.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

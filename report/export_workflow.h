@@ -18,7 +18,7 @@
 #include "export/export_format.h"
 #include "export/record_writer.h"
 #include "query/connection.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 #include "report/run_workflow.h"
 
 namespace vintrel {

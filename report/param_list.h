@@ -11,7 +11,7 @@
 
 #include "catalogue/model.h"
 #include "query/connection.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 #include "report/run_workflow.h"
 #include "workspace/param_type.h"
 

@@ -15,7 +15,7 @@
 #include "base/status.h"
 #include "catalogue/model.h"
 #include "query/connection.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every #include "folder/…" of a source file goes in a direction README.md allows:
 # the table under "### Include directions" gives each top-level folder the folders (`query/`) or
-# single headers (`query/result_store.h`) it may include besides its own, or "every folder". A
+# single headers (`app/app_icon_painting.h`) it may include besides its own, or "every folder". A
 # folder holding sources without a row fails too. Run by check-sources.sh; `check-includes.sh
 # ROOT` checks another tree (the checker's own test does).
 set -euo pipefail

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "query/odbc/driver_library.h"
+#include "query/odbc/odbc_target.h"
 #include "query/odbc/windows_names.h"
-#include "query/odbc_target.h"
 
 namespace vintrel {
 namespace {

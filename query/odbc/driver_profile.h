@@ -10,8 +10,8 @@
 
 #include "base/status.h"
 #include "query/odbc/attribute_list.h"
-#include "query/odbc_fetch_plan.h"
-#include "query/odbc_value_text.h"
+#include "query/odbc/odbc_fetch_plan.h"
+#include "query/odbc/odbc_value_text.h"
 #include "query/statement_scan.h"
 
 namespace vintrel {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FreeTDS, the free SQL Server driver.
 #include "query/odbc/freetds_config.h"
+#include "query/odbc/odbc_target.h"
 #include "query/odbc/profiles.h"
-#include "query/odbc_target.h"
 
 namespace vintrel {
 namespace {

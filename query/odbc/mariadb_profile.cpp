@@ -6,8 +6,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "query/odbc/odbc_target.h"
 #include "query/odbc/profiles.h"
-#include "query/odbc_target.h"
 
 namespace vintrel {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "query/odbc/odbc_target.h"
 #include "query/odbc/profiles.h"
 #include "query/odbc/psqlodbc_log_folder.h"
-#include "query/odbc_target.h"
 
 namespace vintrel {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "query/odbc/odbc_target.h"
 #include "query/odbc/profiles.h"
-#include "query/odbc_target.h"
-#include "query/sqlite_file.h"
-#include "query/sqlite_type_kind.h"
+#include "query/sqlite/sqlite_file.h"
+#include "query/sqlite/sqlite_type_kind.h"
 
 namespace vintrel {
 namespace {

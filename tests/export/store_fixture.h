@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel::test {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "query/odbc/driver_library.h"
-#include "query/odbc_target.h"
-#include "query/sqlite_file.h"
+#include "query/odbc/odbc_target.h"
+#include "query/sqlite/sqlite_file.h"
 #include "tests/test_util.h"
 
 namespace vintrel::test {

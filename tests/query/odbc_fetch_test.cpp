@@ -10,7 +10,7 @@
 #include <string>
 
 #include "query/connection.h"
-#include "query/odbc_fetch_plan.h"
+#include "query/odbc/odbc_fetch_plan.h"
 #include "tests/query/mariadb_test_db.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"

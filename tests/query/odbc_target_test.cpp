@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How ADO strings become ODBC ones, with the installed drivers' read-only options.
-#include "query/odbc_target.h"
+#include "query/odbc/odbc_target.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "query/odbc/odbc_value_text.h"
 #include "query/odbc/profiles.h"
-#include "query/odbc_value_text.h"
-#include "query/postgres_types.h"
-#include "query/sqlite_type_kind.h"
+#include "query/postgres/postgres_types.h"
+#include "query/sqlite/sqlite_type_kind.h"
 
 namespace vintrel {
 namespace {

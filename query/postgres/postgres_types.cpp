@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "query/postgres_types.h"
+#include "query/postgres/postgres_types.h"
 
 #include <algorithm>
 

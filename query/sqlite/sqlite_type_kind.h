@@ -4,7 +4,7 @@
 // stores any value in any column; the declaration is all a typed format has to go by.
 #include <string_view>
 
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "query/odbc_value_text.h"
+#include "query/odbc/odbc_value_text.h"
 
 #include <sql.h>
 #include <sqlext.h>

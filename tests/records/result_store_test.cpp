@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 #include <gtest/gtest.h>
 

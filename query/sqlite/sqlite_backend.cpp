@@ -10,9 +10,9 @@
 #include "base/utf_text.h"
 #include "query/backend.h"
 #include "query/deadline.h"
-#include "query/sqlite_file.h"
-#include "query/sqlite_statement.h"
-#include "query/sqlite_type_kind.h"
+#include "query/sqlite/sqlite_file.h"
+#include "query/sqlite/sqlite_statement.h"
+#include "query/sqlite/sqlite_type_kind.h"
 #include "query/statement_scan.h"
 
 namespace vintrel {

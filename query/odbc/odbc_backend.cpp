@@ -16,14 +16,16 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "base/utf_text.h"
 #include "query/backend.h"
 #include "query/deadline.h"
-#include "query/odbc_fetch_plan.h"
-#include "query/odbc_target.h"
-#include "query/odbc_value_text.h"
-#include "query/sqlite_statement.h"
+#include "query/odbc/odbc_fetch_plan.h"
+#include "query/odbc/odbc_handles.h"
+#include "query/odbc/odbc_target.h"
+#include "query/odbc/odbc_value_text.h"
+#include "query/sqlite/sqlite_statement.h"
 #include "query/statement_scan.h"
 
 namespace vintrel {
@@ -193,41 +195,34 @@ class OdbcBackend final : public Backend {
  public:
   explicit OdbcBackend(bool sqlServer) : sqlServer_(sqlServer) {}
 
-  ~OdbcBackend() override {
-    FreeStatement();
-    if (connected_) SQLDisconnect(dbc_);
-    if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
-  }
-
   Status Connect(const ConnectionString& cs, const Timeouts& timeouts) override {
     timeouts_ = timeouts;
     if (Status s = MakeOdbcTarget(cs, sqlServer_, target_, timeouts.connectionSeconds); !s) return s;
     traits_ = target_.profile->traits ? target_.profile->traits() : OdbcDriverTraits{};
     std::optional<std::u16string> wide = Utf8ToUtf16(target_.connectString);
     if (!wide) return Status::Refused(kConnectionStringNotUtf8Text);
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
+    if (!SQL_SUCCEEDED(AllocateOdbcHandle(SQL_NULL_HANDLE, env_)))
       return Status::Fail("ODBC ドライバマネージャを開始できません。");
-    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_)))
-      return Failure(RunPhase::Connect, SQL_HANDLE_ENV, env_);
+    SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(AllocateOdbcHandle(env_.get(), dbc_)))
+      return Failure(RunPhase::Connect, SQL_HANDLE_ENV, env_.get());
+    const SQLHDBC dbc = dbc_.get();
     const int login = LoginSeconds(target_, timeouts.connectionSeconds);
-    SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(login)),
-                       0);
-    SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(login)), 0);
+    SQLSetConnectAttrW(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     if (cancelled_) return Cancelled();
     SQLSMALLINT written = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, Wide(*wide), static_cast<SQLSMALLINT>(wide->size()), nullptr,
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, Wide(*wide), static_cast<SQLSMALLINT>(wide->size()), nullptr,
                                            0, &written, SQL_DRIVER_NOPROMPT);
-    // Also when the run was cancelled meanwhile, so that the destructor disconnects.
-    connected_ = SQL_SUCCEEDED(rc);
+    // Also when the run was cancelled meanwhile, so that the connection is ended with the backend.
+    if (SQL_SUCCEEDED(rc)) session_.reset(dbc);
     if (cancelled_) return Cancelled();
-    if (!connected_) return Failure(RunPhase::Connect, SQL_HANDLE_DBC, dbc_);
+    if (!session_) return Failure(RunPhase::Connect, SQL_HANDLE_DBC, dbc);
     // Some drivers take the access mode only once connected.
-    SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    SQLSetConnectAttrW(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     // Many drivers ignore the access mode: with a transaction that is always rolled back,
     // a statement that writes anyway leaves nothing behind where the database has transactions.
-    SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     for (const std::string& sql : SessionStatements(target_, timeouts.commandSeconds)) {
       if (cancelled_) return Cancelled();
       if (Status s = RunOwnStatement(sql, RunPhase::Connect); !s) return s;
@@ -250,12 +245,13 @@ class OdbcBackend final : public Backend {
     if (!target_.beginStatement.empty())
       if (Status s = RunOwnStatement(target_.beginStatement, RunPhase::Execute); !s) return s;
     if (wide->size() >= INT_MAX) return Status::Refused("クエリーが長すぎます。");
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
-      return Failure(RunPhase::Execute, SQL_HANDLE_DBC, dbc_);
+    OdbcStatement owned;
+    if (!SQL_SUCCEEDED(AllocateOdbcHandle(dbc_.get(), owned)))
+      return Failure(RunPhase::Execute, SQL_HANDLE_DBC, dbc_.get());
+    const SQLHSTMT stmt = owned.get();
     {
       std::lock_guard lock(mutex_);
-      stmt_ = stmt;
+      stmt_ = std::move(owned);
     }
     SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(timeouts_.commandSeconds)), 0);
@@ -266,7 +262,7 @@ class OdbcBackend final : public Backend {
     if (s) s = Fetch(stmt, out);
     if (!s) out = ResultStore();
     FreeStatement();
-    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
     return s;
   }
 
@@ -290,12 +286,10 @@ class OdbcBackend final : public Backend {
   // One of this program's own statements that set up the session or the transaction.
   Status RunOwnStatement(const std::string& sql, RunPhase phase) {
     std::u16string wide = *Utf8ToUtf16(sql);
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return Failure(phase, SQL_HANDLE_DBC, dbc_);
-    const SQLRETURN rc = SQLExecDirectW(stmt, Wide(wide), static_cast<SQLINTEGER>(wide.size()));
-    Status s = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? Status::Ok() : Failure(phase, SQL_HANDLE_STMT, stmt);
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    return s;
+    OdbcStatement stmt;
+    if (!SQL_SUCCEEDED(AllocateOdbcHandle(dbc_.get(), stmt))) return Failure(phase, SQL_HANDLE_DBC, dbc_.get());
+    const SQLRETURN rc = SQLExecDirectW(stmt.get(), Wide(wide), static_cast<SQLINTEGER>(wide.size()));
+    return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? Status::Ok() : Failure(phase, SQL_HANDLE_STMT, stmt.get());
   }
 
   Status Execute(SQLHSTMT stmt, std::u16string& sql) {
@@ -378,7 +372,7 @@ class OdbcBackend final : public Backend {
     }
     out.SetFields(std::move(fields));
     if (columns == 0) return Status::Ok();
-    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_, *target_.profile), traits_);
+    const OdbcFetchPlan plan = PlanOdbcFetch(shapes, GetDataReach(dbc_.get(), *target_.profile), traits_);
     if (plan.rowsPerBlock == 0) return FetchValueByValue(stmt, out);
     BoundBlock block(stmt, plan, binary_, traits_.text);
     // A driver that takes none of it is read as drivers always could be.
@@ -512,8 +506,9 @@ class OdbcBackend final : public Backend {
     if (sessionZone_) return *sessionZone_;
     sessionZone_.emplace();
     if (target_.profile->sessionZoneQuery.empty()) return *sessionZone_;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) return *sessionZone_;
+    OdbcStatement owned;
+    if (!SQL_SUCCEEDED(AllocateOdbcHandle(dbc_.get(), owned))) return *sessionZone_;
+    const SQLHSTMT stmt = owned.get();
     std::u16string sql = *Utf8ToUtf16(target_.profile->sessionZoneQuery);
     std::u16string zone(64, u'\0');
     SQLLEN length = 0;
@@ -522,29 +517,28 @@ class OdbcBackend final : public Backend {
                                  &length)) &&
         length > 0 && static_cast<std::size_t>(length) < zone.size() * sizeof(char16_t))
       AppendUtf16AsUtf8(*sessionZone_, zone.data(), static_cast<std::size_t>(length) / sizeof(char16_t));
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return *sessionZone_;
   }
 
   void FreeStatement() {
-    SQLHSTMT stmt;
+    OdbcStatement stmt;
     {
       std::lock_guard lock(mutex_);
-      stmt = stmt_;
-      stmt_ = SQL_NULL_HSTMT;
+      stmt = std::move(stmt_);
     }
-    if (stmt) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   }
 
   const bool sqlServer_;
   OdbcTarget target_;
   Timeouts timeouts_;
-  SQLHENV env_ = SQL_NULL_HENV;
-  SQLHDBC dbc_ = SQL_NULL_HDBC;
-  bool connected_ = false;
-  std::mutex mutex_;  // guards stmt_ and the cancel flag's waiters
+  // Declared in the order of their making, so that they are freed in the reverse: the statement,
+  // then the connection ended, its handle and the environment.
+  OdbcEnvironment env_;
+  OdbcConnectionHandle dbc_;
+  OdbcSession session_;  // of dbc_, once connected
+  std::mutex mutex_;     // guards stmt_ and the cancel flag's waiters
   std::condition_variable changed_;
-  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  OdbcStatement stmt_;
   std::atomic<bool> cancelled_{false};
   bool timedOut_ = false;  // guarded by mutex_ while the statement runs
   Deadline deadline_;      // of the statement

@@ -12,7 +12,7 @@
 #include "base/utf_text.h"
 #include "query/backend.h"
 #include "query/deadline.h"
-#include "query/postgres_types.h"
+#include "query/postgres/postgres_types.h"
 #include "query/statement_scan.h"
 
 namespace vintrel {

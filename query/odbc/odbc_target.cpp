@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "query/odbc_target.h"
+#include "query/odbc/odbc_target.h"
 
 #include <algorithm>
 #include <optional>

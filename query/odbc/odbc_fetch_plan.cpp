@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "query/odbc_fetch_plan.h"
+#include "query/odbc/odbc_fetch_plan.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "query/sqlite_statement.h"
+#include "query/sqlite/sqlite_statement.h"
 
 #include <algorithm>
 #include <climits>

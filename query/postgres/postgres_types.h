@@ -4,7 +4,7 @@
 // types' OIDs are fixed; any other type (an enum, a domain, an extension's) is Text, unnamed.
 #include <string_view>
 
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 

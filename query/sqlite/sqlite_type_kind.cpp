@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "query/sqlite_type_kind.h"
+#include "query/sqlite/sqlite_type_kind.h"
 
 #include <string>
 
