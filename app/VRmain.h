@@ -2,10 +2,11 @@
 #pragma once
 // TMainForm, the one window: the query lists, the usage note, the parameter grid, the query
 // text pane, the result grid and the status text, with the menus; its controls are those of
-// TMainFormUi (app/main_form_ui.h). The handlers are thin glue over the catalogue's life
+// TMainFormUi (app/main_form_ui.h). The handlers forward to the catalogue's life
 // (app/catalogue_session.h), the window's place, panes and font kept from one start to the
-// next (app/window_placement.h), the saves (app/export_command.h) and the run
-// (app/query_run.h). F5 runs the query as the run command does.
+// next (app/window_placement.h), the chosen query and its values (app/query_choice.h), the run
+// (app/run_command.h) and the saves (app/export_command.h). F5 runs the query as the run
+// command does.
 #include <QMainWindow>
 #include <memory>
 #include <string>
@@ -14,12 +15,15 @@
 #include "app/export_command.h"
 #include "app/focus_frame.h"
 #include "app/main_form_ui.h"
+#include "app/query_choice.h"
+#include "app/run_command.h"
 #include "app/window_placement.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/model.h"
 #include "opener/file_opener.h"
 #include "query/connection.h"
 
+class QAction;
 class QCloseEvent;
 class QObject;
 class QShowEvent;
@@ -46,23 +50,8 @@ class TMainForm : public QMainWindow, public TMainFormUi {
 
   const QPCatalogue& Catalogue() const { return session_.catalogue(); }
 
-  // Handlers.
-  void ComboBox1Change();
-  void ComboBox2Change();
-  void StringGrid1SelectCell(int ACol);
-  void StringGrid1SetEditText(int ACol, int ARow, const std::string& Value);
-  void DBC1Click();
-  void U1Click();
-  void FontSetClick();
+  // Shows and hides the query text pane ("クエリー表示(&Q)").
   void ViewQueryClick();
-  void GraphViewClick();
-  // "画像として保存(&S)" of the chart: its save dialog and the file.
-  void ChartSaveClick();
-  void CloseFormClick();
-  void DoQueryClick();
-  void TimeOutClick(QObject* Sender);
-  // A save item: the format's limits, its save dialog, the file, the closing steps.
-  void ExportClick(ExportFormat format);
   // Opens a saved file (full path) with the program the desktop associates with its type.
   void KanrenBoot(const QString& FileName);
 
@@ -75,22 +64,31 @@ class TMainForm : public QMainWindow, public TMainFormUi {
   void ConnectHandlers();
   void FormCreate();
   void FormShow();
-  // Shows the selected query: its usage note, its parameters and its SQL text.
-  void QueryView();
-  // The query at the two lists' selected entries.
-  QPRec& SelectedQuery();
-  // Selects the category and title last chosen with this catalogue, where they still exist.
-  void SelectLastChoice();
-  // Loads the list of row `ARow`'s "query:" type for the grid's drop-down.
-  void LoadList(int ARow, bool refresh);
-  // Values typed as dates and numbers in their normal forms, the grid and the SQL text after them.
-  void NormaliseValues();
+
+  // Handlers.
+  void ComboBox1Change();
+  void ComboBox2Change();
+  void StringGrid1SelectCell(int ACol);
+  void StringGrid1SetEditText(int ACol, int ARow, const std::string& Value);
+  void DBC1Click();
+  void U1Click();
+  void FontSetClick();
+  void GraphViewClick();
+  // "画像として保存(&S)" of the chart: its save dialog and the file.
+  void ChartSaveClick();
+  void CloseFormClick();
+  void DoQueryClick();
+  void TimeOutClick(QAction* Sender);
+  // A save item: the format's limits, its save dialog, the file, the closing steps.
+  void ExportClick(ExportFormat format);
 
   CatalogueSession session_;
   // The database lists of the selected query's parameters.
   ParamLists* lists_;
   ExportCommand exports_;
   WindowPlacement placement_;
+  QueryChoice choice_;
+  RunCommand run_;
   // A member, so that it stops following the focus before the panes are taken down.
   FocusFrame focusFrame_;
 };
