@@ -54,7 +54,7 @@ QAction* Named(QAction* action, const char* name) {
 }  // namespace
 
 void TMainFormUi::SetupUi(QMainWindow* form) {
-  form->setWindowTitle(QStringLiteral("Vintrel Ver.") + QString::fromLatin1(kVersion));
+  form->setWindowTitle(QString::fromLatin1(kWindowTitle));
   form->setFont(WindowFont());
   SetupPanes(form);
   SetupMenus(form);

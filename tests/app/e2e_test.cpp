@@ -5,37 +5,40 @@
 // (the clipboard read by xclip), save and close with the menu commands' access keys, and compare
 // the files' bytes.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "base/codepage.h"
+#include "tests/app/e2e_fixture.h"
 #include "tests/file_system.h"
 #include "tests/interrupted_write.h"
 #include "tests/query/pg_test_db.h"
 #include "tests/query/query_test_util.h"
 #include "tests/sqlite_db.h"
-#include "tests/support/requirements.h"
+#include "tests/support/process.h"
+#include "tests/support/x_display.h"
 #include "tests/test_util.h"
 
 namespace vintrel {
 namespace {
 
+using test::Clipboard;
+using test::FocusNewWindow;
+using test::FocusWindow;
+using test::OtherWindow;
+using test::Program;
 using test::ReadAll;
+using test::Screenshot;
 using test::Sj;
 using test::TempDir;
+using test::WindowEndToEnd;
 using test::WriteAll;
+using test::Xdotool;
 using namespace std::chrono_literals;
 
 // One block as the program writes it.
@@ -50,99 +53,23 @@ std::string Block(const std::string& update1) {
          Sj("--▲クエリー本文ここまで--") + eol + "[mainend]" + std::string(123, '=') + eol + eol;
 }
 
-// The program, started in `folder` on `display` with `environment` set as well, and with a
-// configuration folder of its own (config()) unless `environment` names one; killed if the test
-// leaves it running.
-class Program {
- public:
-  Program(const std::string& folder, const std::string& display,
-          const std::vector<std::pair<std::string, std::string>>& environment = {},
-          const std::vector<std::string>& arguments = {}) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(folder.c_str()) != 0) _exit(126);
-      setenv("DISPLAY", display.c_str(), 1);
-      unsetenv("QT_QPA_PLATFORM");
-      setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(VINTREL_BINARY)};
-      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(VINTREL_BINARY, argv.data());
-      _exit(127);
-    }
-  }
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
+TEST_F(WindowEndToEnd, TypedValueIsSavedByTheSaveAndCloseCommand) {
+  WriteAll(dir_ / "VRstartup.txt", Block("10"));
 
-  // The exit status, or -1 if it is still running after `seconds`.
-  int WaitForExit(int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-
-  const std::filesystem::path& config() const { return config_.path(); }
-  pid_t pid() const { return pid_; }
-
- private:
-  TempDir config_;
-  pid_t pid_ = -1;
-};
-
-// Runs a shell command with `display` as its X server; returns its output.
-std::string OnDisplay(const std::string& display, const std::string& shellCommand, bool mustSucceed = true) {
-  const std::string command = "DISPLAY=" + display + " " + shellCommand;
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> buffer;
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) out += buffer.data();
-    const int status = pclose(pipe);
-    if (mustSucceed) {
-      EXPECT_EQ(status, 0) << command;
-    }
-  }
-  return out;
-}
-
-// Runs an xdotool command on `display`; returns its output. `mustSucceed` false: for a search
-// that may meet a window going away (X's BadWindow), which the caller simply repeats.
-std::string Xdotool(const std::string& display, const std::string& args, bool mustSucceed = true) {
-  return OnDisplay(display, "timeout 20 xdotool " + args, mustSucceed);
-}
-
-TEST(WindowEndToEnd, TypedValueIsSavedByTheSaveAndCloseCommand) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  WriteAll(dir / "VRstartup.txt", Block("10"));
-
-  Program program(dir.path().string(), display);
-  const std::string window = Xdotool(display, "search --sync --name '^Vintrel Ver\\.1\\.1\\.0\\.0$'");
+  Program program = Start();
+  const std::string window = Xdotool(display_, "search --sync --name '" + MainWindowName() + "'");
   ASSERT_FALSE(window.empty());
   const std::string id = window.substr(0, window.find('\n'));
   // Without a window manager the window gets the keyboard only when it is given it.
-  Xdotool(display, "windowfocus --sync " + id);
+  Xdotool(display_, "windowfocus --sync " + id);
   // The focus starts on the category list; two Tabs reach the grid, whose current cell is the
   // first parameter's value, with the editor open and its text selected.
-  Xdotool(display, "key --delay 50 Tab Tab");
-  Xdotool(display, "type --delay 50 4207");
-  Xdotool(display, "key BackSpace");
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "key --delay 50 Tab Tab");
+  Xdotool(display_, "type --delay 50 4207");
+  Xdotool(display_, "key BackSpace");
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420"));
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("420"));
 }
 
 // The sample database of Block's query, in `folder`: two rows match dept 10 and 山田.
@@ -160,55 +87,6 @@ std::string ExpectedCsv() {
       "\"id\",\"dept_code\",\"name\",\"備考\"\r\n"
       "\"1\",\"10\",\"山田太郎\",\"営業 \"\"一課\"\"\"\r\n"
       "\"2\",\"10\",\"山田花子\",\"\"\r\n");
-}
-
-// The first window of `name` (a pattern) on `display` once it shows, given the keyboard.
-std::string FocusWindow(const std::string& display, const std::string& name) {
-  // Polled rather than `search --sync`: a window closing while xdotool walks the tree (the
-  // question before the main window, say) makes one search fail with X's BadWindow.
-  std::string found;
-  for (int i = 0; i < 400 && found.empty(); ++i) {
-    found = Xdotool(display, "search --onlyvisible --name '" + name + "'", false);
-    if (found.empty()) std::this_thread::sleep_for(50ms);
-  }
-  const std::string id = found.substr(0, found.find('\n'));
-  // Without a window manager a window gets the keyboard only when it is given it.
-  if (!id.empty()) Xdotool(display, "windowfocus --sync " + id);
-  return id;
-}
-
-// The id of a visible window on `display` other than `known`, once there is one (`present`),
-// or an empty text once there is none (not `present`).
-std::string OtherWindow(const std::string& display, const std::string& known, bool present = true) {
-  for (int i = 0; i < 200; ++i) {
-    const std::string all = Xdotool(display, "search --onlyvisible --name '.'", false);
-    std::string other;
-    for (std::size_t start = 0, end; other.empty() && (end = all.find('\n', start)) != std::string::npos;
-         start = end + 1)
-      if (all.substr(start, end - start) != known) other = all.substr(start, end - start);
-    if (other.empty() != present) return other;
-    std::this_thread::sleep_for(50ms);
-  }
-  return present ? std::string() : "still there";
-}
-
-// The first visible window of `name` (a pattern) on `display` that is not `known`, of the
-// process `pid` when given, once it shows, given the keyboard. Two programs on one display have
-// main windows of one name; a question asked again is a window of its own.
-std::string FocusNewWindow(const std::string& display, const std::string& name, const std::string& known,
-                           pid_t pid = 0) {
-  // --all: a window of that name and of that process, not of either.
-  const std::string search = "search --all --onlyvisible " +
-                             (pid ? "--pid " + std::to_string(pid) + " " : std::string()) + "--name '" + name + "'";
-  std::string id;
-  for (int i = 0; i < 400 && id.empty(); ++i) {
-    const std::string all = Xdotool(display, search, false);
-    for (std::size_t start = 0, end; id.empty() && (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-      if (all.substr(start, end - start) != known) id = all.substr(start, end - start);
-    if (id.empty()) std::this_thread::sleep_for(50ms);
-  }
-  if (!id.empty()) Xdotool(display, "windowfocus --sync " + id);
-  return id;
 }
 
 bool WaitUntilExists(const std::filesystem::path& path, std::chrono::seconds limit) {
@@ -248,60 +126,54 @@ void RunAndExport(const std::string& display, const std::string& window, const s
   ExportCsv(display, window, path);
 }
 
-TEST(WindowEndToEnd, ARunExportedAsCsvByAccessKeysAndTheCatalogueSavedWhereItWasLoaded) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  WriteAll(dir / "VRstartup.txt", Block("10"));
-  MakeSampleDb(dir.path());
-  std::filesystem::create_directory(dir / "exports");
+TEST_F(WindowEndToEnd, ARunExportedAsCsvByAccessKeysAndTheCatalogueSavedWhereItWasLoaded) {
+  WriteAll(dir_ / "VRstartup.txt", Block("10"));
+  MakeSampleDb(dir_.path());
+  std::filesystem::create_directory(dir_ / "exports");
   // An old time, so that saving shows.
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
-  std::filesystem::last_write_time(dir / "VRstartup.txt", old);
+  std::filesystem::last_write_time(dir_ / "VRstartup.txt", old);
 
-  Program program(dir.path().string(), display);
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  RunAndExport(display, window, (dir / "exports" / "out.csv").string());
-  Xdotool(display, "key alt+n");
-  ASSERT_EQ(OtherWindow(display, window, false), "");
-  EXPECT_EQ(ReadAll(dir / "exports" / "out.csv"), ExpectedCsv());
+  RunAndExport(display_, window, (dir_ / "exports" / "out.csv").string());
+  Xdotool(display_, "key alt+n");
+  ASSERT_EQ(OtherWindow(display_, window, false), "");
+  EXPECT_EQ(ReadAll(dir_ / "exports" / "out.csv"), ExpectedCsv());
 
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "windowfocus --sync " + window);
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
-  EXPECT_GT(std::filesystem::last_write_time(dir / "VRstartup.txt"), old);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "exports" / "VRstartup.txt"));
+  EXPECT_GT(std::filesystem::last_write_time(dir_ / "VRstartup.txt"), old);
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("10"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "exports" / "VRstartup.txt"));
 }
 
 // The keyboard alone: Shift+Tab from the category list to the result grid, F5 runs the query,
 // Tab moves between the grid's cells and Ctrl+Tab leaves the grid for the category list, from
 // where two Tabs reach the parameter typed into. The window's settings are kept on closing.
-TEST(WindowEndToEnd, F5RunsAndCtrlTabLeavesTheResultGrid) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  WriteAll(dir / "VRstartup.txt", Block("10"));
-  MakeSampleDb(dir.path());
+TEST_F(WindowEndToEnd, F5RunsAndCtrlTabLeavesTheResultGrid) {
+  WriteAll(dir_ / "VRstartup.txt", Block("10"));
+  MakeSampleDb(dir_.path());
 
-  Program program(dir.path().string(), display);
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  Xdotool(display, "key shift+Tab");
-  Xdotool(display, "key F5");
+  Xdotool(display_, "key shift+Tab");
+  Xdotool(display_, "key F5");
   std::this_thread::sleep_for(500ms);
-  Xdotool(display, "key --delay 50 Tab ctrl+Tab Tab Tab");
-  Xdotool(display, "type --delay 50 4207");
-  Xdotool(display, "key BackSpace");
-  ExportCsv(display, window, (dir / "out.csv").string());
-  Xdotool(display, "key alt+n");
-  ASSERT_EQ(OtherWindow(display, window, false), "");
-  EXPECT_EQ(ReadAll(dir / "out.csv"), ExpectedCsv());
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "key --delay 50 Tab ctrl+Tab Tab Tab");
+  Xdotool(display_, "type --delay 50 4207");
+  Xdotool(display_, "key BackSpace");
+  ExportCsv(display_, window, (dir_ / "out.csv").string());
+  Xdotool(display_, "key alt+n");
+  ASSERT_EQ(OtherWindow(display_, window, false), "");
+  EXPECT_EQ(ReadAll(dir_ / "out.csv"), ExpectedCsv());
+  Xdotool(display_, "windowfocus --sync " + window);
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420"));
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("420"));
   const std::string settings = ReadAll(program.config() / "vintrel" / "vintrel.conf");
   EXPECT_NE(settings.find("[window]"), std::string::npos);
   EXPECT_NE(settings.find("size=992 "), std::string::npos) << settings;
@@ -309,26 +181,24 @@ TEST(WindowEndToEnd, F5RunsAndCtrlTabLeavesTheResultGrid) {
 
 // Started from elsewhere with the catalogue's folder: the catalogue, the relative Data Source
 // and the save all go by that folder.
-TEST(WindowEndToEnd, AFolderArgumentActsAsIfStartedThere) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir, elsewhere;
-  WriteAll(dir / "VRstartup.txt", Block("10"));
-  MakeSampleDb(dir.path());
+TEST_F(WindowEndToEnd, AFolderArgumentActsAsIfStartedThere) {
+  TempDir elsewhere;
+  WriteAll(dir_ / "VRstartup.txt", Block("10"));
+  MakeSampleDb(dir_.path());
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
-  std::filesystem::last_write_time(dir / "VRstartup.txt", old);
+  std::filesystem::last_write_time(dir_ / "VRstartup.txt", old);
 
-  Program program(elsewhere.path().string(), display, {}, {dir.path().string()});
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = StartIn(elsewhere.path(), {dir_.path().string()});
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  RunAndExport(display, window, (elsewhere / "out.csv").string());
-  Xdotool(display, "key alt+n");
-  ASSERT_EQ(OtherWindow(display, window, false), "");
+  RunAndExport(display_, window, (elsewhere / "out.csv").string());
+  Xdotool(display_, "key alt+n");
+  ASSERT_EQ(OtherWindow(display_, window, false), "");
   EXPECT_EQ(ReadAll(elsewhere / "out.csv"), ExpectedCsv());
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "windowfocus --sync " + window);
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
-  EXPECT_GT(std::filesystem::last_write_time(dir / "VRstartup.txt"), old);
+  EXPECT_GT(std::filesystem::last_write_time(dir_ / "VRstartup.txt"), old);
   EXPECT_FALSE(std::filesystem::exists(elsewhere / "VRstartup.txt"));
 }
 
@@ -354,12 +224,9 @@ TEST(WindowCommandLine, HelpVersionAndWrongArgumentsNeedNoWindow) {
   }
 }
 
-TEST(WindowEndToEnd, YesOpensTheSavedFileWithTheDesktopsProgramForItsType) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  WriteAll(dir / "VRstartup.txt", Block("10"));
-  MakeSampleDb(dir.path());
+TEST_F(WindowEndToEnd, YesOpensTheSavedFileWithTheDesktopsProgramForItsType) {
+  WriteAll(dir_ / "VRstartup.txt", Block("10"));
+  MakeSampleDb(dir_.path());
   // A private desktop on which a script that records its argument opens CSV files.
   TempDir desktop;
   for (const char* d : {"data/applications", "config", "system", "sysconfig"})
@@ -374,112 +241,92 @@ TEST(WindowEndToEnd, YesOpensTheSavedFileWithTheDesktopsProgramForItsType) {
            "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.string() + " %f\n");
   WriteAll(desktop / "config" / "mimeapps.list", "[Default Applications]\ntext/csv=vintrel-recorder.desktop;\n");
 
-  Program program(dir.path().string(), display,
-                  {{"XDG_DATA_HOME", (desktop / "data").string()},
-                   {"XDG_CONFIG_HOME", (desktop / "config").string()},
-                   {"XDG_DATA_DIRS", (desktop / "system").string()},
-                   {"XDG_CONFIG_DIRS", (desktop / "sysconfig").string()}});
-  const std::string saved = (dir / "an export [1].csv").string();
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start({{"XDG_DATA_HOME", (desktop / "data").string()},
+                           {"XDG_CONFIG_HOME", (desktop / "config").string()},
+                           {"XDG_DATA_DIRS", (desktop / "system").string()},
+                           {"XDG_CONFIG_DIRS", (desktop / "sysconfig").string()}});
+  const std::string saved = (dir_ / "an export [1].csv").string();
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  RunAndExport(display, window, saved);
-  Xdotool(display, "key alt+y");
+  RunAndExport(display_, window, saved);
+  Xdotool(display_, "key alt+y");
   ASSERT_TRUE(WaitUntilExists(received, 10s));
   EXPECT_EQ(ReadAll(received), saved);
   EXPECT_EQ(ReadAll(saved), ExpectedCsv());
 }
 
-// The PNG of window `id` on `display`, as the X server has it now.
-std::string Screenshot(const std::string& display, const std::string& id) {
-  const std::string command = "import -display " + display + " -window " + id + " png:-";
-  std::string png;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) png.append(buffer.data(), n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-  }
-  return png;
-}
-
 // A 1,000,000-record .xlsx save runs beside the window: the save's dialog shows and keeps
 // being painted (its elapsed time moves), Esc cancels it, the old file stays byte for byte,
 // nothing is left beside it and no box follows; the program still closes normally.
-TEST(WindowEndToEnd, ALargeSaveShowsItsDialogAndEscKeepsTheOldFile) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
+TEST_F(WindowEndToEnd, ALargeSaveShowsItsDialogAndEscKeepsTheOldFile) {
   const std::string eol = "\r\n";
-  WriteAll(dir / "VRstartup.txt",
+  WriteAll(dir_ / "VRstartup.txt",
            "[mainbegin]" + std::string(121, '=') + eol + "[connect]Provider=SQLite;Data Source=big.db" + eol +
                "[category]big" + eol + "[title]many" + eol + "[use]" + eol + "[querybegin]" + eol +
                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000)" + eol +
                "SELECT x, x % 1000 AS qty, x * 1.25 AS price, x / 8.0 AS rate, printf('C%07d', x) AS code," + eol +
                "'name ' || x AS name, date('2024-01-01', '+' || (x % 3650) || ' days') AS day FROM c" + eol +
                "[queryend]" + eol + "[mainend]" + std::string(123, '=') + eol + eol);
-  test::MakeSqliteDb(dir / "big.db", "CREATE TABLE unused(x);");
-  std::filesystem::create_directory(dir / "out");
+  test::MakeSqliteDb(dir_ / "big.db", "CREATE TABLE unused(x);");
+  std::filesystem::create_directory(dir_ / "out");
   const std::string old = "an old workbook";
-  WriteAll(dir / "out" / "old.xlsx", old);
+  WriteAll(dir_ / "out" / "old.xlsx", old);
 
-  Program program(dir.path().string(), display);
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  Xdotool(display, "key alt+r");
+  Xdotool(display_, "key alt+r");
   std::this_thread::sleep_for(500ms);
-  ASSERT_EQ(OtherWindow(display, window, false), "");  // the run has ended
-  Xdotool(display, "windowfocus --sync " + window);
-  SaveAs(display, window, "x", (dir / "out" / "old.xlsx").string());
+  ASSERT_EQ(OtherWindow(display_, window, false), "");  // the run has ended
+  Xdotool(display_, "windowfocus --sync " + window);
+  SaveAs(display_, window, "x", (dir_ / "out" / "old.xlsx").string());
 
-  const std::string saving = FocusWindow(display, "^Vintrel$");
+  const std::string saving = FocusWindow(display_, "^Vintrel$");
   ASSERT_FALSE(saving.empty());
-  const std::string before = Screenshot(display, saving);
+  const std::string before = Screenshot(display_, saving);
   std::this_thread::sleep_for(1200ms);
-  const std::string after = Screenshot(display, saving);
+  const std::string after = Screenshot(display_, saving);
   EXPECT_FALSE(before.empty());
   EXPECT_NE(before, after);  // painted anew while the save goes on
-  Xdotool(display, "key Escape");
-  ASSERT_EQ(OtherWindow(display, window, false), "");
+  Xdotool(display_, "key Escape");
+  ASSERT_EQ(OtherWindow(display_, window, false), "");
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(OtherWindow(display, window, false), "");  // no box after it
-  EXPECT_EQ(ReadAll(dir / "out" / "old.xlsx"), old);
+  EXPECT_EQ(OtherWindow(display_, window, false), "");  // no box after it
+  EXPECT_EQ(ReadAll(dir_ / "out" / "old.xlsx"), old);
 
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "windowfocus --sync " + window);
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(30), 0);
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "out")) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"old.xlsx"});
 }
 
 // An ODBC driver waiting for a server that takes the connection and never answers, with no
 // time-out at all: キャンセル ends the run, the information box comes, and the program still
 // closes normally while the driver has not returned.
-TEST(WindowEndToEnd, CancelEndsAnOdbcConnectThatNeverAnswersAndTheProgramStillQuits) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
+TEST_F(WindowEndToEnd, CancelEndsAnOdbcConnectThatNeverAnswersAndTheProgramStillQuits) {
   test::SilentListener silent;
-  TempDir dir;
   const std::string eol = "\r\n";
-  WriteAll(dir / "VRstartup.txt",
+  WriteAll(dir_ / "VRstartup.txt",
            "[mainbegin]" + std::string(121, '=') + eol + "[connect]Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
                std::to_string(silent.port()) + ";Database=d;UID=u;PWD=p" + eol + "[category]odbc" + eol +
                "[title]silent" + eol + "[use]" + eol + "[querybegin]" + eol + "SELECT 1" + eol + "[queryend]" + eol +
                "[mainend]" + std::string(123, '=') + eol + eol);
 
-  Program program(dir.path().string(), display);
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
   // 設定(&P) > 時間切れ設定(&T) > 無制限(&4), then 【クエリー実行】(&R).
-  Xdotool(display, "key --delay 200 alt+p t 4");
-  Xdotool(display, "key alt+r");
-  ASSERT_FALSE(FocusWindow(display, "^Vintrel$").empty());  // the run dialog
-  Xdotool(display, "key Escape");
-  ASSERT_FALSE(FocusWindow(display, "^情報$").empty());
-  Xdotool(display, "key Return");
-  ASSERT_EQ(OtherWindow(display, window, false), "");
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "key --delay 200 alt+p t 4");
+  Xdotool(display_, "key alt+r");
+  ASSERT_FALSE(FocusWindow(display_, "^Vintrel$").empty());  // the run dialog
+  Xdotool(display_, "key Escape");
+  ASSERT_FALSE(FocusWindow(display_, "^情報$").empty());
+  Xdotool(display_, "key Return");
+  ASSERT_EQ(OtherWindow(display_, window, false), "");
+  Xdotool(display_, "windowfocus --sync " + window);
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
 }
 
@@ -492,60 +339,54 @@ std::string LinuxBlock(const std::string& update1) {
 
 // A catalogue written on Linux, the offer to convert declined: the warning, then the save command
 // asks before replacing the file; No leaves it byte for byte with the window open, Yes saves.
-TEST(WindowEndToEnd, ACatalogueNotUnderstoodIsNotSavedOverWithoutAsking) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
+TEST_F(WindowEndToEnd, ACatalogueNotUnderstoodIsNotSavedOverWithoutAsking) {
   const std::string original = LinuxBlock("10");
-  WriteAll(dir / "VRstartup.txt", original);
+  WriteAll(dir_ / "VRstartup.txt", original);
 
-  Program program(dir.path().string(), display);
-  ASSERT_FALSE(FocusWindow(display, "^確認$").empty());
-  Xdotool(display, "key alt+n");
-  ASSERT_FALSE(FocusWindow(display, "^警告$").empty());
-  Xdotool(display, "key Return");
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  ASSERT_FALSE(FocusWindow(display_, "^確認$").empty());
+  Xdotool(display_, "key alt+n");
+  ASSERT_FALSE(FocusWindow(display_, "^警告$").empty());
+  Xdotool(display_, "key Return");
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  Xdotool(display, "key alt+c");
-  ASSERT_FALSE(FocusWindow(display, "^確認$").empty());
-  Xdotool(display, "key alt+n");
-  ASSERT_EQ(OtherWindow(display, window, false), "");
+  Xdotool(display_, "key alt+c");
+  ASSERT_FALSE(FocusWindow(display_, "^確認$").empty());
+  Xdotool(display_, "key alt+n");
+  ASSERT_EQ(OtherWindow(display_, window, false), "");
   EXPECT_EQ(program.WaitForExit(1), -1);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), original);
-  EXPECT_FALSE(std::filesystem::exists(dir / "VRstartup.txt.bak"));
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), original);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "VRstartup.txt.bak"));
 
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key alt+c");
-  ASSERT_FALSE(FocusWindow(display, "^確認$").empty());
-  Xdotool(display, "key alt+y");
+  Xdotool(display_, "windowfocus --sync " + window);
+  Xdotool(display_, "key alt+c");
+  ASSERT_FALSE(FocusWindow(display_, "^確認$").empty());
+  Xdotool(display_, "key alt+y");
   EXPECT_EQ(program.WaitForExit(20), 0);
   // What was read is written back, the single line that LF ends could not split kept as a note.
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), original + "\r\n");
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), original + "\r\n");
 }
 
 // The offer accepted: the queries show at once, the original stays as VRstartup.txt.bak, and the
 // save command writes CP932 with CR LF.
-TEST(WindowEndToEnd, ACatalogueWrittenOnLinuxIsConvertedAtStart) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
+TEST_F(WindowEndToEnd, ACatalogueWrittenOnLinuxIsConvertedAtStart) {
   const std::string original = LinuxBlock("10");
-  WriteAll(dir / "VRstartup.txt", original);
+  WriteAll(dir_ / "VRstartup.txt", original);
 
-  Program program(dir.path().string(), display);
-  ASSERT_FALSE(FocusWindow(display, "^確認$").empty());
-  Xdotool(display, "key Return");  // はい(&Y) is the default
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  ASSERT_FALSE(FocusWindow(display_, "^確認$").empty());
+  Xdotool(display_, "key Return");  // はい(&Y) is the default
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt.bak"), original);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
-  Xdotool(display, "key --delay 50 Tab Tab");
-  Xdotool(display, "type --delay 50 4207");
-  Xdotool(display, "key BackSpace");
-  Xdotool(display, "key alt+c");
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt.bak"), original);
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("10"));
+  Xdotool(display_, "key --delay 50 Tab Tab");
+  Xdotool(display_, "type --delay 50 4207");
+  Xdotool(display_, "key BackSpace");
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420"));
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt.bak"), original);
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("420"));
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt.bak"), original);
 }
 
 // A block without parameters, as the program writes it.
@@ -560,68 +401,62 @@ std::string PlainBlock(const std::string& title, const std::string& sql) {
 // The conversion offer while others work in the folder: a backup name taken and lines added to
 // the catalogue while the question is open. The lines ask the question again about the file as
 // it is now; the backup goes to a name nobody took, and nothing planted is written over.
-TEST(WindowEndToEnd, TheConversionOfferTakesTheFileAndTheBackupNameAsTheyAreAtYes) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
+TEST_F(WindowEndToEnd, TheConversionOfferTakesTheFileAndTheBackupNameAsTheyAreAtYes) {
   const std::string original = LinuxBlock("10");
-  WriteAll(dir / "VRstartup.txt", original);
+  WriteAll(dir_ / "VRstartup.txt", original);
   std::string added = *Cp932ToUtf8(PlainBlock("追加", "SELECT 2"));
   std::erase(added, '\r');
 
-  Program program(dir.path().string(), display);
-  const std::string first = FocusNewWindow(display, "^確認$", "", program.pid());
+  Program program = Start();
+  const std::string first = FocusNewWindow(display_, "^確認$", "", program.pid());
   ASSERT_FALSE(first.empty());
-  WriteAll(dir / "VRstartup.txt.bak", "planted");
-  WriteAll(dir / "VRstartup.txt", original + added);
-  Xdotool(display, "key Return");  // はい(&Y)
-  ASSERT_FALSE(FocusNewWindow(display, "^確認$", first, program.pid()).empty());
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), original + added);
-  WriteAll(dir / "VRstartup.txt.bak2", "planted too");
-  Xdotool(display, "key Return");
+  WriteAll(dir_ / "VRstartup.txt.bak", "planted");
+  WriteAll(dir_ / "VRstartup.txt", original + added);
+  Xdotool(display_, "key Return");  // はい(&Y)
+  ASSERT_FALSE(FocusNewWindow(display_, "^確認$", first, program.pid()).empty());
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), original + added);
+  WriteAll(dir_ / "VRstartup.txt.bak2", "planted too");
+  Xdotool(display_, "key Return");
   // The name the question gave was taken meanwhile: the one used is told.
-  ASSERT_FALSE(FocusNewWindow(display, "^情報$", "", program.pid()).empty());
-  Xdotool(display, "key Return");
-  ASSERT_FALSE(FocusNewWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$", "", program.pid()).empty());
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt.bak"), "planted");
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt.bak2"), "planted too");
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt.bak3"), original + added);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10") + PlainBlock("追加", "SELECT 2"));
-  Xdotool(display, "key alt+c");
+  ASSERT_FALSE(FocusNewWindow(display_, "^情報$", "", program.pid()).empty());
+  Xdotool(display_, "key Return");
+  ASSERT_FALSE(FocusNewWindow(display_, MainWindowName(), "", program.pid()).empty());
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt.bak"), "planted");
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt.bak2"), "planted too");
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt.bak3"), original + added);
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("10") + PlainBlock("追加", "SELECT 2"));
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10") + PlainBlock("追加", "SELECT 2"));
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("10") + PlainBlock("追加", "SELECT 2"));
 }
 
 // Two windows on one catalogue, and a block another appended while they were open: the window
 // that changed a value saves it into the file as it is now, keeping the block, and the window
 // that changed nothing then saves without taking the value back.
-TEST(WindowEndToEnd, TwoWindowsOnOneCatalogueKeepEachOthersSavedValues) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  WriteAll(dir / "VRstartup.txt", Block("10"));
-  const std::string mainWindow = "^Vintrel Ver\\.1\\.1\\.0\\.0$";
-  Program changing(dir.path().string(), display);
-  const std::string a = FocusNewWindow(display, mainWindow, "", changing.pid());
+TEST_F(WindowEndToEnd, TwoWindowsOnOneCatalogueKeepEachOthersSavedValues) {
+  WriteAll(dir_ / "VRstartup.txt", Block("10"));
+  const std::string mainWindow = MainWindowName();
+  Program changing = Start();
+  const std::string a = FocusNewWindow(display_, mainWindow, "", changing.pid());
   ASSERT_FALSE(a.empty());
-  Program unchanged(dir.path().string(), display);
-  const std::string b = FocusNewWindow(display, mainWindow, "", unchanged.pid());
+  Program unchanged = Start();
+  const std::string b = FocusNewWindow(display_, mainWindow, "", unchanged.pid());
   ASSERT_FALSE(b.empty());
   const std::string appended = PlainBlock("追加", "SELECT 2");
-  WriteAll(dir / "VRstartup.txt", Block("10") + appended);
+  WriteAll(dir_ / "VRstartup.txt", Block("10") + appended);
 
-  Xdotool(display, "windowfocus --sync " + a);
-  Xdotool(display, "key --delay 50 Tab Tab");
-  Xdotool(display, "type --delay 50 4207");
-  Xdotool(display, "key BackSpace");
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "windowfocus --sync " + a);
+  Xdotool(display_, "key --delay 50 Tab Tab");
+  Xdotool(display_, "type --delay 50 4207");
+  Xdotool(display_, "key BackSpace");
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(changing.WaitForExit(20), 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420") + appended);
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("420") + appended);
 
-  Xdotool(display, "windowfocus --sync " + b);
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "windowfocus --sync " + b);
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(unchanged.WaitForExit(20), 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("420") + appended);
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("420") + appended);
 }
 
 // The first field of each record of a CSV file the program wrote (after the names).
@@ -637,8 +472,10 @@ std::vector<std::string> CsvIds(const std::string& csv) {
 
 // The ids of `db`'s staff in the database's order for `orderBy`, ties by id.
 std::vector<std::string> DatabaseIds(const std::filesystem::path& db, const std::string& orderBy) {
-  const std::string out =
-      OnDisplay("", "sqlite3 '" + db.string() + "' 'SELECT id FROM staff ORDER BY " + orderBy + ", id'");
+  const test::ProcessResult sqlite =
+      test::RunProcess({"sqlite3", db.string(), "SELECT id FROM staff ORDER BY " + orderBy + ", id"});
+  EXPECT_EQ(sqlite.exitCode, 0) << sqlite.err;
+  const std::string& out = sqlite.out;
   std::vector<std::string> ids;
   for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
     ids.push_back(out.substr(start, end - start));
@@ -659,7 +496,7 @@ void SaveAs(const std::string& display, const std::string& window, const std::st
   if (proposed) {
     Xdotool(display, "key ctrl+c");
     std::this_thread::sleep_for(200ms);
-    *proposed = OnDisplay(display, "timeout 5 xclip -o -selection clipboard");
+    *proposed = Clipboard(display);
   }
   Xdotool(display, "type --delay 20 '" + path + "'");
   Xdotool(display, "key Return");
@@ -672,123 +509,117 @@ void SaveAs(const std::string& display, const std::string& window, const std::st
 // The grid as a user works in it: copy with and without names, sort by a number and by a date
 // (keyboard: the context menu's sort), filter, each saved and compared with the database's own
 // ORDER BY; then another query selected: the save is still named after the query that ran.
-TEST(WindowEndToEnd, TheGridCopiesSortsAndFiltersAndSavesWhatItShows) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  WriteAll(dir / "VRstartup.txt", PlainBlock("全社員一覧", "SELECT id, name, salary, hired, 0 AS x FROM staff") +
-                                      PlainBlock("社員検索", "SELECT * FROM staff WHERE id = 1"));
-  test::MakeSqliteDb(dir / "staff.db", R"(
+TEST_F(WindowEndToEnd, TheGridCopiesSortsAndFiltersAndSavesWhatItShows) {
+  WriteAll(dir_ / "VRstartup.txt", PlainBlock("全社員一覧", "SELECT id, name, salary, hired, 0 AS x FROM staff") +
+                                       PlainBlock("社員検索", "SELECT * FROM staff WHERE id = 1"));
+  test::MakeSqliteDb(dir_ / "staff.db", R"(
     CREATE TABLE staff(id INTEGER, name TEXT, salary DECIMAL(10,2), hired DATE);
     INSERT INTO staff VALUES (1, '山田太郎', 300000.5, '2020-04-01'), (2, '佐藤花子', NULL, '2021-04-01'),
       (3, '鈴木', -20, NULL), (4, '田中', 300000.5, '2019-10-01'), (5, '高橋', 1200, '2021-01-15'),
       (6, 'Tab' || char(9) || 'Quote"', 5, '2018-01-01');
   )");
 
-  Program program(dir.path().string(), display);
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  Xdotool(display, "key alt+r");
+  Xdotool(display_, "key alt+r");
   std::this_thread::sleep_for(500ms);
-  Xdotool(display, "key shift+Tab");
-  Xdotool(display, "key ctrl+a ctrl+c");
+  Xdotool(display_, "key shift+Tab");
+  Xdotool(display_, "key ctrl+a ctrl+c");
   std::this_thread::sleep_for(200ms);
   const std::string records = Sj("") +
                               "1\t山田太郎\t300000.5\t2020-04-01\t0\r\n2\t佐藤花子\t\t2021-04-01\t0\r\n"
                               "3\t鈴木\t-20\t\t0\r\n4\t田中\t300000.5\t2019-10-01\t0\r\n"
                               "5\t高橋\t1200\t2021-01-15\t0\r\n6\t\"Tab\tQuote\"\"\"\t5\t2018-01-01\t0\r\n";
-  EXPECT_EQ(OnDisplay(display, "timeout 5 xclip -o -selection clipboard"), records);
-  Xdotool(display, "key Menu");
+  EXPECT_EQ(Clipboard(display_), records);
+  Xdotool(display_, "key Menu");
   std::this_thread::sleep_for(500ms);
-  Xdotool(display, "key h");
+  Xdotool(display_, "key h");
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(OnDisplay(display, "timeout 5 xclip -o -selection clipboard"), "id\tname\tsalary\thired\tx\r\n" + records);
+  EXPECT_EQ(Clipboard(display_), "id\tname\tsalary\thired\tx\r\n" + records);
 
   // Sorted by the salary (the third column), then by the date of hiring.
-  const std::filesystem::path db = dir / "staff.db";
-  Xdotool(display, "key --delay 50 Home Right Right Menu");
+  const std::filesystem::path db = dir_ / "staff.db";
+  Xdotool(display_, "key --delay 50 Home Right Right Menu");
   std::this_thread::sleep_for(500ms);
-  Xdotool(display, "key s");
-  SaveAs(display, window, "s", "^表示中の 6 件を保存$", (dir / "salary.csv").string());
-  EXPECT_EQ(CsvIds(ReadAll(dir / "salary.csv")), DatabaseIds(db, "salary NULLS FIRST"));
+  Xdotool(display_, "key s");
+  SaveAs(display_, window, "s", "^表示中の 6 件を保存$", (dir_ / "salary.csv").string());
+  EXPECT_EQ(CsvIds(ReadAll(dir_ / "salary.csv")), DatabaseIds(db, "salary NULLS FIRST"));
   // A save ends on the first column of the last record.
-  Xdotool(display, "key --delay 50 Home Right Right Right Menu");
+  Xdotool(display_, "key --delay 50 Home Right Right Right Menu");
   std::this_thread::sleep_for(500ms);
-  Xdotool(display, "key s");
-  SaveAs(display, window, "s", "^表示中の 6 件を保存$", (dir / "hired.csv").string());
-  EXPECT_EQ(CsvIds(ReadAll(dir / "hired.csv")), DatabaseIds(db, "hired NULLS FIRST"));
+  Xdotool(display_, "key s");
+  SaveAs(display_, window, "s", "^表示中の 6 件を保存$", (dir_ / "hired.csv").string());
+  EXPECT_EQ(CsvIds(ReadAll(dir_ / "hired.csv")), DatabaseIds(db, "hired NULLS FIRST"));
 
   // Filtered: only the records shown are saved, in the order shown.
-  Xdotool(display, "key ctrl+f");
-  Xdotool(display, "type --delay 50 2021");
+  Xdotool(display_, "key ctrl+f");
+  Xdotool(display_, "type --delay 50 2021");
   std::this_thread::sleep_for(300ms);
-  SaveAs(display, window, "s", "^表示中の 2 件を保存$", (dir / "filtered.csv").string());
-  EXPECT_EQ(CsvIds(ReadAll(dir / "filtered.csv")), (std::vector<std::string>{"5", "2"}));
+  SaveAs(display_, window, "s", "^表示中の 2 件を保存$", (dir_ / "filtered.csv").string());
+  EXPECT_EQ(CsvIds(ReadAll(dir_ / "filtered.csv")), (std::vector<std::string>{"5", "2"}));
 
   // Another query picked: the rows and the names are still those of the query that ran.
-  Xdotool(display, "key ctrl+f Escape");
-  Xdotool(display, "key --delay 50 ctrl+Tab Tab Down");
+  Xdotool(display_, "key ctrl+f Escape");
+  Xdotool(display_, "key --delay 50 ctrl+Tab Tab Down");
   std::string proposed;
-  SaveAs(display, window, "x", "^表示中の 6 件を保存$", (dir / "stale.xlsx").string(), &proposed);
+  SaveAs(display_, window, "x", "^表示中の 6 件を保存$", (dir_ / "stale.xlsx").string(), &proposed);
   EXPECT_EQ(proposed.rfind("全社員一覧", 0), 0u) << proposed;
-  EXPECT_EQ(
-      OnDisplay(
-          "", "/usr/bin/python3 -c \"import openpyxl, sys; print(openpyxl.load_workbook(sys.argv[1]).sheetnames)\" '" +
-                  (dir / "stale.xlsx").string() + "'"),
-      "['全社員一覧']\n");
-  Xdotool(display, "key alt+c");
+  const test::ProcessResult sheets = test::RunProcess(
+      {"/usr/bin/python3", "-c", "import openpyxl, sys; print(openpyxl.load_workbook(sys.argv[1]).sheetnames)",
+       (dir_ / "stale.xlsx").string()});
+  EXPECT_EQ(sheets.exitCode, 0) << sheets.err;
+  EXPECT_EQ(sheets.out, "['全社員一覧']\n");
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
 }
 
 // A query that brings its chart: the pane opens with the run, follows a sort and a filter
 // typed at the grid, and its picture saved with Alt+S shows the departments of the records shown,
 // in the order shown.
-TEST(WindowEndToEnd, TheChartOfAQueryFollowsTheGridsSortAndFilter) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
+TEST_F(WindowEndToEnd, TheChartOfAQueryFollowsTheGridsSortAndFilter) {
   std::string block = PlainBlock("部署別月給", Sj("SELECT dept AS 部署, name AS 氏名, pay AS 月給, hired FROM staff"));
   block.insert(block.find("[querybegin]"), Sj("[chart]bar+sum:部署:月給") + "\r\n");
-  WriteAll(dir / "VRstartup.txt", block);
-  test::MakeSqliteDb(dir / "staff.db", R"(
+  WriteAll(dir_ / "VRstartup.txt", block);
+  test::MakeSqliteDb(dir_ / "staff.db", R"(
     CREATE TABLE staff(dept TEXT, name TEXT, pay INTEGER, hired TEXT);
     INSERT INTO staff VALUES ('営業', '山田', 300000, '2020-04-01'), ('総務', '佐藤', 250000, '2021-04-01'),
       ('開発', '高橋', 400000, '2021-01-15'), ('営業', '鈴木', 280000, '2019-10-01');
   )");
 
-  Program program(dir.path().string(), display);
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  Xdotool(display, "key alt+r");
+  Xdotool(display_, "key alt+r");
   std::this_thread::sleep_for(500ms);
   // Only the records of 2021, then sorted by pay, highest first (the context menu's sort twice).
-  Xdotool(display, "key ctrl+f");
-  Xdotool(display, "type --delay 50 2021");
-  Xdotool(display, "key shift+Tab");  // the grid, above which the filter box opened
-  Xdotool(display, "key --delay 50 Home Right Right Menu");
+  Xdotool(display_, "key ctrl+f");
+  Xdotool(display_, "type --delay 50 2021");
+  Xdotool(display_, "key shift+Tab");  // the grid, above which the filter box opened
+  Xdotool(display_, "key --delay 50 Home Right Right Menu");
   std::this_thread::sleep_for(500ms);
-  Xdotool(display, "key s");
-  Xdotool(display, "key Menu");
+  Xdotool(display_, "key s");
+  Xdotool(display_, "key Menu");
   std::this_thread::sleep_for(500ms);
-  Xdotool(display, "key s");
+  Xdotool(display_, "key s");
   std::this_thread::sleep_for(800ms);
-  Xdotool(display, "key alt+s");
-  const std::string dialog = OtherWindow(display, window);
+  Xdotool(display_, "key alt+s");
+  const std::string dialog = OtherWindow(display_, window);
   ASSERT_FALSE(dialog.empty());
-  Xdotool(display, "windowfocus --sync " + dialog);
+  Xdotool(display_, "windowfocus --sync " + dialog);
   std::this_thread::sleep_for(300ms);
-  Xdotool(display, "key ctrl+a");
-  Xdotool(display, "type --delay 20 '" + (dir / "chart.svg").string() + "'");
-  Xdotool(display, "key Return");
-  ASSERT_TRUE(WaitUntilExists(dir / "chart.svg", 20s));
-  ASSERT_EQ(OtherWindow(display, window, false), "");
-  const std::string svg = ReadAll(dir / "chart.svg");
+  Xdotool(display_, "key ctrl+a");
+  Xdotool(display_, "type --delay 20 '" + (dir_ / "chart.svg").string() + "'");
+  Xdotool(display_, "key Return");
+  ASSERT_TRUE(WaitUntilExists(dir_ / "chart.svg", 20s));
+  ASSERT_EQ(OtherWindow(display_, window, false), "");
+  const std::string svg = ReadAll(dir_ / "chart.svg");
   const std::size_t development = svg.find("開発");
   EXPECT_NE(development, std::string::npos);
   EXPECT_LT(development, svg.find("総務"));
   EXPECT_EQ(svg.find("営業"), std::string::npos);
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key ctrl+q");
+  Xdotool(display_, "windowfocus --sync " + window);
+  Xdotool(display_, "key ctrl+q");
   EXPECT_EQ(program.WaitForExit(20), 0);
 }
 
@@ -814,33 +645,30 @@ std::string TypedBlock(const std::string& date, const std::string& number, const
 // From the keyboard alone: a date that does not exist refuses the run with its message; a
 // date typed in another shape, moved a day on in the calendar; full-width digits into a number;
 // a list entry from its drop-down. Saving writes the values and keeps the type lines.
-TEST(WindowEndToEnd, TypedParametersFromTheKeyboard) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  WriteAll(dir / "VRstartup.txt", TypedBlock("2024/01/01", "1", "A"));
+TEST_F(WindowEndToEnd, TypedParametersFromTheKeyboard) {
+  WriteAll(dir_ / "VRstartup.txt", TypedBlock("2024/01/01", "1", "A"));
 
-  Program program(dir.path().string(), display);
-  const std::string title = "^Vintrel Ver\\.1\\.1\\.0\\.0$";
-  const std::string window = FocusWindow(display, title);
+  Program program = Start();
+  const std::string title = MainWindowName();
+  const std::string window = FocusWindow(display_, title);
   ASSERT_FALSE(window.empty());
-  Xdotool(display, "key --delay 50 Tab Tab");
-  Xdotool(display, "type --delay 50 2024/02/30");
-  Xdotool(display, "key F5");
-  ASSERT_FALSE(FocusWindow(display, "^警告$").empty());
-  Xdotool(display, "key Return");
-  ASSERT_EQ(FocusWindow(display, title), window);
-  Xdotool(display, "key ctrl+a");
-  Xdotool(display, "type --delay 50 2024/1/5");
-  Xdotool(display, "key --delay 200 alt+Down Right Return");
-  Xdotool(display, "key Down");
-  Xdotool(display, "type --delay 100 '２０'");
-  Xdotool(display, "key Down");
-  Xdotool(display, "key --delay 200 alt+Down Down Down Return");
+  Xdotool(display_, "key --delay 50 Tab Tab");
+  Xdotool(display_, "type --delay 50 2024/02/30");
+  Xdotool(display_, "key F5");
+  ASSERT_FALSE(FocusWindow(display_, "^警告$").empty());
+  Xdotool(display_, "key Return");
+  ASSERT_EQ(FocusWindow(display_, title), window);
+  Xdotool(display_, "key ctrl+a");
+  Xdotool(display_, "type --delay 50 2024/1/5");
+  Xdotool(display_, "key --delay 200 alt+Down Right Return");
+  Xdotool(display_, "key Down");
+  Xdotool(display_, "type --delay 100 '２０'");
+  Xdotool(display_, "key Down");
+  Xdotool(display_, "key --delay 200 alt+Down Down Down Return");
   std::this_thread::sleep_for(300ms);
-  Xdotool(display, "key alt+c");
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), TypedBlock("2024/01/06", "20", "C"));
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), TypedBlock("2024/01/06", "20", "C"));
 }
 
 // A block whose one parameter picks from a list the database gives.
@@ -855,11 +683,8 @@ std::string ListBlock(const std::string& connect, const std::string& value) {
 
 // The list loads while its drop-down is open, from SQLite and from PostgreSQL; the second entry
 // is picked from the keyboard and saved.
-TEST(WindowEndToEnd, ADatabaseListFilledWhileItsDropDownIsOpen) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  test::MakeSqliteDb(dir / "list.db",
+TEST_F(WindowEndToEnd, ADatabaseListFilledWhileItsDropDownIsOpen) {
+  test::MakeSqliteDb(dir_ / "list.db",
                      "CREATE TABLE sections(code TEXT, name TEXT);"
                      "INSERT INTO sections VALUES ('10', '営業'), ('20', '開発'), ('30', '総務');");
   std::vector<std::string> connects = {"Provider=SQLite;Data Source=list.db"};
@@ -874,43 +699,40 @@ TEST(WindowEndToEnd, ADatabaseListFilledWhileItsDropDownIsOpen) {
     std::cout << "[ SKIPPED  ] the PostgreSQL case: VINTREL_PG_* unset\n";
   }
   for (const std::string& connect : connects) {
-    WriteAll(dir / "VRstartup.txt", ListBlock(connect, "10"));
-    Program program(dir.path().string(), display);
-    ASSERT_FALSE(FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$").empty());
-    Xdotool(display, "key --delay 50 Tab Tab alt+Down");
+    WriteAll(dir_ / "VRstartup.txt", ListBlock(connect, "10"));
+    Program program = Start();
+    ASSERT_FALSE(FocusMainWindow().empty());
+    Xdotool(display_, "key --delay 50 Tab Tab alt+Down");
     // Loading takes a moment; the drop-down opens again on the value's entry once it is there.
     std::this_thread::sleep_for(1500ms);
-    Xdotool(display, "key --delay 200 Down Return");
+    Xdotool(display_, "key --delay 200 Down Return");
     std::this_thread::sleep_for(300ms);
-    Xdotool(display, "key alt+c");
+    Xdotool(display_, "key alt+c");
     EXPECT_EQ(program.WaitForExit(20), 0) << connect;
-    EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), ListBlock(connect, "20")) << connect;
+    EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), ListBlock(connect, "20")) << connect;
   }
 }
 
 // A CSV saved in place over a file with two links and killed mid-row: the next start asks
 // first, and Yes (Alt+Y) brings back the old content by both names before the window shows.
-TEST(WindowEndToEnd, ACsvSaveCutOffMidRowIsOfferedAtTheNextStart) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
+TEST_F(WindowEndToEnd, ACsvSaveCutOffMidRowIsOfferedAtTheNextStart) {
   TempDir home;
   const std::string cache = (home / "cache").string();
   const test::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache);
-  WriteAll(dir / "VRstartup.txt", Block("10"));
+  WriteAll(dir_ / "VRstartup.txt", Block("10"));
   const std::string old = ExpectedCsv();
-  WriteAll(dir / "report.csv", old);
-  std::filesystem::create_hard_link(dir / "report.csv", dir / "shared.csv");
-  ASSERT_TRUE(test::KillInPlaceWrite(dir / "report.csv", "\"id\",\"dept_code\"\r\n\"9\",\"1"));
-  ASSERT_NE(ReadAll(dir / "report.csv"), old);
+  WriteAll(dir_ / "report.csv", old);
+  std::filesystem::create_hard_link(dir_ / "report.csv", dir_ / "shared.csv");
+  ASSERT_TRUE(test::KillInPlaceWrite(dir_ / "report.csv", "\"id\",\"dept_code\"\r\n\"9\",\"1"));
+  ASSERT_NE(ReadAll(dir_ / "report.csv"), old);
 
-  Program program(dir.path().string(), display, {{"XDG_CACHE_HOME", cache}});
-  ASSERT_FALSE(FocusWindow(display, "^確認$").empty());
-  Xdotool(display, "key alt+y");
-  ASSERT_FALSE(FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$").empty());
-  EXPECT_EQ(ReadAll(dir / "report.csv"), old);
-  EXPECT_EQ(ReadAll(dir / "shared.csv"), old);
-  Xdotool(display, "key alt+c");
+  Program program = Start({{"XDG_CACHE_HOME", cache}});
+  ASSERT_FALSE(FocusWindow(display_, "^確認$").empty());
+  Xdotool(display_, "key alt+y");
+  ASSERT_FALSE(FocusMainWindow().empty());
+  EXPECT_EQ(ReadAll(dir_ / "report.csv"), old);
+  EXPECT_EQ(ReadAll(dir_ / "shared.csv"), old);
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
   // The copy and its mark are gone (and the program's own ODBC folder with the program).
   EXPECT_TRUE(std::filesystem::is_empty(home / "cache" / "vintrel"));
@@ -918,58 +740,52 @@ TEST(WindowEndToEnd, ACsvSaveCutOffMidRowIsOfferedAtTheNextStart) {
 
 // A backup folder others may write, holding a copy and a mark planted for the catalogue: the
 // start only warns (Return closes it), and the catalogue is not replaced by the planted block.
-TEST(WindowEndToEnd, APlantedBackupFolderIsOnlyPointedOut) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
+TEST_F(WindowEndToEnd, APlantedBackupFolderIsOnlyPointedOut) {
   TempDir home;
   const std::filesystem::path folder = home / "cache" / "vintrel";
   std::filesystem::create_directories(folder);
-  WriteAll(dir / "VRstartup.txt", Block("10"));
-  const struct stat st = test::StatOf(dir / "VRstartup.txt");
+  WriteAll(dir_ / "VRstartup.txt", Block("10"));
+  const struct stat st = test::StatOf(dir_ / "VRstartup.txt");
   WriteAll(folder / "VRstartup.txt.bak", Block("99"));
   WriteAll(folder / "VRstartup.txt.bak.writing", std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" +
-                                                     (dir / "VRstartup.txt").string() + "\n");
+                                                     (dir_ / "VRstartup.txt").string() + "\n");
   std::filesystem::permissions(folder, std::filesystem::perms::all);
 
-  Program program(dir.path().string(), display, {{"XDG_CACHE_HOME", (home / "cache").string()}});
-  ASSERT_FALSE(FocusWindow(display, "^警告$").empty());
-  Xdotool(display, "key Return");
-  ASSERT_FALSE(FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$").empty());
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
-  Xdotool(display, "key alt+c");
+  Program program = Start({{"XDG_CACHE_HOME", (home / "cache").string()}});
+  ASSERT_FALSE(FocusWindow(display_, "^警告$").empty());
+  Xdotool(display_, "key Return");
+  ASSERT_FALSE(FocusMainWindow().empty());
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("10"));
+  Xdotool(display_, "key alt+c");
   EXPECT_EQ(program.WaitForExit(20), 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), Block("10"));
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), Block("10"));
   EXPECT_EQ(ReadAll(folder / "VRstartup.txt.bak"), Block("99"));
 }
 
 // A usage note of one line of 1,000,000 characters, and a value of 200,000,000 characters in the
 // result grid: the window shows, runs the query, paints the grid and closes at once.
-TEST(WindowEndToEnd, ALongUsageNoteAndAHugeValueAreShownWithoutDelay) {
-  const char* display = std::getenv("VINTREL_TEST_DISPLAY");
-  REQUIRE_OR_SKIP(display && *display, "VINTREL_TEST_DISPLAY names no X server");
-  TempDir dir;
-  test::MakeSqliteDb(dir / "staff.db", "CREATE TABLE staff(id INTEGER);");
+TEST_F(WindowEndToEnd, ALongUsageNoteAndAHugeValueAreShownWithoutDelay) {
+  test::MakeSqliteDb(dir_ / "staff.db", "CREATE TABLE staff(id INTEGER);");
   std::string note;
   while (note.size() < 1000000) note += Sj("使い方の説明 usage ");
   std::string catalogue = PlainBlock("長い値", "SELECT printf('%.*c', 200000000, 'x') AS v, 1 AS n");
   const std::string emptyUse = "[use]\r\n";
   catalogue.replace(catalogue.find(emptyUse), emptyUse.size(), "[use]" + note + "\r\n");
-  WriteAll(dir / "VRstartup.txt", catalogue);
+  WriteAll(dir_ / "VRstartup.txt", catalogue);
 
-  Program program(dir.path().string(), display);
-  const std::string window = FocusWindow(display, "^Vintrel Ver\\.1\\.1\\.0\\.0$");
+  Program program = Start();
+  const std::string window = FocusMainWindow();
   ASSERT_FALSE(window.empty());
-  Xdotool(display, "key F5");
+  Xdotool(display_, "key F5");
   // The run's dialog shows while the value is fetched; once it is gone the grid is painted, and
   // a paint that failed ends the program with its signal.
   std::this_thread::sleep_for(2s);
-  ASSERT_EQ(OtherWindow(display, window, false), "");
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key alt+c");
+  ASSERT_EQ(OtherWindow(display_, window, false), "");
+  Xdotool(display_, "windowfocus --sync " + window);
+  Xdotool(display_, "key alt+c");
   const int exit = program.WaitForExit(30);
   EXPECT_EQ(exit, 0);
-  EXPECT_EQ(ReadAll(dir / "VRstartup.txt"), catalogue);
+  EXPECT_EQ(ReadAll(dir_ / "VRstartup.txt"), catalogue);
 }
 
 }  // namespace

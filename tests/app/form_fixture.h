@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A main window on a catalogue file in a temporary folder, and the catalogues the tests use.
+// A main window on a catalogue file in a temporary folder, the catalogues the tests use, and what
+// the tests of several of its topics compare with.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,6 +35,21 @@ inline QPCatalogue StandardCatalogue() {
   c.AddQuery(Sj("受注"), MakeQuery("受注一覧", {{"日付", "YYYY-MM-DD", "2024-01-01"}},
                                    "SELECT * FROM orders WHERE d >= '【日付】'"));
   return c;
+}
+
+// The answers of the window's questions.
+inline const QString kYes = QStringLiteral("はい(&Y)");
+inline const QString kNo = QStringLiteral("いいえ(&N)");
+// The box's text when the catalogue cannot be saved.
+inline const QString kCannotSave =
+    QStringLiteral("設定ファイルの保存ができません。\n他のプログラムで開いている等が無いか確認してください。");
+
+// The grid's rows below the heading as (name, value, remark) shown texts.
+inline std::vector<QStringList> GridRows(const ParamGrid& grid) {
+  std::vector<QStringList> rows;
+  for (int r = 1; r < grid.RowCount(); ++r)
+    rows.push_back({grid.ShownCell(0, r), grid.ShownCell(1, r), grid.ShownCell(2, r)});
+  return rows;
 }
 
 class FormTest : public ::testing::Test {

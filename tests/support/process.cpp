@@ -28,9 +28,10 @@ std::vector<std::string> Environment(const ProcessOptions& options) {
     const std::string_view var = *e;
     if (options.bareEnvironment && !var.starts_with("ASAN_") && !var.starts_with("LSAN_") && !var.starts_with("UBSAN_"))
       continue;
-    bool replaced = false;
-    for (const std::string& extra : options.extraEnv) replaced = replaced || NameOf(var) == NameOf(extra);
-    if (!replaced) env.emplace_back(var);
+    bool dropped = false;
+    for (const std::string& extra : options.extraEnv) dropped = dropped || NameOf(var) == NameOf(extra);
+    for (const std::string& removed : options.removedEnv) dropped = dropped || NameOf(var) == removed + "=";
+    if (!dropped) env.emplace_back(var);
   }
   return env;
 }

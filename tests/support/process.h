@@ -12,11 +12,12 @@
 namespace vintrel::test {
 
 struct ProcessOptions {
-  std::filesystem::path cwd;          // empty: the test's own folder
-  bool bareEnvironment = false;       // only PATH and the sanitizers' options, as cron starts a program
-  std::vector<std::string> extraEnv;  // "NAME=value", replacing a variable of that name
-  bool errorsIntoOut = false;         // standard error into `out`, in the order written; else into `err`
-  std::filesystem::path input{};      // what standard input reads; empty: nothing (/dev/null)
+  std::filesystem::path cwd;              // empty: the test's own folder
+  bool bareEnvironment = false;           // only PATH and the sanitizers' options, as cron starts a program
+  std::vector<std::string> extraEnv;      // "NAME=value", replacing a variable of that name
+  std::vector<std::string> removedEnv{};  // names of variables the program does not get
+  bool errorsIntoOut = false;             // standard error into `out`, in the order written; else into `err`
+  std::filesystem::path input{};          // what standard input reads; empty: nothing (/dev/null)
   std::chrono::seconds guard = std::chrono::minutes(2);
 };
 
