@@ -60,4 +60,19 @@ void ErrorReportBox(QWidget* parent, const QString& text) {
   ShowOk(parent, QMessageBox::Critical, QStringLiteral("Vintrel"), text);
 }
 
+void NoteBox(QWidget* parent, const OutcomeNote& note) {
+  const QString text = QString::fromStdString(note.text);
+  switch (note.severity) {
+    case NoteSeverity::Information:
+      InformationBox(parent, text);
+      break;
+    case NoteSeverity::Warning:
+      WarningBox(parent, text);
+      break;
+    case NoteSeverity::Error:
+      ErrorReportBox(parent, text);
+      break;
+  }
+}
+
 }  // namespace vintrel

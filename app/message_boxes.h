@@ -4,6 +4,8 @@
 // with CR (as the catalogue's texts are) are shown on separate lines.
 #include <QString>
 
+#include "report/outcome_notes.h"
+
 class QWidget;
 
 namespace vintrel {
@@ -22,5 +24,9 @@ bool ConfirmBox(QWidget* parent, const QString& text, DefaultAnswer answer = Def
 void NoticeBox(QWidget* parent, const QString& text);
 // The general error report for an error no handler caught: "Vintrel", error icon, "OK".
 void ErrorReportBox(QWidget* parent, const QString& text);
+
+// A note on a run or a save (report/outcome_notes.h) in the box of its severity: information,
+// warning, or the general error report.
+void NoteBox(QWidget* parent, const OutcomeNote& note);
 
 }  // namespace vintrel
