@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "report/outcome_notes.h"
+
 namespace vintrel {
 namespace {
 

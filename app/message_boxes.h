@@ -4,11 +4,11 @@
 // with CR (as the catalogue's texts are) are shown on separate lines.
 #include <QString>
 
-#include "report/outcome_notes.h"
-
 class QWidget;
 
 namespace vintrel {
+
+struct OutcomeNote;
 
 // "警告", warning icon, "OK".
 void WarningBox(QWidget* parent, const QString& text);

@@ -84,7 +84,8 @@ ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const 
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path, SaveStop& stop,
                            const ExportContext& context, const std::function<void(std::size_t records)>& progress) {
   const ExportFormatRow* row = FormatInfo(format);
-  if (Status fits = CheckExportLimits(store, format); !fits) return {std::move(fits)};
+  if (!row) return {UnknownFormat(format)};
+  if (Status fits = row->check(store); !fits) return {std::move(fits)};
   const std::unique_ptr<RecordWriter> writer = row->writer(path, context);
   Status status = Status::Ok();
   try {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export formats, one row each: what the window's menu item and save dialog show, the file
-// name's extension, vintrel-batch's option and its --help line, the limits and the writer. The
-// window's menu, its save dialogs and the batch program's options are all built from these
-// rows, in their order, so that a new format is one more row (AddExportFormat) and its writer.
+// name's extension, vintrel-batch's option and its --help line, the limits, the writer and
+// whether the file carries a chart. The window's menu, its save dialogs and the batch program's
+// options are all built from these rows, in their order, so that a new format is one more row
+// (AddExportFormat) and its writer.
 #include <atomic>
 #include <cstddef>
 #include <deque>
@@ -91,13 +92,14 @@ Status CheckExportLimits(const ResultStore& store, ExportFormat format);
 // A save that ran out of memory: the file is not written, the old one stays.
 inline constexpr std::string_view kSaveOutOfMemoryText = "メモリが不足しているため、ファイルを保存できませんでした。";
 
-// Checks the format's limits (UnknownFormat for a name no row has), then writes every record of `store` (read through
-// its accessors: the records and fields in the order they are shown) to `path` (bytes of the file system's encoding),
-// replacing any file there. Once `stop` is set (another thread or a signal handler may set it), the save is abandoned
-// at its next slice with StatusKind::Cancelled: no new file, any old one whole. `context` is what the save knows of the
-// result: the xlsx sheet is named after its title, and holds its chart. `progress`, when given, gets the records
-// written so far after every slice, on the calling thread; once it has had the store's count, the store is read no more
-// (WriteHeld).
+// Checks the format's limits, then writes every record of `store` (read through its accessors:
+// the records and fields in the order they are shown) to `path` (bytes of the file system's
+// encoding), replacing any file there. Once `stop` is set (another thread or a signal handler
+// may set it), the save is abandoned at its next slice with StatusKind::Cancelled: no new file,
+// any old one whole. `context` is what the save knows of the result: the xlsx sheet is named after
+// its title, and holds its chart. `progress`, when given, gets the records written so far after
+// every slice, on the calling thread; once it has had the store's count, the store is read no
+// more (WriteHeld). A format no row has writes nothing: UnknownFormat.
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path, SaveStop& stop,
                            const ExportContext& context, const std::function<void(std::size_t records)>& progress = {});
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,
