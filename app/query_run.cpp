@@ -3,6 +3,7 @@
 
 #include "app/message_boxes.h"
 #include "app/run_dialog.h"
+#include "report/outcome_notes.h"
 
 namespace vintrel {
 
