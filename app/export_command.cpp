@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/busy_cursor.h"
 #include "app/chart_pane.h"
@@ -15,7 +16,7 @@
 #include "app/result_pane.h"
 #include "export/proposed_name.h"
 #include "opener/xdg_file_opener.h"
-#include "report/export_workflow.h"
+#include "report/outcome_notes.h"
 #include "report/progress_text.h"
 
 namespace vintrel {
@@ -74,7 +75,7 @@ void ExportCommand::Export(ExportFormat format) {
   const QString caption =
       result.result().ShowsAllRecords() ? QString() : ShownRecordsText(result) + QStringLiteral("を保存");
   const std::optional<QString> path =
-      dialogs_.Ask(dialogs_.Dialog(format), ProposedName(FormatInfo(format).extension), caption);
+      dialogs_.Ask(dialogs_.Dialog(format), ProposedName(FormatInfo(format)->extension), caption);
   if (!path) return;
   const DetachedGrid detached(*ui_.PubGrid);
   // The workbook carries the chart shown beside the grid, else the one the query names.
@@ -89,25 +90,25 @@ void ExportCommand::Export(ExportFormat format) {
     ui_.SetStatusText(kSaveCancelled);
     return;
   }
+  const std::vector<OutcomeNote> notes = OutcomeNotes(nullptr, &written, NoteReader::Window);
   if (!written.status) {
     ui_.PubGrid->Attach();
-    ErrorReportBox(&window_, QString::fromUtf8(written.status.message()));
+    for (const OutcomeNote& note : notes) NoteBox(&window_, note);
     return;
   }
-  // A sheet filled only in part was still saved: it is reported once the closing steps ran.
-  if (!written.chartLeftOut) WarningBox(&window_, QString::fromUtf8(written.chartLeftOut.message()));
-  EndExport(*path, written.replaced, written.cut);
-  if (!written.filled) ErrorReportBox(&window_, QString::fromUtf8(written.filled.message()));
+  EndExport(*path, notes);
 }
 
-void ExportCommand::EndExport(const QString& path, std::size_t replaced, std::size_t cut) {
+void ExportCommand::EndExport(const QString& path, const std::vector<OutcomeNote>& notes) {
   ResultModel& result = *ui_.PubGrid->resultModel();
   ui_.SetStatusText(kSavedTo + path +
                     (result.result().ShowsAllRecords()
                          ? QString()
                          : QStringLiteral("（") + ShownRecordsText(result) + QStringLiteral("）")));
-  if (replaced > 0) WarningBox(&window_, QString::fromStdString(ReplacedCharactersText(replaced)));
-  if (cut > 0) WarningBox(&window_, QString::fromStdString(CutTextsText(cut)));
+  // The file was saved: the warnings come before the question, an error (a sheet filled only in
+  // part) once the closing steps ran.
+  for (const OutcomeNote& note : notes)
+    if (note.severity != NoteSeverity::Error) NoteBox(&window_, note);
   if (ConfirmBox(&window_, kOpenSavedFile)) {
     BusyCursor busy;
     OpenSaved(path);
@@ -115,6 +116,8 @@ void ExportCommand::EndExport(const QString& path, std::size_t replaced, std::si
   // The pass over the records ended on the last one.
   result.SetCurrentRecord(result.rowCount() - 1);
   ui_.PubGrid->Attach();
+  for (const OutcomeNote& note : notes)
+    if (note.severity == NoteSeverity::Error) NoteBox(&window_, note);
 }
 
 void ExportCommand::OpenSaved(const QString& path) {

@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/export_dialogs.h"
 #include "app/result_saver.h"
 #include "export/export_format.h"
 #include "opener/file_opener.h"
+#include "report/outcome_notes.h"
 
 class QWidget;
 
@@ -40,9 +42,9 @@ class ExportCommand {
 
  private:
   QString ProposedName(std::string_view extension) const;
-  // The steps after a file is saved: the status text, the '?' and cut-text warnings, the
-  // question, and the grid attached again on the last record.
-  void EndExport(const QString& path, std::size_t replaced, std::size_t cut);
+  // The steps after a file is saved: the status text, the warnings among `notes`, the
+  // question, the grid attached again on the last record, and the errors among `notes`.
+  void EndExport(const QString& path, const std::vector<OutcomeNote>& notes);
 
   QWidget& window_;
   TMainFormUi& ui_;

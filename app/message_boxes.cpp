@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "report/outcome_notes.h"
+
 namespace vintrel {
 namespace {
 
@@ -58,6 +60,21 @@ void NoticeBox(QWidget* parent, const QString& text) {
 
 void ErrorReportBox(QWidget* parent, const QString& text) {
   ShowOk(parent, QMessageBox::Critical, QStringLiteral("Vintrel"), text);
+}
+
+void NoteBox(QWidget* parent, const OutcomeNote& note) {
+  const QString text = QString::fromStdString(note.text);
+  switch (note.severity) {
+    case NoteSeverity::Information:
+      InformationBox(parent, text);
+      break;
+    case NoteSeverity::Warning:
+      WarningBox(parent, text);
+      break;
+    case NoteSeverity::Error:
+      ErrorReportBox(parent, text);
+      break;
+  }
 }
 
 }  // namespace vintrel

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace vintrel {
 
+struct OutcomeNote;
+
 // "警告", warning icon, "OK".
 void WarningBox(QWidget* parent, const QString& text);
 // "エラー", error icon, "OK". `detail`, when given, is shown below the text.
@@ -22,5 +24,9 @@ bool ConfirmBox(QWidget* parent, const QString& text, DefaultAnswer answer = Def
 void NoticeBox(QWidget* parent, const QString& text);
 // The general error report for an error no handler caught: "Vintrel", error icon, "OK".
 void ErrorReportBox(QWidget* parent, const QString& text);
+
+// A note on a run or a save (report/outcome_notes.h) in the box of its severity: information,
+// warning, or the general error report.
+void NoteBox(QWidget* parent, const OutcomeNote& note);
 
 }  // namespace vintrel

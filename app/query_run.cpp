@@ -3,17 +3,9 @@
 
 #include "app/message_boxes.h"
 #include "app/run_dialog.h"
+#include "report/outcome_notes.h"
 
 namespace vintrel {
-namespace {
-
-const QString kRunError = QStringLiteral("実行時にエラーが発生しました。\rエラー内容[%1]");
-// After a time-out: where the user changes it, by the menu's own words.
-const QString kTimeOutHint = QStringLiteral(
-    "時間切れまでの時間は、メニューの「設定」→「時間切れ設定」で変えられます（5秒・30秒・3分・10分・無制限）。");
-const QString kRunCancelled = QStringLiteral("クエリーの実行をキャンセルしました。");
-
-}  // namespace
 
 RunOutcome RunQuery(QWidget* parent, Connection& connection, const RunRequest& request) {
   RunCallbacks callbacks;
@@ -30,26 +22,8 @@ RunOutcome RunQuery(QWidget* parent, Connection& connection, const RunRequest& r
 }
 
 bool ReportRunFailure(QWidget* parent, const RunOutcome& run) {
-  switch (run.stage) {
-    case RunStage::BlankText:
-    case RunStage::BlankParameters:
-      return true;
-    case RunStage::ForbiddenWord:
-    case RunStage::WrongValue:
-      WarningBox(parent, QString::fromUtf8(run.status.message()));
-      return true;
-    case RunStage::Unreadable:
-    case RunStage::Ran:
-      break;
-  }
-  if (run.status) return false;
-  if (run.status.kind() == StatusKind::Cancelled)
-    InformationBox(parent, kRunCancelled);
-  else if (run.status.kind() == StatusKind::TimedOut)
-    WarningBox(parent, kRunError.arg(QString::fromUtf8(run.status.message())) + QLatin1Char('\r') + kTimeOutHint);
-  else
-    WarningBox(parent, kRunError.arg(QString::fromUtf8(run.status.message())));
-  return true;
+  for (const OutcomeNote& note : OutcomeNotes(&run, nullptr, NoteReader::Window)) NoteBox(parent, note);
+  return !run.status;
 }
 
 }  // namespace vintrel

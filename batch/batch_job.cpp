@@ -29,6 +29,7 @@
 #include "query/connection.h"
 #include "query/run_errors.h"
 #include "report/export_workflow.h"
+#include "report/outcome_notes.h"
 #include "report/run_waiter.h"
 #include "report/run_workflow.h"
 #include "workspace/param_type.h"
@@ -148,32 +149,54 @@ std::string Suggestions(std::string_view typed, const std::vector<std::string>& 
   return text + "\rすべての名前は --list で表示できます。";
 }
 
-// The blank-parameter refusal, naming the blank parameters and the option that runs anyway.
-std::string BlankParametersText(const QPRec& query) {
-  std::string names;
-  for (const std::string& name : BlankParameterNames(query))
-    names += (names.empty() ? "" : "、") + Quoted(Cp932ToUtf8(name).value_or(std::string()));
-  return std::string(kBlankParameterRefusal) + "\r空欄のパラメータ: " + names +
-         "\r空欄のままでも実行するには --allow-blank を付けてください。";
+// The blank parameters' names, for their refusal.
+std::vector<std::string> BlankNames(const QPRec& query) {
+  std::vector<std::string> names;
+  for (const std::string& name : BlankParameterNames(query)) names.push_back(Cp932ToUtf8(name).value_or(std::string()));
+  return names;
 }
 
-ExitStatus RunFailure(const RunOutcome& run, const QPRec& query) {
-  switch (run.stage) {
-    case RunStage::BlankParameters:
-      return Fail(ExitStatus::Refused, BlankParametersText(query));
-    case RunStage::BlankText:
-    case RunStage::ForbiddenWord:
-    case RunStage::WrongValue:
-    case RunStage::Unreadable:
-      return Fail(ExitStatus::Refused, run.status.message());
-    case RunStage::Ran:
+// What a failed save of the file or of --chart's picture ends the job with (a result the chart
+// cannot be made of is Refused, a check that said no).
+ExitStatus SaveExit(StatusKind kind) {
+  switch (kind) {
+    case StatusKind::Refused:
+      return ExitStatus::Refused;
+    case StatusKind::Cancelled:
+      return ExitStatus::Cancelled;
+    default:
+      return ExitStatus::NotWritten;
+  }
+}
+
+// What a note ends the job with; nullopt for a file saved all the same.
+std::optional<ExitStatus> NoteExit(const OutcomeNote& note) {
+  switch (note.subject) {
+    case NoteSubject::SaveFailed:
+      return SaveExit(note.kind);
+    case NoteSubject::RunFailed:
+      // Every check's refusal, and a backend's own (several statements, a writing one), is Refused.
+      if (note.kind == StatusKind::Cancelled) return ExitStatus::Cancelled;
+      return note.kind == StatusKind::Refused ? ExitStatus::Refused : ExitStatus::RunFailed;
+    // The file was saved, but with only part of the sheet: not the report that was asked for.
+    case NoteSubject::SheetPartFilled:
+      return ExitStatus::NotWritten;
+    case NoteSubject::ChartLeftOut:
+    case NoteSubject::CharactersReplaced:
+    case NoteSubject::TextsCut:
       break;
   }
-  if (run.status.kind() == StatusKind::Cancelled) return Fail(ExitStatus::Cancelled, run.status.message());
-  // A backend's own checks on the statement (several statements, a writing one) refuse it
-  // before anything runs, like the checks above.
-  if (run.status.kind() == StatusKind::Refused) return Fail(ExitStatus::Refused, run.status.message());
-  return Fail(ExitStatus::RunFailed, run.status.message());
+  return std::nullopt;
+}
+
+// Says the notes on the run and its save; the exit status of the first that ends the job.
+std::optional<ExitStatus> SayNotes(const RunOutcome& run, const ExportOutcome* saved, const QPRec& query) {
+  std::optional<ExitStatus> ended;
+  for (const OutcomeNote& note : OutcomeNotes(&run, saved, NoteReader::CommandLine, BlankNames(query))) {
+    Say(note.text);
+    if (!ended) ended = NoteExit(note);
+  }
+  return ended;
 }
 
 // A write of `target` that was cut off earlier left it part new, part old; the old content goes
@@ -191,24 +214,12 @@ bool RestoreInterrupted(const std::filesystem::path& target) {
   return true;
 }
 
-// A failed save of the file or of --chart's picture (a result the chart cannot be made of is
-// Refused, a check that said no).
-ExitStatus SaveFailure(const Status& status) {
-  switch (status.kind()) {
-    case StatusKind::Refused:
-      return Fail(ExitStatus::Refused, status.message());
-    case StatusKind::Cancelled:
-      return Fail(ExitStatus::Cancelled, status.message());
-    default:
-      return Fail(ExitStatus::NotWritten, status.message());
-  }
-}
-
 // What the save knows of the result: an xlsx workbook carries the chart the query's block names.
 // A "[chart]" line that cannot be read is a warning, and the workbook goes without the chart.
 ExportContext SaveContext(const BatchOptions& options, const QPRec& query) {
   ExportContext context(options.title);
-  if (options.format != ExportFormat::Xlsx || query.ChartLines.empty()) return context;
+  const ExportFormatRow* row = FormatInfo(options.format);
+  if (!row || !row->carriesChart || query.ChartLines.empty()) return context;
   ChartDefinition chart;
   if (const Status read = ParseChartDefinition(query.ChartLines.front(), chart); !read)
     Say("[chart] 行を読めないため、グラフなしで保存します。" + read.message());
@@ -337,25 +348,19 @@ ExitStatus RunStages(const BatchOptions& options, const std::atomic<bool>& stop,
     const StreamedExport done = RunAndExport(connection, MakeRunRequest(query), callbacks, options.format,
                                              output->string(), SaveContext(options, query));
     progress.Clear();
-    const ExportOutcome& saved = done.saved;
-    if (!saved.status) return SaveFailure(saved.status);
-    if (!done.run.status) return RunFailure(done.run, query);
-    if (saved.replaced > 0) Say(ReplacedCharactersText(saved.replaced));
-    if (saved.cut > 0) Say(CutTextsText(saved.cut));
-    if (!saved.chartLeftOut) Say(saved.chartLeftOut.message());
-    // The file was saved, but with only part of the sheet: not the report that was asked for.
-    if (!saved.filled) return Fail(ExitStatus::NotWritten, saved.filled.message());
+    if (const std::optional<ExitStatus> ended = SayNotes(done.run, &done.saved, query)) return *ended;
   } else {
     // The chart alone: its columns are kept as the records pass, and no other file is written.
     RunOutcome run = ExecuteRun(connection, MakeRunRequest(query), callbacks);
     progress.Clear();
-    if (!run.status) return RunFailure(run, query);
+    if (!run.status) return SayNotes(run, nullptr, query).value_or(ExitStatus::RunFailed);
     chart->Records(run.result);
   }
   if (!chart) return ExitStatus::Written;
   stage = ExitStatus::NotWritten;
   const ChartPictureRequest request{chartProgram, *chartImage, options.chartSize, options.title};
-  if (const Status drawn = SaveChartPicture(chart->records(), request, stop); !drawn) return SaveFailure(drawn);
+  if (const Status drawn = SaveChartPicture(chart->records(), request, stop); !drawn)
+    return Fail(SaveExit(drawn.kind()), drawn.message());
   return ExitStatus::Written;
 }
 

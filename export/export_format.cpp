@@ -27,7 +27,8 @@ std::deque<ExportFormatRow> BuiltIn() {
                   "--xlsx", "Excel ブック (.xlsx) で保存する（数値・日付・真偽値はその型のセル）", CheckXlsxLimits,
                   [](const std::string& path, const ExportContext& context) {
                     return std::make_unique<XlsxWriter>(path, context);
-                  }});
+                  },
+                  true});
   rows.push_back({ExportFormat::CsvUtf8, "CSV(UTF-8)形式で保存(&U)", "CsvUtf8", "CSVファイル (*.CSV)", kCsvExtension,
                   "--csv-utf8", "CSV を UTF-8（BOM 付き）で保存する（文字の置き換えなし）", NoLimits,
                   [](const std::string& path, const ExportContext&) {
@@ -55,13 +56,20 @@ Status AddExportFormat(ExportFormatRow row) {
   return Status::Ok();
 }
 
-const ExportFormatRow& FormatInfo(ExportFormat format) {
+const ExportFormatRow* FormatInfo(ExportFormat format) {
   for (const ExportFormatRow& row : Table())
-    if (row.format == format) return row;
-  return Table().front();
+    if (row.format == format) return &row;
+  return nullptr;
 }
 
-Status CheckExportLimits(const ResultStore& store, ExportFormat format) { return FormatInfo(format).check(store); }
+Status UnknownFormat(ExportFormat format) {
+  return Status::Fail("保存形式 " + std::string(format.name()) + " はありません。");
+}
+
+Status CheckExportLimits(const ResultStore& store, ExportFormat format) {
+  const ExportFormatRow* row = FormatInfo(format);
+  return row ? row->check(store) : UnknownFormat(format);
+}
 
 ExportOutcome OutcomeOf(const RecordWriter& writer, Status status) {
   return {std::move(status), writer.filled(), writer.replaced(), writer.cut(), writer.chartLeftOut()};
@@ -75,9 +83,10 @@ ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const 
 
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path, SaveStop& stop,
                            const ExportContext& context, const std::function<void(std::size_t records)>& progress) {
-  const ExportFormatRow& row = FormatInfo(format);
-  if (Status fits = row.check(store); !fits) return {std::move(fits)};
-  const std::unique_ptr<RecordWriter> writer = row.writer(path, context);
+  const ExportFormatRow* row = FormatInfo(format);
+  if (!row) return {UnknownFormat(format)};
+  if (Status fits = row->check(store); !fits) return {std::move(fits)};
+  const std::unique_ptr<RecordWriter> writer = row->writer(path, context);
   Status status = Status::Ok();
   try {
     status = WriteHeld(*writer, store, stop, progress);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The export formats, one row each: what the window's menu item and save dialog show, the file
-// name's extension, vintrel-batch's option and its --help line, the limits and the writer. The
-// window's menu, its save dialogs and the batch program's options are all built from these
-// rows, in their order, so that a new format is one more row (AddExportFormat) and its writer.
+// name's extension, vintrel-batch's option and its --help line, the limits, the writer and
+// whether the file carries a chart. The window's menu, its save dialogs and the batch program's
+// options are all built from these rows, in their order, so that a new format is one more row
+// (AddExportFormat) and its writer.
 #include <atomic>
 #include <cstddef>
 #include <deque>
@@ -69,6 +70,8 @@ struct ExportFormatRow {
   std::function<Status(const ResultStore& store)> check;
   // The writer of a file at `path` for a result `context` describes.
   std::function<std::unique_ptr<RecordWriter>(const std::string& path, const ExportContext& context)> writer;
+  // The file holds the chart the save is given (ExportContext::chart); the others ignore it.
+  bool carriesChart = false;
 };
 
 // Every format in menu order: the four built in, then those added. References stay valid as
@@ -77,10 +80,13 @@ const std::deque<ExportFormatRow>& ExportFormats();
 // Adds a format after the others. Refused when its name or batch option is taken or empty.
 // Rows are added before a window or a command line reads the table, on one thread.
 Status AddExportFormat(ExportFormatRow row);
-// The row of `format`; the CSV row for a name no row has.
-const ExportFormatRow& FormatInfo(ExportFormat format);
+// The row of `format`; null for a name no row has.
+const ExportFormatRow* FormatInfo(ExportFormat format);
+// The failure for a name no row has.
+Status UnknownFormat(ExportFormat format);
 
-// Whether `format` can hold `store`, as ExportResult checks it before writing.
+// Whether `format` can hold `store`, as ExportResult checks it before writing; UnknownFormat
+// for a name no row has.
 Status CheckExportLimits(const ResultStore& store, ExportFormat format);
 
 // A save that ran out of memory: the file is not written, the old one stays.
@@ -93,7 +99,7 @@ inline constexpr std::string_view kSaveOutOfMemoryText = "メモリが不足し�
 // any old one whole. `context` is what the save knows of the result: the xlsx sheet is named after
 // its title, and holds its chart. `progress`, when given, gets the records written so far after
 // every slice, on the calling thread; once it has had the store's count, the store is read no
-// more (WriteHeld).
+// more (WriteHeld). A format no row has writes nothing: UnknownFormat.
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path, SaveStop& stop,
                            const ExportContext& context, const std::function<void(std::size_t records)>& progress = {});
 ExportOutcome ExportResult(const ResultStore& store, ExportFormat format, const std::string& path,

@@ -32,8 +32,13 @@ Status OutOfMemory() { return Status::Fail(StatusKind::OutOfMemory, std::string(
 
 }  // namespace
 
-ExportStream::ExportStream(ExportFormat format, std::string path, const ExportContext& context)
-    : writer_(FormatInfo(format).writer(path, context)) {
+ExportStream::ExportStream(ExportFormat format, std::string path, const ExportContext& context) {
+  if (const ExportFormatRow* row = FormatInfo(format)) {
+    writer_ = row->writer(path, context);
+  } else {
+    status_ = UnknownFormat(format);
+    failed_ = true;
+  }
   writing_ = std::thread([this] {
     for (;;) {
       ResultStore batch;
@@ -104,7 +109,9 @@ void ExportStream::Records(ResultStore& store) {
   if (!failed_) Queue(store.TakeRecords());
 }
 
-ExportOutcome ExportStream::Outcome(Status status) const { return OutcomeOf(*writer_, std::move(status)); }
+ExportOutcome ExportStream::Outcome(Status status) const {
+  return writer_ ? OutcomeOf(*writer_, std::move(status)) : ExportOutcome{std::move(status)};
+}
 
 ExportOutcome ExportStream::Finish(ResultStore& rest, SaveStop& stop) {
   if (!failed_) Queue(rest.TakeRecords());
@@ -120,6 +127,11 @@ ExportOutcome ExportStream::Finish(ResultStore& rest, SaveStop& stop) {
 StreamedExport RunAndExport(Connection& connection, const RunRequest& request, RunCallbacks callbacks,
                             ExportFormat format, const std::string& path, const ExportContext& context) {
   StreamedExport result;
+  // Nothing to write with: the query is not run for it.
+  if (!FormatInfo(format)) {
+    result.saved.status = UnknownFormat(format);
+    return result;
+  }
   ExportStream stream(format, path, context);
   SaveStop stop(callbacks.stop);
   RecordSink* const also = callbacks.records;

@@ -29,6 +29,7 @@ namespace vintrel {
 // limits are met as the records come: past them the writing stops with the format's refusal.
 class ExportStream : public RecordSink {
  public:
+  // A format no row has fails at once with UnknownFormat.
   ExportStream(ExportFormat format, std::string path, const ExportContext& context);
   ~ExportStream() override;  // unfinished: no new file, any old one whole
   void Records(ResultStore& store) override;
@@ -68,7 +69,7 @@ struct StreamedExport {
 };
 
 // Runs `request` as ExecuteRun does, writing its records to `path` in `format` as they come,
-// for a result `context` describes.
+// for a result `context` describes. A format no row has is UnknownFormat in `saved`, and nothing is run.
 // The finishing step waits through `callbacks.wait` as the run does, with `callbacks.stop`
 // honoured up to the moment the file replaces the old one. A sink in `callbacks.records` sees
 // every batch, the last one too, before the file's writer takes it.

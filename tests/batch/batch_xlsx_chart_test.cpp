@@ -64,5 +64,25 @@ TEST(BatchXlsxChart, AnXlsxSaveCarriesTheQuerysChart) {
   }
 }
 
+// The notes after the save come in the window's order: the chart left out, then the texts cut.
+TEST(BatchXlsxChart, TheNotesComeInTheWindowsOrder) {
+  test::BatchFolders folders;
+  test::MakeSqliteDb(folders.catalogueDir() / "sample.db", test::kMixedData);
+  QPRec query = test::MakeQuery("長文", {}, "SELECT ID, hex(zeroblob(20000)) AS 長文 FROM t WHERE ID < 3 ORDER BY ID");
+  query.ChartLines = {test::Sj("bar:長文:売上")};
+  QPCatalogue catalogue;
+  catalogue.AddQuery(test::Sj("図"), query);
+  folders.WriteCatalogue(catalogue);
+  const std::filesystem::path target = folders.output() / "長文.xlsx";
+  const test::BatchResult run = test::RunBatch({"--catalogue", folders.cataloguePath().string(), "--category", "図",
+                                                "--title", "長文", "--xlsx", target.string()},
+                                               folders.caller());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "グラフの列「売上」が結果にありません（結果の列: ID・長文）。グラフなしで保存しました。\n"
+            "Excelのセルに入りきらない長い文字列が 2 件あったため、32767 文字までに切り詰めて保存しました。\n");
+  EXPECT_TRUE(std::filesystem::exists(target));
+}
+
 }  // namespace
 }  // namespace vintrel

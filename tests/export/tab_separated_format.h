@@ -54,7 +54,8 @@ inline Status AddTabSeparatedFormat() {
   return AddExportFormat(
       {kTabSeparated, "TSV形式で保存(&T)", "Tsv", "TSVファイル (*.tsv)", ".tsv", "--tsv",
        "タブ区切り（UTF-8）で保存する", [](const ResultStore&) { return Status::Ok(); },
-       [](const std::string& path, const ExportContext&) { return std::make_unique<TabSeparatedWriter>(path); }});
+       [](const std::string& path, const ExportContext&) { return std::make_unique<TabSeparatedWriter>(path); },
+       false});
 }
 
 }  // namespace vintrel::test

@@ -71,8 +71,8 @@ TEST(ExportResult, XlsxCountsCutTexts) {
   EXPECT_EQ(outcome.replaced, 0u);
   EXPECT_EQ(CutTextsText(2),
             "Excelのセルに入りきらない長い文字列が 2 件あったため、32767 文字までに切り詰めて保存しました。");
-  EXPECT_EQ(FormatInfo(ExportFormat::Xlsx).extension, ".xlsx");
-  EXPECT_EQ(FormatInfo(ExportFormat::CsvUtf8).extension, ".CSV");
+  EXPECT_EQ(FormatInfo(ExportFormat::Xlsx)->extension, ".xlsx");
+  EXPECT_EQ(FormatInfo(ExportFormat::CsvUtf8)->extension, ".CSV");
 }
 
 TEST(ExportResult, FailuresToWriteNameTheFile) {
@@ -130,6 +130,29 @@ TEST(ExportResult, AStopLeavesTheOldFileWholeAndNothingNew) {
       std::filesystem::remove(target);
     }
   }
+}
+
+// A format name no row has is refused, not saved as CSV: no file, and the query is not run.
+TEST(ExportResult, AFormatNoRowHasIsRefused) {
+  constexpr ExportFormat kUnknown{"ods"};
+  const std::string refusal = "保存形式 ods はありません。";
+  test::TempDir dir;
+  test::MakeSqliteDb(dir / "data.db", "CREATE TABLE t(x INTEGER)");
+  const std::filesystem::path target = dir / "out.ods";
+  EXPECT_EQ(FormatInfo(kUnknown), nullptr);
+  EXPECT_EQ(CheckExportLimits(Mixed(), kUnknown).message(), refusal);
+  EXPECT_EQ(ExportResult(Mixed(), kUnknown, target.string()).status.message(), refusal);
+  Connection connection;
+  const StreamedExport done = RunAndExport(connection, {test::SqliteConnect(dir / "data.db"), "SELECT x FROM t\r\n"},
+                                           {}, kUnknown, target.string(), {"t"});
+  EXPECT_EQ(done.saved.status.message(), refusal);
+  EXPECT_FALSE(done.run.started());
+  ExportStream stream(kUnknown, target.string(), {"t"});
+  EXPECT_TRUE(stream.Failed());
+  ResultStore rest = Mixed();
+  SaveStop stop;
+  EXPECT_EQ(stream.Finish(rest, stop).status.message(), refusal);
+  EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"data.db"});
 }
 
 // A sink of the caller's own beside the file: it sees every record once, in order, the last
