@@ -67,6 +67,7 @@ void TMainForm::ConnectHandlers() {
   connect(ViewQuery, &QAction::triggered, this, &TMainForm::ViewQueryClick);
   connect(DBC1, &QAction::triggered, this, &TMainForm::DBC1Click);
   connect(GraphView, &QAction::triggered, this, &TMainForm::GraphViewClick);
+  connect(DigitGroup, &QAction::toggled, PubGrid, &ResultGrid::SetGroupDigits);
   connect(ChartPane1, &ChartPane::saveImageRequested, this, &TMainForm::ChartSaveClick);
   connect(U1, &QAction::triggered, this, &TMainForm::U1Click);
   connect(CloseForm, &QAction::triggered, this, &TMainForm::CloseFormClick);

@@ -6,10 +6,11 @@
 namespace vintrel {
 
 void BackgroundFilter::Start(const ResultStore& store, std::vector<std::uint32_t> candidates, std::string folded,
-                             Done done) {
-  job_.Start([&store, candidates = std::move(candidates), folded = std::move(folded)](
-                 const std::atomic<bool>& stop) { return RecordsHolding(store, candidates, folded, stop); },
-             std::move(done));
+                             bool groupedNumbers, Done done) {
+  job_.Start(
+      [&store, candidates = std::move(candidates), folded = std::move(folded), groupedNumbers](
+          const std::atomic<bool>& stop) { return RecordsHolding(store, candidates, folded, stop, groupedNumbers); },
+      std::move(done));
 }
 
 }  // namespace vintrel

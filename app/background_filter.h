@@ -21,10 +21,11 @@ class BackgroundFilter : public QObject {
 
   explicit BackgroundFilter(QObject* parent = nullptr) : QObject(parent) {}
 
-  // Keeps those of `candidates` (fetch numbers) holding `folded` (search_text.h), in their
+  // Keeps those of `candidates` (fetch numbers) holding `folded` (RecordsHolding), in their
   // order; `done` gets them on this object's thread, unless Stop or another Start comes first.
   // `store` must not change until then (the caller stops the filter before it does).
-  void Start(const ResultStore& store, std::vector<std::uint32_t> candidates, std::string folded, Done done);
+  void Start(const ResultStore& store, std::vector<std::uint32_t> candidates, std::string folded, bool groupedNumbers,
+             Done done);
   // Stops the filter under way, if any, and waits for its thread.
   void Stop() { job_.Stop(); }
   // Waits for the filter under way, if any, and hands its records to `done` now.

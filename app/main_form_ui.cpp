@@ -193,6 +193,9 @@ void TMainFormUi::SetupMenus(QMainWindow* form) {
   DBC1 = Named(ViewConfig->addAction(QStringLiteral("DB接続設定表示(&C)")), "DBC1");
   GraphView = Named(ViewConfig->addAction(QStringLiteral("グラフ(&G)")), "GraphView");
   GraphView->setCheckable(true);
+  DigitGroup = Named(ViewConfig->addAction(QStringLiteral("桁区切り(&D)")), "DigitGroup");
+  DigitGroup->setCheckable(true);
+  DigitGroup->setChecked(true);
   // The grid's context menu offers it after its own commands.
   auto* separator = new QAction(PubGrid);
   separator->setSeparator(true);

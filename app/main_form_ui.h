@@ -89,7 +89,8 @@ class TMainFormUi {
   QAction* FontSet = nullptr;
   QAction* ViewQuery = nullptr;
   QAction* DBC1 = nullptr;
-  QAction* GraphView = nullptr;  // shows and hides ChartPane1; also in the result grid's context menu
+  QAction* GraphView = nullptr;   // shows and hides ChartPane1; also in the result grid's context menu
+  QAction* DigitGroup = nullptr;  // numbers in the result grid grouped as amounts, or as the database wrote them
   QMenu* N1 = nullptr;
   QAction* U1 = nullptr;
   QMenu* N2 = nullptr;

@@ -150,21 +150,43 @@ void ResultGrid::ApplyDefaultWidths() {
     const auto col = static_cast<std::size_t>(c);
     const FieldInfo& field = result.Field(col);
     int width = title.horizontalAdvance(Text(field.name));
-    int numbers = 0;
-    for (const std::size_t r : sampled) {
-      if (!IsNumberKind(result.Kind(r, col))) continue;
-      numbers = std::max(numbers, body.horizontalAdvance(ResultModel::ShownText(result.Value(r, col))) + kMargin);
-    }
+    const int numbers = NumberWidth(col, sampled);
     numberWidths_[col] = numbers;
     if (field.declaredSize > 0) {
       width = std::max(width, std::min(field.declaredSize, kMaxDeclaredCharacters) * digit);
     } else {
-      for (const std::size_t r : sampled)
-        width = std::max(width, body.horizontalAdvance(ResultModel::ShownText(result.Value(r, col))));
+      for (const std::size_t r : sampled) width = std::max(width, body.horizontalAdvance(model_->CellText(r, col)));
     }
     // Room for the narrowing to four fifths that follows every run, so that what was measured
     // still fits afterwards; a number is never cut.
     setColumnWidth(c, std::max(((width + kMargin) * 5 + 3) / 4, (numbers * 5 + 3) / 4));
+  }
+}
+
+int ResultGrid::NumberWidth(std::size_t col, const std::vector<std::size_t>& sampled) const {
+  const ResultStore& result = model_->result();
+  const QFontMetrics body(font());
+  int numbers = 0;
+  for (const std::size_t r : sampled) {
+    if (!IsNumberKind(result.Kind(r, col))) continue;
+    numbers = std::max(numbers, body.horizontalAdvance(model_->CellText(r, col)) + kMargin);
+  }
+  return numbers;
+}
+
+void ResultGrid::SetGroupDigits(bool on) {
+  if (on == model_->groupsDigits()) return;
+  {
+    const BusyCursor busy;
+    model_->SetGroupDigits(on);
+  }
+  if (!IsAttached()) return;
+  const std::vector<std::size_t> sampled = SampledRecords(model_->result().RecordCount());
+  numberWidths_.resize(static_cast<std::size_t>(model_->columnCount()));
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const auto col = static_cast<std::size_t>(c);
+    numberWidths_[col] = NumberWidth(col, sampled);
+    if (columnWidth(c) < numberWidths_[col]) setColumnWidth(c, numberWidths_[col]);
   }
 }
 
@@ -267,7 +289,7 @@ bool ResultGrid::FindNext(const std::string& folded, bool forward) {
   std::optional<CellPosition> found;
   {
     const BusyCursor busy;
-    found = FindCell(result, folded, from, forward);
+    found = FindCell(result, folded, from, forward, model_->groupsDigits());
   }
   if (!found) return false;
   const QModelIndex index = model_->index(static_cast<int>(found->row), static_cast<int>(found->col));

@@ -44,6 +44,10 @@ class ResultGrid : public QTableView {
   // widest sampled number.
   void NarrowColumns();
 
+  // Shows numbers grouped as amounts or as the database's text (ResultModel::SetGroupDigits);
+  // a number column widens where its widest sampled number would no longer fit.
+  void SetGroupDigits(bool on);
+
   // Puts the selected cells on the clipboard as tab-separated text and as an HTML table: the
   // records that hold a selected cell, by the columns that hold one, in the order shown;
   // `withNames` adds a first row of the column names. Nothing selected copies nothing.
@@ -68,6 +72,9 @@ class ResultGrid : public QTableView {
   void ShowCurrentRecord();
   void OnSectionMoved(int logical, int oldVisual, int newVisual);
   void FitRowHeight();
+  // The widest of the numbers of `sampled` records in column `col` as shown, margin included;
+  // 0 when it holds none.
+  int NumberWidth(std::size_t col, const std::vector<std::size_t>& sampled) const;
 
   ResultModel* model_;
   std::vector<int> detachedWidths_;

@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "browse/number_display.h"
 #include "browse/search_text.h"
 
 namespace vintrel {
@@ -27,6 +28,24 @@ QString ResultModel::ShownText(std::string_view utf8) {
 }
 
 ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent), filter_(new BackgroundFilter(this)) {}
+
+QString ResultModel::CellText(std::size_t row, std::size_t col) const {
+  const std::string_view value = result_.Value(row, col);
+  const ValueKind kind = result_.Kind(row, col);
+  if (!groupDigits_ || !IsNumberKind(kind) || !GroupsDigits(result_.Field(col))) return ShownText(value);
+  return ShownText(ShownNumber(value, kind));
+}
+
+void ResultModel::SetGroupDigits(bool on) {
+  if (on == groupDigits_) return;
+  groupDigits_ = on;
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+  // What the filter's text matches may have changed with what is shown: a filter under way
+  // ends first, so that it is filtered again too.
+  filter_->Finish();
+  if (filtered_) FilterBy(filterText_, false);
+}
 
 void ResultModel::ForgetView() {
   filter_->Stop();
@@ -162,15 +181,20 @@ void ResultModel::SetFilter(const QString& text) {
     return;
   }
   // Typing on narrows the filter: only the records shown can still hold the longer text.
-  std::vector<std::uint32_t> candidates =
-      filtered_ && folded.find(filterText_) != std::string::npos ? ShownRecords() : AllRecordsInOrder();
+  const bool narrow = filtered_ && folded.find(filterText_) != std::string::npos;
+  FilterBy(std::move(folded), narrow);
+}
+
+void ResultModel::FilterBy(std::string folded, bool narrow) {
+  filter_->Stop();
+  std::vector<std::uint32_t> candidates = narrow ? ShownRecords() : AllRecordsInOrder();
   if (candidates.size() * std::max<std::size_t>(1, result_.FieldCount()) <= kCellsFilteredAtOnce) {
     const std::atomic<bool> never{false};
-    std::vector<std::uint32_t> kept = *RecordsHolding(result_, candidates, folded, never);
+    std::vector<std::uint32_t> kept = *RecordsHolding(result_, candidates, folded, never, groupDigits_);
     ApplyFilter(std::move(kept), std::move(folded));
     return;
   }
-  filter_->Start(result_, std::move(candidates), folded,
+  filter_->Start(result_, std::move(candidates), folded, groupDigits_,
                  [this, folded](std::vector<std::uint32_t> kept) { ApplyFilter(std::move(kept), folded); });
 }
 
@@ -202,9 +226,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   const auto col = static_cast<std::size_t>(index.column());
   switch (role) {
     case Qt::DisplayRole:
-      return result_.IsNull(row, col) ? QString::fromLatin1(kNullText) : ShownText(result_.Value(row, col));
+      return result_.IsNull(row, col) ? QString::fromLatin1(kNullText) : CellText(row, col);
     case Qt::ToolTipRole:
-      return ShownText(result_.Value(row, col));
+      return CellText(row, col);
     case kNullRole:
       return result_.IsNull(row, col);
     case Qt::TextAlignmentRole:

@@ -34,6 +34,13 @@ class ResultModel : public QAbstractTableModel {
 
   explicit ResultModel(QObject* parent = nullptr);
 
+  // Whether numbers show grouped as amounts ("1,250,000", browse/number_display.h) or as the
+  // database's text; on at first. The filter matches the text shown as well as the value's.
+  void SetGroupDigits(bool on);
+  bool groupsDigits() const { return groupDigits_; }
+  // The text the cell at `row`, `col` shows of its value (a NULL's value is the empty text).
+  QString CellText(std::size_t row, std::size_t col) const;
+
   // Shows a new result; the model owns it from now on. Its first record becomes the current
   // one.
   void SetResult(ResultStore result);
@@ -87,6 +94,8 @@ class ResultModel : public QAbstractTableModel {
   std::vector<std::uint32_t> ShownRecords() const;
   // Every record, in the order of the sort (fetch order when none).
   std::vector<std::uint32_t> AllRecordsInOrder() const;
+  // Filters by `folded` (not empty); `narrow` starts from the records shown.
+  void FilterBy(std::string folded, bool narrow);
   void ApplyFilter(std::vector<std::uint32_t> kept, std::string folded);
   void ForgetView();
 
@@ -96,6 +105,7 @@ class ResultModel : public QAbstractTableModel {
   int sortColumn_ = -1;
   SortDirection sortDirection_ = SortDirection::Ascending;
   bool filtered_ = false;
+  bool groupDigits_ = true;
   std::string filterText_;
   // While filtered and sorted: every record in the sort's order, from which a wider filter starts.
   std::vector<std::uint32_t> sortedAll_;

@@ -39,6 +39,7 @@ void WindowPlacement::Restore() {
   if (saved.queryTextShown) ui_.Memo1->setHidden(!*saved.queryTextShown);
   if (saved.chartWidth) chartWidth_ = *saved.chartWidth;
   if (saved.chartShown && *saved.chartShown) ShowOrHideChart();
+  if (saved.groupDigits) ui_.DigitGroup->setChecked(*saved.groupDigits);
   if (saved.exportFolder) exports_.SetFolder(*saved.exportFolder);
   // Placed when the window is shown and its frame is known.
   restoredPosition_ = saved.position;
@@ -86,6 +87,7 @@ void WindowPlacement::Save(const QString& cataloguePath) const {
   now.queryTextShown = !ui_.Memo1->isHidden();
   now.chartWidth = ui_.ChartPane1->isHidden() ? chartWidth_ : ui_.ChartPane1->width();
   now.chartShown = !ui_.ChartPane1->isHidden();
+  now.groupDigits = ui_.DigitGroup->isChecked();
   now.font = chosenFont_;
   if (exports_.FolderChosen()) now.exportFolder = exports_.folder();
   // Not being able to keep them is no reason to trouble the user: the next start is as the

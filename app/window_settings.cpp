@@ -28,6 +28,7 @@ const QString kQueryTextHeight = QStringLiteral("window/queryTextHeight");
 const QString kQueryTextShown = QStringLiteral("window/queryTextShown");
 const QString kChartWidth = QStringLiteral("window/chartWidth");
 const QString kChartShown = QStringLiteral("window/chartShown");
+const QString kGroupDigits = QStringLiteral("window/groupDigits");
 const QString kFont = QStringLiteral("window/font");
 const QString kExportFolder = QStringLiteral("window/exportFolder");
 
@@ -109,6 +110,7 @@ WindowSettings ReadWindowSettings(const QString& path) {
   if (const auto text = Text(settings, kQueryTextShown)) read.queryTextShown = Boolean(*text);
   if (const auto text = Text(settings, kChartWidth)) read.chartWidth = Integer(*text, 1, kMaxExtent);
   if (const auto text = Text(settings, kChartShown)) read.chartShown = Boolean(*text);
+  if (const auto text = Text(settings, kGroupDigits)) read.groupDigits = Boolean(*text);
   if (const auto text = Text(settings, kFont)) read.font = ParseFont(*text);
   if (const auto text = Text(settings, kExportFolder)) {
     if (QDir::isAbsolutePath(*text) && QFileInfo(*text).isDir()) read.exportFolder = *text;
@@ -127,6 +129,7 @@ Status WriteWindowSettings(const QString& path, const WindowSettings& settings) 
   if (settings.queryTextShown) file.setValue(kQueryTextShown, BooleanText(*settings.queryTextShown));
   if (settings.chartWidth) file.setValue(kChartWidth, QString::number(*settings.chartWidth));
   if (settings.chartShown) file.setValue(kChartShown, BooleanText(*settings.chartShown));
+  if (settings.groupDigits) file.setValue(kGroupDigits, BooleanText(*settings.groupDigits));
   if (settings.font) file.setValue(kFont, settings.font->toString());
   if (settings.exportFolder) file.setValue(kExportFolder, *settings.exportFolder);
   file.sync();

@@ -3,6 +3,7 @@
 // What the window remembers for its user from one start to the next, apart from the catalogue
 // (which is shared, and holds the queries only): its size and position, the three splitters, the
 // font chosen with the font command, the export folder, whether the query text pane is shown,
+// whether the result grid groups the digits of numbers,
 // and for each catalogue the category and title chosen last. The time-out choice is not among them: every start begins
 // with 3 minutes.
 //
@@ -31,6 +32,7 @@ struct WindowSettings {
   std::optional<bool> queryTextShown;
   std::optional<int> chartWidth;  // the chart pane, right of the result grid
   std::optional<bool> chartShown;
+  std::optional<bool> groupDigits;  // numbers in the result grid grouped as amounts
   std::optional<QFont> font;
   std::optional<QString> exportFolder;  // an existing folder, as an absolute path
 };

@@ -4,12 +4,14 @@
 // text, and copying 100,000 and 1,000,000 records of 8 fields from the result grid. Prints its
 // figures; targets: start-up under 1 s, a keystroke under 16 ms, the copy of 100,000 under 1 s.
 // Then large input: the paint of a result grid showing a value of 20 MB, and start-up with a
-// usage note of 10 MB.
+// usage note of 10 MB; and the paint of a 1,000,000-record result of numbers while scrolling,
+// with the digits grouped and without (the same figure is the target).
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -142,6 +144,43 @@ double PaintLargeCell(std::size_t bytes) {
   return vintrel::bench::BestOf(3, [&] { grid.viewport()->grab(); });
 }
 
+// A result of 1,000,000 records of numbers, scrolled a page at a time to 50 places spread over
+// it, each painted: milliseconds a page, the best of 3 passes, without and with grouped digits.
+std::pair<double, double> ScrollNumbers() {
+  constexpr int kRecords = 1000000, kPages = 50;
+  vintrel::ResultStore store;
+  using K = vintrel::ValueKind;
+  store.SetFields({{"id", -1, K::Integer, "int"},
+                   {"amount", -1, K::Integer, "bigint"},
+                   {"price", -1, K::Decimal, "numeric", 2},
+                   {"ratio", -1, K::Float, "double"},
+                   {"year", -1, K::Integer, "year"},
+                   {"名前", -1, K::Text, "text"}});
+  for (int r = 1; r <= kRecords; ++r) {
+    const std::string n = std::to_string(r);
+    for (const std::string& value :
+         {n, std::to_string(r * 1250LL), n + "50.25", n + "0.5", std::string("2024"), "山田太郎" + n})
+      store.AppendValue(value);
+  }
+  vintrel::ResultGrid grid;
+  grid.resize(1000, 600);
+  grid.show();
+  grid.ShowResult(std::move(store));
+  grid.ApplyDefaultWidths();
+  QScrollBar& bar = *grid.verticalScrollBar();
+  const auto pass = [&] {
+    for (int page = 0; page < kPages; ++page) {
+      bar.setValue(static_cast<int>(static_cast<long long>(bar.maximum()) * page / (kPages - 1)));
+      grid.viewport()->grab();
+    }
+  };
+  grid.SetGroupDigits(false);
+  const double plain = vintrel::bench::BestOf(3, pass) / kPages;
+  grid.SetGroupDigits(true);
+  const double grouped = vintrel::bench::BestOf(3, pass) / kPages;
+  return {plain, grouped};
+}
+
 // One query whose usage note is one line of `bytes` bytes.
 vintrel::QPCatalogue LongNoteCatalogue(std::size_t bytes) {
   vintrel::QPRec q;
@@ -201,6 +240,11 @@ int main(int argc, char** argv) {
   }
   std::printf("painting the result grid with a value of 20 MB in a cell: best of 3 %.1f ms\n",
               PaintLargeCell(20u << 20));
+  const auto [plain, grouped] = ScrollNumbers();
+  std::printf(
+      "scrolling a result of 1,000,000 records of numbers, one painted page: best of 3 passes, %.2f ms a page "
+      "as the database wrote them, %.2f ms a page with grouped digits (target: the same)\n",
+      plain, grouped);
   const fs::path note = dir / "note.txt";
   if (!Write(note, LongNoteCatalogue(10u << 20))) return 1;
   std::printf("start-up to a shown window, a usage note of one line of 10 MB: %.1f ms\n", StartUp(note).first);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "base/ascii_case.h"
+#include "browse/number_display.h"
 
 namespace vintrel {
 namespace {
@@ -35,6 +36,32 @@ bool NeedsNoNormalisation(std::string_view utf8) {
   return true;
 }
 
+// Whether a value holds the folded text, in its database text or, for a grouped number, in the
+// text the grid shows of it.
+class ValueMatcher {
+ public:
+  ValueMatcher(std::string_view folded, bool groupedNumbers)
+      : folded_(folded),
+        groupedNumbers_(groupedNumbers),
+        // The shown text of an integer or decimal is its database text with commas: without a
+        // comma, what it holds the database text holds too. A double's shortest text may differ.
+        needleHasComma_(folded.find(',') != std::string_view::npos) {}
+
+  bool Holds(std::string_view text, ValueKind kind, bool grouped) {
+    if (folder_.Holds(text, folded_)) return true;
+    if (!groupedNumbers_ || !grouped || !IsNumberKind(kind)) return false;
+    if (kind != ValueKind::Float && !needleHasComma_) return false;
+    // The shown text is ASCII: folding it only lowers "e" of an exponent, which it already is.
+    return ShownNumber(text, kind).find(folded_) != std::string::npos;
+  }
+
+ private:
+  SearchFolder folder_;
+  std::string_view folded_;
+  bool groupedNumbers_;
+  bool needleHasComma_;
+};
+
 }  // namespace
 
 std::string_view SearchFolder::Fold(std::string_view utf8) {
@@ -57,15 +84,19 @@ std::string FoldForSearch(std::string_view utf8) { return std::string(SearchFold
 
 std::optional<std::vector<std::uint32_t>> RecordsHolding(const ResultStore& store,
                                                          std::span<const std::uint32_t> candidates,
-                                                         std::string_view folded, const std::atomic<bool>& stop) {
+                                                         std::string_view folded, const std::atomic<bool>& stop,
+                                                         bool groupedNumbers) {
   std::vector<std::uint32_t> kept;
   std::vector<ResultStore::FetchedValue> values;
-  SearchFolder folder;
+  std::vector<char> grouped(store.FieldCount());
+  for (std::size_t f = 0; f < grouped.size(); ++f) grouped[f] = GroupsDigits(store.FetchedField(f));
+  ValueMatcher matcher(folded, groupedNumbers);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (i % 1024 == 0 && stop.load(std::memory_order_relaxed)) return std::nullopt;
     store.FetchedRow(candidates[i], values);
-    for (const ResultStore::FetchedValue& value : values) {
-      if (!value.null && folder.Holds(value.text, folded)) {
+    for (std::size_t f = 0; f < values.size(); ++f) {
+      const ResultStore::FetchedValue& value = values[f];
+      if (!value.null && matcher.Holds(value.text, value.kind, grouped[f])) {
         kept.push_back(candidates[i]);
         break;
       }
@@ -74,18 +105,20 @@ std::optional<std::vector<std::uint32_t>> RecordsHolding(const ResultStore& stor
   return kept;
 }
 
-std::optional<CellPosition> FindCell(const ResultStore& store, std::string_view folded, CellPosition from,
-                                     bool forward) {
+std::optional<CellPosition> FindCell(const ResultStore& store, std::string_view folded, CellPosition from, bool forward,
+                                     bool groupedNumbers) {
   const std::size_t rows = store.RecordCount(), cols = store.FieldCount();
   if (rows == 0 || cols == 0 || folded.empty()) return std::nullopt;
   const std::size_t cells = rows * cols;
   std::size_t at = (std::min(from.row, rows - 1)) * cols + std::min(from.col, cols - 1);
-  SearchFolder folder;
+  std::vector<char> grouped(cols);
+  for (std::size_t c = 0; c < cols; ++c) grouped[c] = GroupsDigits(store.Field(c));
+  ValueMatcher matcher(folded, groupedNumbers);
   for (std::size_t step = 0; step < cells; ++step) {
     at = forward ? (at + 1) % cells : (at + cells - 1) % cells;
     const std::size_t row = at / cols, col = at % cols;
     const ResultStore::FetchedValue value = store.Fetched(store.FetchNumber(row), col);
-    if (!value.null && folder.Holds(value.text, folded)) return CellPosition{row, col};
+    if (!value.null && matcher.Holds(value.text, value.kind, grouped[col])) return CellPosition{row, col};
   }
   return std::nullopt;
 }

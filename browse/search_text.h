@@ -31,11 +31,14 @@ class SearchFolder {
 std::string FoldForSearch(std::string_view utf8);
 
 // Of `candidates` (fetch numbers, kept in their order), the records with a value holding
-// `folded` (FoldForSearch's form, not empty) in any field; NULL holds nothing. Nothing once
-// `stop` is set: the caller has moved on.
+// `folded` (FoldForSearch's form, not empty) in any field; NULL holds nothing. With
+// `groupedNumbers`, a number also holds what the text the grid shows of it holds
+// (browse/number_display.h), so that "1,250" finds 1250000. Nothing once `stop` is set: the
+// caller has moved on.
 std::optional<std::vector<std::uint32_t>> RecordsHolding(const ResultStore& store,
                                                          std::span<const std::uint32_t> candidates,
-                                                         std::string_view folded, const std::atomic<bool>& stop);
+                                                         std::string_view folded, const std::atomic<bool>& stop,
+                                                         bool groupedNumbers = false);
 
 struct CellPosition {
   std::size_t row = 0;  // as shown
@@ -45,8 +48,8 @@ struct CellPosition {
 
 // The first cell shown after `from` (before it when not `forward`) in reading order, row by
 // row and across the fields by position, going round past the end, whose value holds `folded`;
-// `from` itself comes last. Nothing when no cell does.
-std::optional<CellPosition> FindCell(const ResultStore& store, std::string_view folded, CellPosition from,
-                                     bool forward);
+// `from` itself comes last. Nothing when no cell does. `groupedNumbers` as for RecordsHolding.
+std::optional<CellPosition> FindCell(const ResultStore& store, std::string_view folded, CellPosition from, bool forward,
+                                     bool groupedNumbers = false);
 
 }  // namespace vintrel

@@ -3,8 +3,23 @@
 
 #include <string_view>
 
+#include "export/xlsx_cells.h"
+
 namespace vintrel {
 namespace {
+
+// How a cell a spreadsheet must keep as the text it is ("00123", "1-2", "2024-01") begins:
+// Excel and the spreadsheets that follow it read the mso-number-format style; LibreOffice reads
+// its own sdnum attribute (the language, then the format "@", text).
+constexpr std::string_view kTextTd = "<td style='mso-number-format:\"\\@\"' sdnum=\"1041;0;@\">";
+constexpr std::string_view kTextTh = "<th style='mso-number-format:\"\\@\"' sdnum=\"1041;0;@\">";
+
+// Whether a value is text to a spreadsheet: what the typed workbook writes as a number, a
+// boolean, a date or a time stays unmarked for the spreadsheet to read as such; every other
+// text is marked, even one that reads as a number (a code, a number too long for a double).
+bool IsTextCell(std::string_view text, ValueKind kind) {
+  return !text.empty() && XlsxCellFor(text, false, kind).type == XlsxCellType::Text;
+}
 
 // Room for `block`: its share of the store's bytes, and `perCell` bytes of markup a cell.
 std::size_t Estimate(const ResultStore& store, const CellBlock& block, std::size_t perCell) {
@@ -86,7 +101,7 @@ std::string CellBlockAsTsv(const ResultStore& store, const CellBlock& block) {
 
 std::string CellBlockAsHtml(const ResultStore& store, const CellBlock& block) {
   std::string out;
-  out.reserve(Estimate(store, block, 12) + 256);
+  out.reserve(Estimate(store, block, 64) + 256);
   // The charset line is for the spreadsheets that read the fragment without the clipboard's
   // own notion of its encoding.
   out.append(
@@ -95,7 +110,7 @@ std::string CellBlockAsHtml(const ResultStore& store, const CellBlock& block) {
     if (block.withNames) {
       out.append("<tr>");
       for (const std::size_t f : block.fields) {
-        out.append("<th>");
+        out.append(kTextTh);
         AppendHtmlText(store.Field(f).name, out);
         out.append("</th>");
       }
@@ -106,7 +121,7 @@ std::string CellBlockAsHtml(const ResultStore& store, const CellBlock& block) {
       store.Row(r, values);  // NULL as the empty text: an empty cell
       out.append("<tr>");
       for (const std::size_t f : block.fields) {
-        out.append("<td>");
+        out.append(IsTextCell(values[f], store.Kind(r, f)) ? kTextTd : std::string_view("<td>"));
         AppendHtmlText(values[f], out);
         out.append("</td>");
       }

@@ -21,7 +21,10 @@ struct CellBlock {
 std::string CellBlockAsTsv(const ResultStore& store, const CellBlock& block);
 
 // A UTF-8 HTML document of one table: the names as <th> cells, the values as <td> cells with
-// &, <, > and '"' escaped and line ends as <br>; NULL is an empty cell.
+// &, <, > and '"' escaped and line ends as <br>; NULL is an empty cell. The names, and every
+// value the typed workbook would write as text (a text, a binary, a timestamp with its zone, a
+// number it cannot hold), are marked as text, so that a spreadsheet keeps "00123" and "1-2" as
+// they are; numbers, booleans, dates and times are left for it to read as such.
 std::string CellBlockAsHtml(const ResultStore& store, const CellBlock& block);
 
 }  // namespace vintrel

@@ -120,6 +120,8 @@ class ResultStore {
     ValueKind kind;  // the field's, or for a Dynamic field the cell's own
   };
   std::size_t FetchedCount() const { return rows_.size(); }
+  // The field of FetchedRow's value `col`: the order the database gave them.
+  const FieldInfo& FetchedField(std::size_t col) const { return fields_[col]; }
   FetchedValue Fetched(std::size_t record, std::size_t col) const;
   void FetchedRow(std::size_t record, std::vector<FetchedValue>& values) const;
 

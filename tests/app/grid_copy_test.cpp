@@ -42,6 +42,10 @@ std::string HtmlRows() {
   return html.substr(begin + 8, end - begin - 8);
 }
 
+// How the HTML begins a cell, and a name, that a spreadsheet is to keep as text.
+const std::string kTd = "<td style='mso-number-format:\"\\@\"' sdnum=\"1041;0;@\">";
+const std::string kTh = "<th style='mso-number-format:\"\\@\"' sdnum=\"1041;0;@\">";
+
 // The three records of the table below as tab-separated text.
 constexpr const char* kAllRecords =
     "1\t\"山田 \"\"太郎\"\"\"\t\"a\tb\"\r\n"
@@ -80,9 +84,9 @@ TEST_F(GridCopyTest, CtrlAThenCtrlCCopiesEverythingAsTextAndAsATable) {
   EXPECT_TRUE(Clipboard().hasText());
   EXPECT_TRUE(Clipboard().hasHtml());
   EXPECT_EQ(CopiedText(), kAllRecords);
-  EXPECT_EQ(HtmlRows(), std::string("<tr><td>1</td><td>山田 &quot;太郎&quot;</td><td>a\tb</td></tr>\n"
-                                    "<tr><td>2</td><td>line1<br>line2</td><td></td></tr>\n"
-                                    "<tr><td>3</td><td>&lt;b&gt;&amp;</td><td></td></tr>\n"));
+  EXPECT_EQ(HtmlRows(), "<tr><td>1</td>" + kTd + "山田 &quot;太郎&quot;</td>" + kTd + "a\tb</td></tr>\n" +
+                            "<tr><td>2</td>" + kTd + "line1<br>line2</td><td></td></tr>\n" + "<tr><td>3</td>" + kTd +
+                            "&lt;b&gt;&amp;</td><td></td></tr>\n");
 }
 
 TEST_F(GridCopyTest, TheContextMenuCopiesWithOrWithoutNamesAndSelectsAll) {
@@ -98,8 +102,8 @@ TEST_F(GridCopyTest, TheContextMenuCopiesWithOrWithoutNamesAndSelectsAll) {
   grid.selectRow(1);  // a click on a cell selects its record
   MenuAction(grid, kCopyWithNames)->trigger();
   EXPECT_EQ(CopiedText(), std::string("ID\t名前\tメモ\r\n2\t\"line1\r\nline2\"\t\r\n"));
-  EXPECT_EQ(HtmlRows(), std::string("<tr><th>ID</th><th>名前</th><th>メモ</th></tr>\n"
-                                    "<tr><td>2</td><td>line1<br>line2</td><td></td></tr>\n"));
+  EXPECT_EQ(HtmlRows(), "<tr>" + kTh + "ID</th>" + kTh + "名前</th>" + kTh + "メモ</th></tr>\n" + "<tr><td>2</td>" +
+                            kTd + "line1<br>line2</td><td></td></tr>\n");
 
   MenuAction(grid, kSelectAll)->trigger();
   MenuAction(grid, kCopy)->trigger();

@@ -82,5 +82,39 @@ TEST(SearchText, FindCellGoesRoundInReadingOrderBothWays) {
   EXPECT_EQ(FindCell(store, FoldForSearch("a"), {0, 0}, true), std::nullopt);
 }
 
+// With grouped numbers a number also holds what its shown text holds: "1,250" finds 1250000,
+// and a double's shortest text finds it; a year is shown as it is. The fields are moved, so that
+// the order the database gave them and the order shown differ.
+TEST(SearchText, GroupedNumbersAreFoundByTheirShownText) {
+  ResultStore store;
+  store.SetFields({{"amount", -1, ValueKind::Integer, "int"},
+                   {"year", -1, ValueKind::Integer, "year"},
+                   {"ratio", -1, ValueKind::Float, "double"},
+                   {"note", -1, ValueKind::Text, "text"}});
+  for (const char* value :
+       {"1250000", "2024", "1250000.0", "a", "7", "1999", "1.0e+300", "1,250", "2024", "2024", "0.5", "b"})
+    store.AppendValue(value);
+  store.MoveField(1, 3);  // amount, ratio, note, year
+  const std::vector<std::uint32_t> all = {0, 1, 2};
+  const std::atomic<bool> stop{false};
+  const auto holding = [&](const char* typed, bool grouped) {
+    return *RecordsHolding(store, all, FoldForSearch(typed), stop, grouped);
+  };
+  using Records = std::vector<std::uint32_t>;
+  EXPECT_EQ(holding("1,250", true), (Records{0, 1}));
+  EXPECT_EQ(holding("1,250", false), (Records{1}));
+  EXPECT_EQ(holding("１，２５０", true), (Records{0, 1}));  // typed in full width
+  EXPECT_EQ(holding("2,024", true), (Records{2}));
+  EXPECT_EQ(holding("2,024", false), Records{});
+  EXPECT_EQ(holding("1e+300", true), (Records{1}));
+  EXPECT_EQ(holding("1e+300", false), Records{});
+  EXPECT_EQ(holding("1250000", true), (Records{0}));  // the database's text still matches
+  const std::string comma = FoldForSearch("1,250");
+  EXPECT_EQ(FindCell(store, comma, {0, 0}, true, true), (CellPosition{0, 1}));
+  EXPECT_EQ(FindCell(store, comma, {0, 1}, true, true), (CellPosition{1, 2}));
+  EXPECT_EQ(FindCell(store, comma, {0, 0}, true, false), (CellPosition{1, 2}));
+  EXPECT_EQ(FindCell(store, FoldForSearch("2,024"), {0, 0}, true, true), (CellPosition{2, 0}));
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -3,13 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "tests/export/store_fixture.h"
+#include "tests/support/process.h"
+#include "tests/support/requirements.h"
+#include "tests/support/spreadsheets.h"
+#include "tests/test_util.h"
 
 namespace vintrel {
 namespace {
 
 using test::Cell;
 using test::MakeStore;
+using test::MakeTypedStore;
+using K = ValueKind;
+
+// How a cell marked as text, and a name, begin.
+const std::string kTd = "<td style='mso-number-format:\"\\@\"' sdnum=\"1041;0;@\">";
+const std::string kTh = "<th style='mso-number-format:\"\\@\"' sdnum=\"1041;0;@\">";
 
 // The HTML between the document's opening and closing lines.
 std::string TableBody(const std::string& html) {
@@ -48,8 +63,10 @@ TEST(CellBlock, EachValueAsACellOfTextAndOfHtml) {
     const ResultStore store = MakeStore({"l", "v", "r"}, {{"L", c.value, "R"}});
     const CellBlock block{{0}, {0, 1, 2}, false};
     EXPECT_EQ(CellBlockAsTsv(store, block), std::string("L\t") + c.tsv + "\tR\r\n");
+    // A text is marked as text; an empty cell has nothing a spreadsheet could read otherwise.
+    const std::string open = c.value && !c.value->empty() ? kTd : "<td>";
     EXPECT_EQ(TableBody(CellBlockAsHtml(store, block)),
-              std::string("<tr><td>L</td><td>") + c.html + "</td><td>R</td></tr>\n");
+              "<tr>" + kTd + "L</td>" + open + c.html + "</td>" + kTd + "R</td></tr>\n");
   }
 }
 
@@ -62,14 +79,14 @@ TEST(CellBlock, OnlyTheGivenRecordsAndFieldsInTheGivenOrderWithNamesFirst) {
             "名前\t<x>\t\"a\"\"b\"\r\n"
             "佐藤\tu\tt\r\n"
             "山田\tq\tp\r\n");
-  EXPECT_EQ(TableBody(CellBlockAsHtml(store, block)),
-            "<tr><th>名前</th><th>&lt;x&gt;</th><th>a&quot;b</th></tr>\n"
-            "<tr><td>佐藤</td><td>u</td><td>t</td></tr>\n"
-            "<tr><td>山田</td><td>q</td><td>p</td></tr>\n");
+  EXPECT_EQ(TableBody(CellBlockAsHtml(store, block)), "<tr>" + kTh + "名前</th>" + kTh + "&lt;x&gt;</th>" + kTh +
+                                                          "a&quot;b</th></tr>\n" + "<tr>" + kTd + "佐藤</td>" + kTd +
+                                                          "u</td>" + kTd + "t</td></tr>\n" + "<tr>" + kTd +
+                                                          "山田</td>" + kTd + "q</td>" + kTd + "p</td></tr>\n");
   // Without names; the record holding NULL gives an empty cell.
   const CellBlock second{{1}, {1, 2}, false};
   EXPECT_EQ(CellBlockAsTsv(store, second), "2\t\r\n");
-  EXPECT_EQ(TableBody(CellBlockAsHtml(store, second)), "<tr><td>2</td><td></td></tr>\n");
+  EXPECT_EQ(TableBody(CellBlockAsHtml(store, second)), "<tr>" + kTd + "2</td><td></td></tr>\n");
 }
 
 TEST(CellBlock, NothingSelectedIsAnEmptyTextAndAnEmptyTable) {
@@ -81,6 +98,88 @@ TEST(CellBlock, NothingSelectedIsAnEmptyTextAndAnEmptyTable) {
   // Fields but no records: the names alone.
   EXPECT_EQ(CellBlockAsTsv(store, CellBlock{{}, {0}, true}), "a\r\n");
   EXPECT_EQ(CellBlockAsTsv(ResultStore(), CellBlock{{}, {}, true}), "");
+}
+
+// What the typed workbook writes as a number, a boolean, a date or a time is left for the
+// spreadsheet to read; every other text is marked, however much it looks like a number.
+TEST(CellBlock, TheHtmlMarksAsTextWhatASpreadsheetMustNotRead) {
+  struct Case {
+    ValueKind field;
+    test::TypedCell value;
+    bool marked;
+  };
+  const Case cases[] = {
+      {K::Text, "00123", true},
+      {K::Text, "1-2", true},
+      {K::Text, "2024-01", true},
+      {K::Integer, "1250000", false},
+      {K::Integer, "18446744073709551615", true},  // more digits than a spreadsheet's number keeps
+      {K::Decimal, "1250000.50", false},
+      {K::Float, "0.1", false},
+      {K::Float, "NaN", true},
+      {K::Boolean, "t", false},
+      {K::Date, "2024-01-02", false},
+      {K::Time, "03:04:05", false},
+      {K::Timestamp, "2024-01-02 03:04:05", false},
+      {K::TimestampTz, "2024-01-02 03:04:05+09", true},
+      {K::Binary, "0012", true},
+      {K::Dynamic, {"42", K::Integer}, false},
+      {K::Dynamic, {"1-2", K::Text}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.value.text);
+    const ResultStore store = MakeTypedStore({{"v", c.field}}, {{c.value}});
+    EXPECT_EQ(TableBody(CellBlockAsHtml(store, CellBlock{{0}, {0}, false})),
+              "<tr>" + (c.marked ? kTd : std::string("<td>")) + *c.value.text + "</td></tr>\n");
+  }
+}
+
+// The cell types of each row's cells as python3-openpyxl reads them ("s", "n", "d"), with
+// their values, from LibreOffice's import of an HTML table.
+std::map<std::string, std::string> CellsAfterImport(const std::string& back) {
+  std::map<std::string, std::string> cells;
+  std::istringstream lines(back);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> parts;
+    std::istringstream fields(line);
+    for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+    if (parts.size() == 6 && parts[0] == "cell") cells[parts[1]] = parts[2] + " " + parts[5];
+  }
+  return cells;
+}
+
+// LibreOffice's HTML import, with the recognition of dates and other special numbers that a
+// paste offers, keeps the marked texts as they are and still reads numbers and dates; the same
+// table without the marks loses "00123" and "1-2", which shows the import would change them.
+TEST(CellBlock, LibreOfficeKeepsTheMarkedTextsAndReadsNumbersAndDates) {
+  REQUIRE_OR_SKIP(std::filesystem::exists("/usr/bin/soffice"), "no LibreOffice");
+  REQUIRE_OR_SKIP(test::HavePythonModule("openpyxl"), "no python3-openpyxl");
+  const ResultStore store =
+      MakeTypedStore({{"コード", K::Text}, {"金額", K::Integer}, {"単価", K::Decimal}, {"日付", K::Date}},
+                     {{"00123", "1250000", "1250000.50", "2024-01-02"},
+                      {"1-2", "-7", "0.5", "1999-12-31"},
+                      {"2024-01", "0", "12.00", std::nullopt}});
+  std::string html = CellBlockAsHtml(store, CellBlock{{0, 1, 2}, {0, 1, 2, 3}, true});
+  test::TempDir dir;
+  std::ofstream(dir / "marked.html", std::ios::binary) << html;
+  for (std::size_t at; (at = html.find(kTd)) != std::string::npos;) html.replace(at, kTd.size(), "<td>");
+  std::ofstream(dir / "plain.html", std::ios::binary) << html;
+  const auto r =
+      test::RunProcess({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
+                        "--infilter=HTML (StarCalc):1041 1", "--convert-to", "xlsx", "--outdir", (dir / "out").string(),
+                        (dir / "marked.html").string(), (dir / "plain.html").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const std::map<std::string, std::string> marked = CellsAfterImport(test::ReadXlsx(dir / "out" / "marked.xlsx"));
+  const std::map<std::string, std::string> expected = {
+      {"A1", "s コード"},  {"B1", "s 金額"},    {"C1", "s 単価"},      {"D1", "s 日付"},
+      {"A2", "s 00123"},   {"B2", "n 1250000"}, {"C2", "n 1250000.5"}, {"D2", "d 2024-01-02 00:00:00"},
+      {"A3", "s 1-2"},     {"B3", "n -7"},      {"C3", "n 0.5"},       {"D3", "d 1999-12-31 00:00:00"},
+      {"A4", "s 2024-01"}, {"B4", "n 0"},       {"C4", "n 12"},
+  };
+  EXPECT_EQ(marked, expected);
+  const std::map<std::string, std::string> plain = CellsAfterImport(test::ReadXlsx(dir / "out" / "plain.xlsx"));
+  EXPECT_EQ(plain.at("A2"), "n 123");
+  EXPECT_EQ(plain.at("A3").substr(0, 2), "d ");
 }
 
 }  // namespace

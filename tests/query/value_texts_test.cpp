@@ -272,6 +272,8 @@ TEST_P(ValueTexts, EveryValueComesWithTheNativeTextAndItsKind) {
     case Database::MariaDb:
       EXPECT_EQ(out.Field(9).declaredType, "decimal");
       EXPECT_EQ(out.Field(25).declaredType, "timestamp");
+      // What tells a year from an amount: the grid does not group its digits.
+      EXPECT_EQ(out.Field(26).declaredType, "year");
       break;
   }
 }
