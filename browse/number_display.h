@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace vintrel {
 
