@@ -31,14 +31,14 @@
 namespace vintrel {
 namespace {
 
+using test::kNo;
+using test::kYes;
 using test::MakeQuery;
 using test::ModalAnswerer;
 using test::ReadAll;
 using test::ReadXlsx;
 using test::Sj;
 
-const QString kYes = QStringLiteral("はい(&Y)");
-const QString kNo = QStringLiteral("いいえ(&N)");
 const QString kQuestion = QStringLiteral("保存作業が終了しました、ファイルを開きますか？");
 const QString kStatusBefore = QStringLiteral("前の状態");
 
