@@ -133,6 +133,7 @@ void ResultGrid::Detach() {
   if (!IsAttached()) return;
   detachedWidths_.clear();
   for (int c = 0; c < model_->columnCount(); ++c) detachedWidths_.push_back(columnWidth(c));
+  detachedCurrent_ = model_->currentRecord();
   detachedColumn_ = std::max(0, currentIndex().column());
   detachedSelection_ = selectionModel()->selection();
   detachedScroll_ = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
@@ -150,11 +151,16 @@ void ResultGrid::Attach() {
   if (current >= 0 && detachedColumn_ < model_->columnCount())
     selectionModel()->setCurrentIndex(model_->index(current, detachedColumn_), QItemSelectionModel::NoUpdate);
   selectionModel()->select(detachedSelection_, QItemSelectionModel::Select);
+  detachedSelection_.clear();
+  // A record made current meanwhile is shown; else the rows shown are those shown before.
+  if (current != detachedCurrent_) {
+    scrollTo(currentIndex());
+    return;
+  }
   // The scroll bars take the rows' extent first, else the values would be cut to nothing.
   updateGeometries();
   horizontalScrollBar()->setValue(detachedScroll_.x());
   verticalScrollBar()->setValue(detachedScroll_.y());
-  detachedSelection_.clear();
 }
 
 void ResultGrid::SetColumnWidths(const std::vector<int>& widths) {

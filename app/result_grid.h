@@ -34,7 +34,8 @@ class ResultGrid : public QTableView {
   void ClearResult();
 
   // Detaches the grid from its rows (it shows none) and attaches it again; attaching brings
-  // back the current cell, the selection, the scroll position and the column widths.
+  // back the current cell, the selection, the scroll position and the column widths (a record
+  // made current meanwhile is scrolled to).
   void Detach();
   void Attach();
   bool IsAttached() const { return model() == model_; }
@@ -97,7 +98,9 @@ class ResultGrid : public QTableView {
 
   ResultModel* model_;
   std::vector<int> detachedWidths_;
-  // What Detach keeps for Attach: the current cell's column, the selection, the scroll values.
+  // What Detach keeps for Attach: the current record and cell's column, the selection, the
+  // scroll values.
+  int detachedCurrent_ = -1;
   int detachedColumn_ = 0;
   QItemSelection detachedSelection_;
   QPoint detachedScroll_;
