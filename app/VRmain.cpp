@@ -12,6 +12,8 @@
 #include "app/cp932_text.h"
 #include "app/param_grid.h"
 #include "app/param_lists.h"
+#include "app/query_text_pane.h"
+#include "app/zoom_input.h"
 #include "workspace/connection_display.h"
 
 namespace vintrel {
@@ -28,7 +30,7 @@ TMainForm::TMainForm(CatalogueFile file, QWidget* parent)
       exports_(*this, *this),
       placement_(*this, *this, exports_.dialogs()),
       choice_(*this, session_, *lists_),
-      run_(*this, *this, ADOConnection1, *lists_, choice_, placement_),
+      run_(*this, *this, session_, ADOConnection1, *lists_, choice_, placement_),
       focusFrame_(this) {
   SetupUi(this);
   ConnectHandlers();
@@ -71,6 +73,7 @@ void TMainForm::ConnectHandlers() {
   connect(ChartPane1, &ChartPane::saveImageRequested, this, &TMainForm::ChartSaveClick);
   connect(U1, &QAction::triggered, this, &TMainForm::U1Click);
   connect(CloseForm, &QAction::triggered, this, &TMainForm::CloseFormClick);
+  new ZoomInput(*this, {PubGrid, Memo1}, [this](int steps) { placement_.Zoom(steps); });
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -79,6 +82,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  run_.KeepColumnWidths();
   placement_.Save(session_.Path());
   QMainWindow::closeEvent(event);
 }

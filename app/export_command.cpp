@@ -113,8 +113,7 @@ void ExportCommand::EndExport(const QString& path, const std::vector<OutcomeNote
     BusyCursor busy;
     OpenSaved(path);
   }
-  // The pass over the records ended on the last one.
-  result.SetCurrentRecord(result.rowCount() - 1);
+  // The grid comes back as the user left it: current cell, selection, scroll position.
   ui_.PubGrid->Attach();
   for (const OutcomeNote& note : notes)
     if (note.severity == NoteSeverity::Error) NoteBox(&window_, note);

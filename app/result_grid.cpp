@@ -10,8 +10,10 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
 
 #include "app/busy_cursor.h"
 #include "app/result_cell_delegate.h"
@@ -45,6 +47,17 @@ std::vector<std::size_t> SampledRecords(std::size_t count) {
 
 }  // namespace
 
+class ResultGrid::OwnWidths {
+ public:
+  explicit OwnWidths(ResultGrid& grid) : grid_(grid) { ++grid_.ownWidths_; }
+  ~OwnWidths() { --grid_.ownWidths_; }
+  OwnWidths(const OwnWidths&) = delete;
+  OwnWidths& operator=(const OwnWidths&) = delete;
+
+ private:
+  ResultGrid& grid_;
+};
+
 int NarrowedWidth(int width) { return width <= 250 ? width * 4 / 5 : 200; }
 
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultModel(this)) {
@@ -64,6 +77,9 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultM
   verticalHeader()->setMinimumWidth(14);
   FitRowHeight();
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &ResultGrid::OnSectionMoved);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    if (ownWidths_ == 0 && IsAttached() && model_->HasResult()) widthsByHand_ = true;
+  });
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setSortIndicatorShown(true);
   horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -103,18 +119,24 @@ void ResultGrid::Bind() {
 void ResultGrid::ShowResult(ResultStore result) {
   if (!IsAttached()) Attach();
   model_->SetResult(std::move(result));
+  widthsByHand_ = false;
   ShowCurrentRecord();
 }
 
 void ResultGrid::ClearResult() {
   if (!IsAttached()) Attach();
   model_->Clear();
+  widthsByHand_ = false;
 }
 
 void ResultGrid::Detach() {
   if (!IsAttached()) return;
   detachedWidths_.clear();
   for (int c = 0; c < model_->columnCount(); ++c) detachedWidths_.push_back(columnWidth(c));
+  detachedCurrent_ = model_->currentRecord();
+  detachedColumn_ = std::max(0, currentIndex().column());
+  detachedSelection_ = selectionModel()->selection();
+  detachedScroll_ = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
   QItemSelectionModel* old = selectionModel();
   setModel(nullptr);
   delete old;
@@ -124,10 +146,53 @@ void ResultGrid::Attach() {
   if (IsAttached()) return;
   const int current = model_->currentRecord();
   Bind();
-  for (int c = 0; c < model_->columnCount() && c < static_cast<int>(detachedWidths_.size()); ++c)
-    setColumnWidth(c, detachedWidths_[static_cast<std::size_t>(c)]);
+  SetColumnWidths(detachedWidths_);
   model_->SetCurrentRecord(current);
-  ShowCurrentRecord();
+  if (current >= 0 && detachedColumn_ < model_->columnCount())
+    selectionModel()->setCurrentIndex(model_->index(current, detachedColumn_), QItemSelectionModel::NoUpdate);
+  selectionModel()->select(detachedSelection_, QItemSelectionModel::Select);
+  detachedSelection_.clear();
+  // A record made current meanwhile is shown; else the rows shown are those shown before.
+  if (current != detachedCurrent_) {
+    scrollTo(currentIndex());
+    return;
+  }
+  // The scroll bars take the rows' extent first, else the values would be cut to nothing.
+  updateGeometries();
+  horizontalScrollBar()->setValue(detachedScroll_.x());
+  verticalScrollBar()->setValue(detachedScroll_.y());
+}
+
+void ResultGrid::SetColumnWidths(const std::vector<int>& widths) {
+  const OwnWidths own(*this);
+  for (int c = 0; c < model_->columnCount() && c < static_cast<int>(widths.size()); ++c)
+    setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+}
+
+std::vector<int> ResultGrid::ColumnWidths() const {
+  std::vector<int> widths;
+  for (int c = 0; c < model_->columnCount(); ++c) widths.push_back(columnWidth(c));
+  return widths;
+}
+
+void ResultGrid::ScaleColumnWidths(double factor) {
+  const OwnWidths own(*this);
+  for (int c = 0; c < model_->columnCount(); ++c)
+    setColumnWidth(c, static_cast<int>(std::lround(columnWidth(c) * factor)));
+  for (int& width : numberWidths_) width = static_cast<int>(std::lround(width * factor));
+}
+
+void ResultGrid::KeepCurrentRowPlace(const std::function<void()>& change) {
+  const QPersistentModelIndex current = currentIndex();
+  const int before = current.isValid() ? rowViewportPosition(current.row()) : 0;
+  change();
+  if (!current.isValid() || !IsAttached()) return;
+  updateGeometries();
+  const int moved = rowViewportPosition(current.row()) - before;
+  const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                       ? std::max(1, verticalHeader()->defaultSectionSize())
+                       : 1;
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + moved / step);
 }
 
 void ResultGrid::ShowCurrentRecord() {
@@ -140,6 +205,7 @@ void ResultGrid::ShowCurrentRecord() {
 }
 
 void ResultGrid::ApplyDefaultWidths() {
+  const OwnWidths own(*this);
   const ResultStore& result = model_->result();
   const QFontMetrics body(font());
   const QFontMetrics title(horizontalHeader()->font());
@@ -181,6 +247,7 @@ void ResultGrid::SetGroupDigits(bool on) {
     model_->SetGroupDigits(on);
   }
   if (!IsAttached()) return;
+  const OwnWidths own(*this);
   const std::vector<std::size_t> sampled = SampledRecords(model_->result().RecordCount());
   numberWidths_.resize(static_cast<std::size_t>(model_->columnCount()));
   for (int c = 0; c < model_->columnCount(); ++c) {
@@ -191,6 +258,7 @@ void ResultGrid::SetGroupDigits(bool on) {
 }
 
 void ResultGrid::NarrowColumns() {
+  const OwnWidths own(*this);
   for (int c = 0; c < model_->columnCount(); ++c) {
     const auto col = static_cast<std::size_t>(c);
     const int number = col < numberWidths_.size() ? numberWidths_[col] : 0;
@@ -303,6 +371,7 @@ void ResultGrid::FitRowHeight() { verticalHeader()->setDefaultSectionSize(fontMe
 void ResultGrid::OnSectionMoved(int /*logical*/, int oldVisual, int newVisual) {
   // The header only changed its visual order; put it back and move the field in the result
   // itself, so the exports see the order the user sees. The widths go with their fields.
+  const OwnWidths own(*this);
   QHeaderView* header = horizontalHeader();
   std::vector<int> widths;
   for (int c = 0; c < header->count(); ++c) widths.push_back(header->sectionSize(c));

@@ -5,8 +5,11 @@
 // Shift+Tab move between its cells; Ctrl+Tab and Ctrl+Shift+Tab leave it for the window's next
 // and previous control. Ctrl+C and the context menu copy the selected cells for a spreadsheet;
 // Enter or a double-click shows a cell's value whole. Clicking a column's title sorts by it.
+#include <QItemSelection>
+#include <QPoint>
 #include <QTableView>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,9 @@ class ResultGrid : public QTableView {
   // Shows no result, as before the first run.
   void ClearResult();
 
-  // Detaches the grid from its rows (it shows none) and attaches it again; attaching shows
-  // the model's current record and brings back the column widths.
+  // Detaches the grid from its rows (it shows none) and attaches it again; attaching brings
+  // back the current cell, the selection, the scroll position and the column widths (a record
+  // made current meanwhile is scrolled to).
   void Detach();
   void Attach();
   bool IsAttached() const { return model() == model_; }
@@ -43,6 +47,20 @@ class ResultGrid : public QTableView {
   // The narrowing after a run (NarrowedWidth), past which a number column keeps room for its
   // widest sampled number.
   void NarrowColumns();
+
+  // Sets the widths of the columns from the first, as the user's own (they are not "set by
+  // hand" for WidthsSetByHand); a width missing leaves its column as it is.
+  void SetColumnWidths(const std::vector<int>& widths);
+  std::vector<int> ColumnWidths() const;
+  // Multiplies every column's width by `factor` (a zoom), not as the user's own.
+  void ScaleColumnWidths(double factor);
+  // Whether the user resized a column since the result was shown or this was cleared.
+  bool WidthsSetByHand() const { return widthsByHand_; }
+  void ClearWidthsSetByHand() { widthsByHand_ = false; }
+
+  // Runs `change` (a change of the records shown) and keeps the current record at the height
+  // of the screen it had, where it is still shown.
+  void KeepCurrentRowPlace(const std::function<void()>& change);
 
   // Shows numbers grouped as amounts or as the database's text (ResultModel::SetGroupDigits);
   // a number column widens where its widest sampled number would no longer fit.
@@ -70,6 +88,8 @@ class ResultGrid : public QTableView {
  private:
   void Bind();
   void ShowCurrentRecord();
+  // Widths set by this code, not by the user, for as long as it lives.
+  class OwnWidths;
   void OnSectionMoved(int logical, int oldVisual, int newVisual);
   void FitRowHeight();
   // The widest of the numbers of `sampled` records in column `col` as shown, margin included;
@@ -78,6 +98,14 @@ class ResultGrid : public QTableView {
 
   ResultModel* model_;
   std::vector<int> detachedWidths_;
+  // What Detach keeps for Attach: the current record and cell's column, the selection, the
+  // scroll values.
+  int detachedCurrent_ = -1;
+  int detachedColumn_ = 0;
+  QItemSelection detachedSelection_;
+  QPoint detachedScroll_;
+  int ownWidths_ = 0;  // above 0 while this code sets widths
+  bool widthsByHand_ = false;
   std::vector<int> numberWidths_;  // per column, the widest sampled number's width; 0 for none
 };
 

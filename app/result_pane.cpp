@@ -50,8 +50,13 @@ ResultPane::ResultPane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(grid_, 1);
 
   filter_->installEventFilter(this);
-  connect(filter_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { grid_->resultModel()->SetFilter(text); });
+  connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    // Every record shown again: the current one stays where it was on the screen.
+    if (text.isEmpty())
+      grid_->KeepCurrentRowPlace([&] { grid_->resultModel()->SetFilter(text); });
+    else
+      grid_->resultModel()->SetFilter(text);
+  });
   connect(filter_, &QLineEdit::returnPressed, this, [this] { FindNext(true); });
   connect(grid_->resultModel(), &ResultModel::recordsShownChanged, this, &ResultPane::UpdateResultLine);
   // A new result comes unfiltered: the box closes without touching it.

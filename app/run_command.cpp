@@ -2,9 +2,12 @@
 #include "app/run_command.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QStringList>
 #include <cstdint>
 #include <utility>
 
+#include "app/catalogue_session.h"
 #include "app/chart_pane.h"
 #include "app/cp932_text.h"
 #include "app/main_form_ui.h"
@@ -15,11 +18,23 @@
 #include "app/result_grid.h"
 #include "app/result_pane.h"
 #include "app/window_placement.h"
+#include "app/window_settings.h"
 #include "query/connection.h"
 #include "workspace/param_type.h"
 #include "workspace/run_checks.h"
 
 namespace vintrel {
+namespace {
+
+QStringList ColumnNames(const ResultGrid& grid) {
+  const ResultModel& model = *grid.resultModel();
+  QStringList names;
+  for (int c = 0; c < model.columnCount(); ++c)
+    names << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  return names;
+}
+
+}  // namespace
 
 void RunCommand::Run() {
   // As if the editor had closed: a date or number typed in another shape runs in its normal form.
@@ -28,8 +43,13 @@ void RunCommand::Run() {
   RunOutcome run =
       RunQuery(&window_, connection_,
                {query.Connect, ui_.Memo1->Text(), HasBlankParameter(query), TypeRefusal(query, lists_.Filled())});
+  // The widths set by hand on the result about to go.
+  if (run.status || run.started()) KeepColumnWidths();
   // Closing the connection for the run ended the last result as well.
-  if (!run.status && run.started()) ui_.PubGrid->ClearResult();
+  if (!run.status && run.started()) {
+    ui_.PubGrid->ClearResult();
+    shownQuery_.reset();
+  }
   if (ReportRunFailure(&window_, run)) return;
   const auto records = static_cast<std::int64_t>(run.result.RecordCount());
   ui_.ResultPane1->SetResultTitle(ShowCp932(query.Title));
@@ -41,6 +61,16 @@ void RunCommand::Run() {
   ui_.SetStatusText(QString::fromUtf8(RunSummary(records, run.elapsed)));
   ui_.PubGrid->ApplyDefaultWidths();
   ui_.PubGrid->NarrowColumns();
+  shownQuery_ = QueryKey{session_.Path(), ui_.ComboBox1->currentText(), ui_.ComboBox2->currentText()};
+  if (const auto widths = ReadColumnWidths(WindowSettingsPath(), *shownQuery_, ColumnNames(*ui_.PubGrid)))
+    ui_.PubGrid->SetColumnWidths(*widths);
+}
+
+void RunCommand::KeepColumnWidths() {
+  ResultGrid& grid = *ui_.PubGrid;
+  if (!shownQuery_ || !grid.WidthsSetByHand()) return;
+  grid.ClearWidthsSetByHand();
+  static_cast<void>(WriteColumnWidths(WindowSettingsPath(), *shownQuery_, ColumnNames(grid), grid.ColumnWidths()));
 }
 
 void RunCommand::SetTimeOut(QAction& item) {

@@ -26,6 +26,10 @@ void WindowPlacement::Restore() {
   const WindowSettings saved = ReadWindowSettings(WindowSettingsPath());
   if (saved.size) window_.resize(*saved.size);
   if (saved.font) ApplyFont(*saved.font);
+  if (saved.zoom) {
+    zoom_ = *saved.zoom;
+    ApplyZoom();
+  }
   if (saved.topHeight)
     ui_.Splitter1->splitter()->setSizes({*saved.topHeight, std::max(1, window_.height() - *saved.topHeight)});
   if (saved.listsWidth) {
@@ -89,6 +93,7 @@ void WindowPlacement::Save(const QString& cataloguePath) const {
   now.chartShown = !ui_.ChartPane1->isHidden();
   now.groupDigits = ui_.DigitGroup->isChecked();
   now.font = chosenFont_;
+  now.zoom = zoom_;
   if (exports_.FolderChosen()) now.exportFolder = exports_.folder();
   // Not being able to keep them is no reason to trouble the user: the next start is as the
   // first one.
@@ -117,9 +122,35 @@ void WindowPlacement::ChooseFont() {
 void WindowPlacement::ApplyFont(const QFont& font) {
   chosenFont_ = font;
   window_.setFont(font);
+  ApplyZoom();
   // Rows as high as the font's size in points, plus 8 pixels.
   ui_.StringGrid1->SetDefaultRowHeight(static_cast<int>(std::lround(QFontInfo(font).pointSizeF())) + 8);
   ui_.ChartPane1->SetChartFont(font);
+}
+
+void WindowPlacement::Zoom(int steps) {
+  const int zoom = steps == 0 ? 100 : std::clamp(zoom_ + steps * kZoomStep, kMinZoom, kMaxZoom);
+  if (zoom == zoom_) return;
+  const double factor = static_cast<double>(zoom) / zoom_;
+  zoom_ = zoom;
+  ApplyZoom();
+  ui_.PubGrid->ScaleColumnWidths(factor);
+}
+
+void WindowPlacement::ApplyZoom() {
+  for (QWidget* pane : {static_cast<QWidget*>(ui_.PubGrid), static_cast<QWidget*>(ui_.Memo1)}) {
+    if (zoom_ == 100) {
+      // No font of its own: the pane follows the window's again.
+      pane->setFont(QFont());
+      continue;
+    }
+    QFont font = window_.font();
+    if (font.pointSizeF() > 0)
+      font.setPointSizeF(font.pointSizeF() * zoom_ / 100);
+    else
+      font.setPixelSize(std::max(1, font.pixelSize() * zoom_ / 100));
+    pane->setFont(font);
+  }
 }
 
 void WindowPlacement::ShowOrHideQueryText() {

@@ -39,6 +39,11 @@ class WindowPlacement {
 
   // The font dialog, starting from the panes' font; a chosen font goes on the panes.
   void ChooseFont();
+  // Zooms the result grid and the query text pane `steps` steps of kZoomStep percent in
+  // (above 0) or out, within kMinZoom and kMaxZoom; 0 goes back to the font's own size. The
+  // grid's rows and columns follow; the chosen font stays as it is.
+  void Zoom(int steps);
+  int zoom() const { return zoom_; }
   // Shows or hides the query text pane, which keeps its height while hidden.
   void ShowOrHideQueryText();
   // Shows or hides the chart right of the result grid, which keeps its width while hidden.
@@ -47,6 +52,8 @@ class WindowPlacement {
  private:
   // The font command's font on the panes, with rows to fit it.
   void ApplyFont(const QFont& font);
+  // The zoom on the window's font for the result grid and the query text pane.
+  void ApplyZoom();
 
   QMainWindow& window_;
   TMainFormUi& ui_;
@@ -54,6 +61,7 @@ class WindowPlacement {
   bool shown_ = false;
   std::optional<QPoint> restoredPosition_;
   std::optional<QFont> chosenFont_;
+  int zoom_ = 100;
   int queryTextHeight_ = main_form_layout::kQueryTextHeight;  // the query text pane's height while it is hidden
   int chartWidth_ = main_form_layout::kChartWidth;            // the chart pane's width while it is hidden
 };

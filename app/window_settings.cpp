@@ -30,6 +30,7 @@ const QString kChartWidth = QStringLiteral("window/chartWidth");
 const QString kChartShown = QStringLiteral("window/chartShown");
 const QString kGroupDigits = QStringLiteral("window/groupDigits");
 const QString kFont = QStringLiteral("window/font");
+const QString kZoom = QStringLiteral("window/zoom");
 const QString kExportFolder = QStringLiteral("window/exportFolder");
 
 // Values are written as plain text, "992 717" for a pair, so that the file reads as it looks
@@ -112,6 +113,7 @@ WindowSettings ReadWindowSettings(const QString& path) {
   if (const auto text = Text(settings, kChartShown)) read.chartShown = Boolean(*text);
   if (const auto text = Text(settings, kGroupDigits)) read.groupDigits = Boolean(*text);
   if (const auto text = Text(settings, kFont)) read.font = ParseFont(*text);
+  if (const auto text = Text(settings, kZoom)) read.zoom = Integer(*text, kMinZoom, kMaxZoom);
   if (const auto text = Text(settings, kExportFolder)) {
     if (QDir::isAbsolutePath(*text) && QFileInfo(*text).isDir()) read.exportFolder = *text;
   }
@@ -131,6 +133,7 @@ Status WriteWindowSettings(const QString& path, const WindowSettings& settings) 
   if (settings.chartShown) file.setValue(kChartShown, BooleanText(*settings.chartShown));
   if (settings.groupDigits) file.setValue(kGroupDigits, BooleanText(*settings.groupDigits));
   if (settings.font) file.setValue(kFont, settings.font->toString());
+  if (settings.zoom) file.setValue(kZoom, QString::number(*settings.zoom));
   if (settings.exportFolder) file.setValue(kExportFolder, *settings.exportFolder);
   file.sync();
   if (file.status() != QSettings::NoError) return Status::Fail("ウィンドウの設定を保存できません。");

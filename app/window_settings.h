@@ -3,9 +3,9 @@
 // What the window remembers for its user from one start to the next, apart from the catalogue
 // (which is shared, and holds the queries only): its size and position, the three splitters, the
 // font chosen with the font command, the export folder, whether the query text pane is shown,
-// whether the result grid groups the digits of numbers,
-// and for each catalogue the category and title chosen last. The time-out choice is not among them: every start begins
-// with 3 minutes.
+// whether the result grid groups the digits of numbers, the zoom of the result grid and the query
+// text, and for each catalogue the category and title chosen last. The time-out choice is not among them: every start
+// begins with 3 minutes.
 //
 // They are kept with QSettings as an INI file in the user's configuration folder,
 // $XDG_CONFIG_HOME/vintrel/vintrel.conf (~/.config when the variable is not set), group
@@ -23,6 +23,11 @@
 
 namespace vintrel {
 
+// The zoom of the result grid and the query text pane, in percent of the font's size.
+inline constexpr int kMinZoom = 50;
+inline constexpr int kMaxZoom = 300;
+inline constexpr int kZoomStep = 10;
+
 struct WindowSettings {
   std::optional<QSize> size;           // the window without its frame
   std::optional<QPoint> position;      // the frame's top-left corner
@@ -34,6 +39,7 @@ struct WindowSettings {
   std::optional<bool> chartShown;
   std::optional<bool> groupDigits;  // numbers in the result grid grouped as amounts
   std::optional<QFont> font;
+  std::optional<int> zoom;              // percent of the font's size, kMinZoom to kMaxZoom
   std::optional<QString> exportFolder;  // an existing folder, as an absolute path
 };
 

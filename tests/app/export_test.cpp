@@ -198,11 +198,11 @@ TEST_F(ExportTest, CsvHoldsTheColumnsUpToRemarksQuotedInShiftJisAndAsksToOpenIt)
   EXPECT_FALSE(boxes[1].busyCursor);
   EXPECT_TRUE(opener_.paths.empty());
 
-  // Afterwards: the grid shows the rows again on the last record; nothing moved the current
-  // directory.
+  // Afterwards: the grid shows the rows again on the record current before the save; nothing moved
+  // the current directory.
   EXPECT_TRUE(form_->PubGrid->IsAttached());
-  EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 2);
-  EXPECT_EQ(form_->PubGrid->currentIndex().row(), 2);
+  EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 0);
+  EXPECT_EQ(form_->PubGrid->currentIndex().row(), 0);
   EXPECT_EQ(std::filesystem::current_path(), cwd);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -249,7 +249,7 @@ TEST_F(ExportTest, TheSheetHoldsEveryFieldAsTextAndReadsBackInXlrd) {
             "2\t0\t2\n2\t1\tline1\r\nline2\n2\t2\t\n2\t3\t\n"
             "3\t0\t3\n3\t1\t??\n3\t2\t\n3\t3\t\n");  // empty and NULL alike: empty text cells
   EXPECT_EQ(form_->StatusText(), QStringLiteral("保存先 ") + Path("表.xls"));
-  EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 2);
+  EXPECT_EQ(form_->PubGrid->resultModel()->currentRecord(), 0);
   EXPECT_TRUE(form_->PubGrid->IsAttached());
 }
 
