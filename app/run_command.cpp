@@ -28,8 +28,9 @@ void RunCommand::Run() {
   RunOutcome run =
       RunQuery(&window_, connection_,
                {query.Connect, ui_.Memo1->Text(), HasBlankParameter(query), TypeRefusal(query, lists_.Filled())});
-  // Closing the connection for the run ended the last result as well.
-  if (!run.status && run.started()) ui_.PubGrid->ClearResult();
+  // The shown result is held on this side, apart from the connection closed for the run: it
+  // stays, with its chart, and says that the run after it failed.
+  if (!run.status && run.started()) ui_.ResultPane1->MarkLastRunFailed();
   if (ReportRunFailure(&window_, run)) return;
   const auto records = static_cast<std::int64_t>(run.result.RecordCount());
   ui_.ResultPane1->SetResultTitle(ShowCp932(query.Title));
