@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/param_grid.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -83,6 +85,7 @@ class ParamCellDelegate : public QStyledItemDelegate {
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    grid_->openedValue_ = BytesOf(index);
     const ParamType& type = grid_->TypeOf(index);
     QWidget* editor = nullptr;
     switch (type.kind) {
@@ -141,11 +144,12 @@ class ParamCellDelegate : public QStyledItemDelegate {
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
-    // Tab leaves the grid for the next control, as from any other control, instead of moving
-    // to the next cell.
     if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
+      const auto* key = static_cast<QKeyEvent*>(event);
+      // Tab goes on as from any other control: the grid's focusNextPrevChild takes it from
+      // value cell to value cell and out.
+      if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+      if (auto* editor = qobject_cast<QWidget*>(object); editor && grid_->EditorKey(*editor, *key)) return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
   }
@@ -215,7 +219,11 @@ QTableWidgetItem* ParamGrid::ItemAt(int ACol, int ARow) {
   return cell;
 }
 
-void ParamGrid::SetCell(int ACol, int ARow, const std::string& bytes) { Fill(*ItemAt(ACol, ARow), bytes); }
+void ParamGrid::SetCell(int ACol, int ARow, const std::string& bytes) {
+  Fill(*ItemAt(ACol, ARow), bytes);
+  // A value given from code is the one Esc goes back to.
+  if (state() == EditingState && Col() == ACol && Row() == ARow) openedValue_ = bytes;
+}
 
 std::string ParamGrid::Cell(int ACol, int ARow) const {
   const QTableWidgetItem* cell = item(ARow - 1, ACol);
@@ -291,6 +299,14 @@ void ParamGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
 }
 
 bool ParamGrid::focusNextPrevChild(bool next) {
+  // Tab and Shift+Tab go from value cell to value cell; from the remark column back is to the
+  // same row's value. Past the first or the last they leave the grid.
+  const int row = Row();
+  const int target = next ? row + 1 : Col() == 2 ? row : row - 1;
+  if (currentIndex().isValid() && target >= 1 && target < RowCount()) {
+    MoveToValue(target);
+    return true;
+  }
   if (next || state() != EditingState) return QTableWidget::focusNextPrevChild(next);
   // Backwards from the editor the next stop would be the grid itself, which opens the editor
   // again. The editor is committed and closed as the grid takes the focus, and the focus goes
@@ -304,9 +320,46 @@ bool ParamGrid::focusNextPrevChild(bool next) {
 
 void ParamGrid::ShowEditorIfFocused() {
   const QModelIndex current = currentIndex();
-  if (options_ == Options::Editing && !leavingBackwards_ && hasFocus() && current.isValid() &&
-      state() != EditingState && (current.flags() & Qt::ItemIsEditable))
-    edit(current);
+  if (options_ != Options::Editing || leavingBackwards_ || !hasFocus() || !current.isValid() ||
+      state() == EditingState || !(current.flags() & Qt::ItemIsEditable))
+    return;
+  edit(current);
+  // Typing replaces the value, in a drop-down's line as in the other editors.
+  if (QWidget* editor = indexWidget(current)) ValueEditorOf(editor)->selectAll();
+}
+
+void ParamGrid::MoveToValue(int ARow) { setCurrentCell(ARow - 1, 1); }
+
+bool ParamGrid::EditorKey(QWidget& editor, const QKeyEvent& key) {
+  // A completion list open under a drop-down's line takes its own keys.
+  const QCompleter* completer = ValueEditorOf(&editor)->completer();
+  if (completer && completer->popup() && completer->popup()->isVisible()) return false;
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers != Qt::NoModifier) return false;
+  switch (key.key()) {
+    case Qt::Key_Escape: {
+      Cp932CellEditor* line = ValueEditorOf(&editor);
+      if (line->Value() != openedValue_) line->EditValue(openedValue_);
+      line->selectAll();
+      return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Moving commits the value; on the last row it is committed where it is.
+      if (Row() + 1 < RowCount())
+        MoveToValue(Row() + 1);
+      else
+        commitData(&editor);
+      return true;
+    case Qt::Key_Up:
+      if (Row() > 1) MoveToValue(Row() - 1);
+      return true;
+    case Qt::Key_Down:
+      if (Row() + 1 < RowCount()) MoveToValue(Row() + 1);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void ParamGrid::EditorChanged(const QModelIndex& index, const std::string& bytes) {

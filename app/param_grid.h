@@ -3,6 +3,9 @@
 // The parameter grid: a table of three columns whose first row (the headings) and first column
 // (the parameter names) are fixed. Positions are those of the user's grid: row 0 is the heading
 // row, so the first parameter is row 1. Cells hold CP932 bytes and show them decoded.
+// In the value column the editor is always open and typing replaces the value; Esc puts back
+// the value it opened with; Enter commits and moves down; Up and Down move between the rows;
+// Tab and Shift+Tab move between the value cells and leave the grid past the last or the first.
 #include <QTableWidget>
 #include <map>
 #include <string>
@@ -11,6 +14,7 @@
 #include "report/param_list.h"
 #include "workspace/param_type.h"
 
+class QKeyEvent;
 class QPainter;
 class QRect;
 class QStyleOptionViewItem;
@@ -76,6 +80,12 @@ class ParamGrid : public QTableWidget {
   friend class ParamCellDelegate;
   // Called by the delegate when the editor at `index` changed the value.
   void EditorChanged(const QModelIndex& index, const std::string& bytes);
+  // A key pressed in the open `editor` with no list of its open: Esc puts back the value the
+  // editor opened with, Enter commits and moves down, Up and Down move between the rows.
+  // Whether the key was taken.
+  bool EditorKey(QWidget& editor, const QKeyEvent& key);
+  // Makes row ARow's value cell current; the editor there commits as it closes.
+  void MoveToValue(int ARow);
   void ShowEditorIfFocused();
   // Widens the headings' row and the first column where the font needs it, so that no heading is cut.
   void FitHeadings();
@@ -87,6 +97,8 @@ class ParamGrid : public QTableWidget {
   std::map<int, ParamList> lists_;  // by row
   // The focus passes through the grid on its way back out of it: no editor opens meanwhile.
   bool leavingBackwards_ = false;
+  // The value of the cell as its editor opened (or as code last set it): what Esc restores.
+  std::string openedValue_;
 };
 
 // Paints one cell of the grid: the whole rectangle, column 2 always in the button-face colour,

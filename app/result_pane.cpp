@@ -61,6 +61,7 @@ ResultPane::ResultPane(QWidget* parent) : QWidget(parent) {
   connect(grid_->resultModel(), &ResultModel::recordsShownChanged, this, &ResultPane::UpdateResultLine);
   // A new result comes unfiltered: the box closes without touching it.
   connect(grid_->resultModel(), &QAbstractItemModel::modelReset, this, [this] {
+    lastRunFailed_ = false;
     const QSignalBlocker quiet(filter_);
     filter_->clear();
     filterBar_->hide();
@@ -81,6 +82,11 @@ void ResultPane::SetResultTitle(const QString& title) {
   UpdateResultLine();
 }
 
+void ResultPane::MarkLastRunFailed() {
+  lastRunFailed_ = true;
+  UpdateResultLine();
+}
+
 void ResultPane::UpdateResultLine() {
   const ResultModel& model = *grid_->resultModel();
   line_->setVisible(model.HasResult());
@@ -88,6 +94,7 @@ void ResultPane::UpdateResultLine() {
   const std::size_t shown = model.result().RecordCount();
   QString text = title_ + QStringLiteral(" — ") + Count(shown) + QStringLiteral(" 件");
   if (model.IsFiltered()) text += QStringLiteral(" / ") + Count(model.AllRecordCount()) + QStringLiteral(" 件");
+  if (lastRunFailed_) text += QStringLiteral("（前回の結果。今回の実行は失敗しました）");
   line_->setText(text);
 }
 

@@ -27,6 +27,9 @@ class ResultPane : public QWidget {
   // been selected since.
   void SetResultTitle(const QString& title);
   const QString& resultTitle() const { return title_; }
+  // A run after the shown result failed or was cancelled: the result stays, and the line says
+  // that it is the one before, until the next result is shown.
+  void MarkLastRunFailed();
 
   void OpenFilter();
   void CloseFilter();
@@ -44,6 +47,7 @@ class ResultPane : public QWidget {
   QLineEdit* filter_;
   ResultGrid* grid_;
   QString title_;
+  bool lastRunFailed_ = false;
 };
 
 }  // namespace vintrel

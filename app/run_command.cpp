@@ -44,12 +44,10 @@ void RunCommand::Run() {
       RunQuery(&window_, connection_,
                {query.Connect, ui_.Memo1->Text(), HasBlankParameter(query), TypeRefusal(query, lists_.Filled())});
   // The widths set by hand on the result about to go.
-  if (run.status || run.started()) KeepColumnWidths();
-  // Closing the connection for the run ended the last result as well.
-  if (!run.status && run.started()) {
-    ui_.PubGrid->ClearResult();
-    shownQuery_.reset();
-  }
+  if (run.status) KeepColumnWidths();
+  // The shown result is held on this side, apart from the connection closed for the run: it
+  // stays, with its chart, and says that the run after it failed.
+  if (!run.status && run.started()) ui_.ResultPane1->MarkLastRunFailed();
   if (ReportRunFailure(&window_, run)) return;
   const auto records = static_cast<std::int64_t>(run.result.RecordCount());
   ui_.ResultPane1->SetResultTitle(ShowCp932(query.Title));
@@ -70,6 +68,7 @@ void RunCommand::KeepColumnWidths() {
   ResultGrid& grid = *ui_.PubGrid;
   if (!shownQuery_ || !grid.WidthsSetByHand()) return;
   grid.ClearWidthsSetByHand();
+  // A settings file that cannot be written costs only the widths next time: not worth a box.
   static_cast<void>(WriteColumnWidths(WindowSettingsPath(), *shownQuery_, ColumnNames(grid), grid.ColumnWidths()));
 }
 

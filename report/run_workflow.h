@@ -67,7 +67,7 @@ struct [[nodiscard]] RunOutcome {
   // From just before the connection is closed to the moment the rows are all held.
   std::chrono::nanoseconds elapsed{};
 
-  // The connection was closed for this run: the result of the run before is gone.
+  // The connection was closed and the query run: a failed run got that far.
   bool started() const { return stage == RunStage::Ran; }
 };
 

@@ -219,6 +219,11 @@ TEST_F(FormTest, TabVisitsTheListsTheGridTheQueryTextAndTheResult) {
   EXPECT_EQ(form->StringGrid1->Col(), 1);
   EXPECT_EQ(form->StringGrid1->Row(), 1);
   EXPECT_EQ(editor->text(), "1");
+  // Tab goes on through the value cells, then leaves the grid past the last one.
+  for (int row = 2; row <= 5; ++row) {
+    EXPECT_TRUE(form->StringGrid1->isAncestorOf(tab()));
+    EXPECT_EQ(form->StringGrid1->Row(), row);
+  }
   EXPECT_EQ(tab(), form->PubGrid);  // the usage note and the hidden query text are passed by
 
   form->ViewQuery->trigger();
@@ -231,18 +236,18 @@ TEST_F(FormTest, TabVisitsTheListsTheGridTheQueryTextAndTheResult) {
 TEST_F(FormTest, ShiftTabLeavesTheEditorForTheQueryList) {
   WriteCatalogue(StandardCatalogue());
   auto form = Open();
-  QWidget* editor = FocusCell(*form, 1, 2);
+  QWidget* editor = FocusCell(*form, 1, 1);
   QTest::keyClicks(editor, "9");
   QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::focusWidget(), form->ComboBox2);
   EXPECT_FALSE(form->StringGrid1->EditorShown());
-  EXPECT_EQ(form->Catalogue().Query(1, 0).Params[1].UpdateValue, "9");
+  EXPECT_EQ(form->Catalogue().Query(1, 0).Params[0].UpdateValue, "9");
   // Tab goes back into the grid, the editor open on the same cell.
   QTest::keyClick(form->ComboBox2, Qt::Key_Tab);
   auto* again = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->text(), "9");
-  EXPECT_EQ(form->StringGrid1->Row(), 2);
+  EXPECT_EQ(form->StringGrid1->Row(), 1);
 }
 
 TEST_F(FormTest, FontCommandChangesThePanesAndTheRowHeight) {

@@ -264,8 +264,10 @@ TEST_F(RunTest, ConnectionsThatCannotBeMadeGiveTheErrorBoxWithTheLayersText) {
     EXPECT_EQ(answer.boxes()[0].title, QStringLiteral("警告"));
     EXPECT_TRUE(answer.boxes()[0].text.startsWith(kRunErrorStart + QString::fromUtf8(text)))
         << answer.boxes()[0].text.toStdString();
-    // The last result went with the connection that was closed for this run.
-    ExpectNoRun(*form);
+    // The last result stays with its rows; nothing else of the run shows.
+    EXPECT_EQ(Result(*form).rowCount(), 3);
+    EXPECT_EQ(form->StatusText(), kStatusBefore);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 }
 

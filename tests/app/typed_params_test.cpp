@@ -85,7 +85,7 @@ TEST_F(TypedParamsTest, EachTypeHasItsEditorAndTheSqlFollowsTheNormalForms) {
   EXPECT_TRUE(SqlHas("'2024/01/05' AS d"));
 
   // The calendar from the keyboard: it opens on the value's day, the era shown below it.
-  date = qobject_cast<DateCellEditor*>(QApplication::focusWidget());
+  date = qobject_cast<DateCellEditor*>(FocusCell(*form_, 1, 1));
   ASSERT_NE(date, nullptr);
   QTest::keyClick(date, Qt::Key_Down, Qt::AltModifier);
   QCalendarWidget* calendar = date->Calendar();
