@@ -40,6 +40,7 @@ void WindowPlacement::Restore() {
   if (saved.chartWidth) chartWidth_ = *saved.chartWidth;
   if (saved.chartShown && *saved.chartShown) ShowOrHideChart();
   if (saved.exportFolder) exports_.SetFolder(*saved.exportFolder);
+  if (saved.chartImageSize) exports_.SetChartSizeChoice(*saved.chartImageSize);
   // Placed when the window is shown and its frame is known.
   restoredPosition_ = saved.position;
 }
@@ -88,6 +89,7 @@ void WindowPlacement::Save(const QString& cataloguePath) const {
   now.chartShown = !ui_.ChartPane1->isHidden();
   now.font = chosenFont_;
   if (exports_.FolderChosen()) now.exportFolder = exports_.folder();
+  now.chartImageSize = exports_.ChartSizeChoice();
   // Not being able to keep them is no reason to trouble the user: the next start is as the
   // first one.
   static_cast<void>(WriteWindowSettings(WindowSettingsPath(), now));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window_settings.h"
 
+#include "app/chart_size_dialog.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -30,6 +32,7 @@ const QString kChartWidth = QStringLiteral("window/chartWidth");
 const QString kChartShown = QStringLiteral("window/chartShown");
 const QString kFont = QStringLiteral("window/font");
 const QString kExportFolder = QStringLiteral("window/exportFolder");
+const QString kChartImageSize = QStringLiteral("window/chartImageSize");
 
 // Values are written as plain text, "992 717" for a pair, so that the file reads as it looks
 // and nothing in it is taken for one of QSettings' typed forms.
@@ -113,6 +116,9 @@ WindowSettings ReadWindowSettings(const QString& path) {
   if (const auto text = Text(settings, kExportFolder)) {
     if (QDir::isAbsolutePath(*text) && QFileInfo(*text).isDir()) read.exportFolder = *text;
   }
+  if (const auto text = Text(settings, kChartImageSize)) {
+    if (IsChartSizeChoice(*text)) read.chartImageSize = *text;
+  }
   return read;
 }
 
@@ -129,6 +135,7 @@ Status WriteWindowSettings(const QString& path, const WindowSettings& settings) 
   if (settings.chartShown) file.setValue(kChartShown, BooleanText(*settings.chartShown));
   if (settings.font) file.setValue(kFont, settings.font->toString());
   if (settings.exportFolder) file.setValue(kExportFolder, *settings.exportFolder);
+  if (settings.chartImageSize) file.setValue(kChartImageSize, *settings.chartImageSize);
   file.sync();
   if (file.status() != QSettings::NoError) return Status::Fail("ウィンドウの設定を保存できません。");
   return Status::Ok();

@@ -2,9 +2,9 @@
 #pragma once
 // What the window remembers for its user from one start to the next, apart from the catalogue
 // (which is shared, and holds the queries only): its size and position, the three splitters, the
-// font chosen with the font command, the export folder, whether the query text pane is shown,
-// and for each catalogue the category and title chosen last. The time-out choice is not among them: every start begins
-// with 3 minutes.
+// font chosen with the font command, the export folder, the size of the chart's picture, whether the query text pane is
+// shown, and for each catalogue the category and title chosen last. The time-out choice is not among them: every start
+// begins with 3 minutes.
 //
 // They are kept with QSettings as an INI file in the user's configuration folder,
 // $XDG_CONFIG_HOME/vintrel/vintrel.conf (~/.config when the variable is not set), group
@@ -32,7 +32,8 @@ struct WindowSettings {
   std::optional<int> chartWidth;  // the chart pane, right of the result grid
   std::optional<bool> chartShown;
   std::optional<QFont> font;
-  std::optional<QString> exportFolder;  // an existing folder, as an absolute path
+  std::optional<QString> exportFolder;    // an existing folder, as an absolute path
+  std::optional<QString> chartImageSize;  // the chart picture's size: "pane" or "WxH"
 };
 
 // The category and the title last chosen with one catalogue, as the lists show them.

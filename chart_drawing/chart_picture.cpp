@@ -172,15 +172,24 @@ class AxisFitting : public QObject {
   // Labels `marks` on the places they name, over [low, high].
   static void SetMarks(QCategoryAxis& axis, const std::vector<std::pair<QString, double>>& marks, double low,
                        double high) {
-    QStringList now = axis.categoriesLabels();
-    bool same = now.size() == static_cast<qsizetype>(marks.size()) && axis.min() == low && axis.max() == high;
+    // A category axis refuses a repeated text: a repeat gets invisible zero-width spaces.
+    QStringList texts;
+    QSet<QString> taken;
+    for (const auto& mark : marks) {
+      QString shown = mark.first.toHtmlEscaped();
+      while (shown.isEmpty() || taken.contains(shown)) shown += QChar(0x200B);
+      taken.insert(shown);
+      texts << shown;
+    }
+    const QStringList now = axis.categoriesLabels();
+    bool same = now == texts && axis.min() == low && axis.max() == high;
     for (std::size_t i = 0; same && i < marks.size(); ++i)
-      same = now[static_cast<qsizetype>(i)] == marks[i].first && axis.endValue(marks[i].first) == marks[i].second;
+      same = axis.endValue(texts[static_cast<qsizetype>(i)]) == marks[i].second;
     if (same) return;
     for (const QString& label : now) axis.remove(label);
     axis.setRange(low, high);
     axis.setStartValue(low);
-    for (const auto& [text, place] : marks) axis.append(text.toHtmlEscaped(), place);
+    for (std::size_t i = 0; i < marks.size(); ++i) axis.append(texts[static_cast<qsizetype>(i)], marks[i].second);
   }
 
   QFont font_;
