@@ -11,9 +11,6 @@
 namespace vintrel {
 namespace {
 
-// Texts are drawn with this much room around them; two labels keep at least kAxisTextGap apart.
-constexpr double kTextMargin = 4;
-
 // A w × h text (on a vertical axis: level, h along it) turned `angle` degrees about its middle, its top touching the
 // axis, at `place`.
 QPolygonF Box(double place, double w, double h, int angle, bool horizontal) {
@@ -49,12 +46,12 @@ bool Apart(const std::vector<std::size_t>& shown, const std::vector<double>& pla
   return true;
 }
 
-// The smallest step whose labels keep apart; the count itself when none does.
+// The smallest step whose labels keep apart; 0 when not even the first and the last do.
 std::size_t SmallestStep(const std::vector<double>& places, const std::vector<double>& widths) {
   const std::size_t count = places.size();
-  for (std::size_t step = 1; step < count; ++step)
+  for (std::size_t step = 1; step <= std::max<std::size_t>(count, 1); ++step)
     if (Apart(Shown(count, step), places, widths)) return step;
-  return std::max<std::size_t>(count, 1);
+  return 0;
 }
 
 }  // namespace
@@ -63,11 +60,11 @@ AxisLabelLayout LayOutCategoryLabels(const QStringList& labels, const std::vecto
                                      bool horizontal, double depth) {
   const QFontMetricsF metrics(font);
   const std::size_t count = std::min(places.size(), static_cast<std::size_t>(labels.size()));
-  const double h = metrics.height() + 2 * kTextMargin;
+  const double h = metrics.height() + 2 * kAxisTextMargin;
   std::vector<double> widths(count);
   double widest = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    widths[i] = metrics.horizontalAdvance(labels[static_cast<qsizetype>(i)]) + 2 * kTextMargin;
+    widths[i] = metrics.horizontalAdvance(labels[static_cast<qsizetype>(i)]) + 2 * kAxisTextMargin;
     widest = std::max(widest, widths[i]);
   }
   const std::vector<double> heights(count, h);
@@ -91,6 +88,7 @@ AxisLabelLayout LayOutCategoryLabels(const QStringList& labels, const std::vecto
   for (const Choice& choice : choices) {
     if (choice.across > depth) continue;
     const std::size_t step = SmallestStep(places, *choice.along);
+    if (step == 0) continue;
     const std::size_t shown = Shown(count, step).size();
     if (shown > bestShown) {
       bestShown = shown;
@@ -105,7 +103,7 @@ AxisLabelLayout LayOutCategoryLabels(const QStringList& labels, const std::vecto
     // several characters, else turned upright with the depth for their length.
     layout.shortened = true;
     const double slot = count > 1 ? std::abs(places[1] - places[0]) : depth;
-    const double fewCharacters = metrics.horizontalAdvance(QStringLiteral("あいう…")) + 2 * kTextMargin;
+    const double fewCharacters = metrics.horizontalAdvance(QStringLiteral("あいう…")) + 2 * kAxisTextMargin;
     if (horizontal && slot - kAxisTextGap >= fewCharacters) {
       layout.angle = 0;
       limit = slot - kAxisTextGap;
@@ -115,15 +113,17 @@ AxisLabelLayout LayOutCategoryLabels(const QStringList& labels, const std::vecto
     }
     for (std::size_t i = 0; i < count; ++i) widths[i] = std::min(widths[i], limit);
     along = layout.angle == 0 && horizontal ? widths : heights;
-    layout.step = SmallestStep(places, along);
+    // An axis too short for even the first and the last label apart shows those two.
+    const std::size_t step = SmallestStep(places, along);
+    layout.step = step != 0 ? step : std::max<std::size_t>(count, 1);
   }
   const std::vector<std::size_t> shown = Shown(count, layout.step);
   layout.texts = QStringList(static_cast<qsizetype>(count), QString());
   layout.boxes.assign(count, QPolygonF());
   for (const std::size_t i : shown) {
     QString text = labels[static_cast<qsizetype>(i)];
-    if (layout.shortened) text = metrics.elidedText(text, Qt::ElideMiddle, limit - 2 * kTextMargin);
-    const double w = layout.shortened ? metrics.horizontalAdvance(text) + 2 * kTextMargin : widths[i];
+    if (layout.shortened) text = metrics.elidedText(text, Qt::ElideMiddle, limit - 2 * kAxisTextMargin);
+    const double w = layout.shortened ? metrics.horizontalAdvance(text) + 2 * kAxisTextMargin : widths[i];
     layout.texts[static_cast<qsizetype>(i)] = text;
     layout.boxes[i] = Box(places[i], w, h, layout.angle, horizontal);
   }

@@ -12,6 +12,10 @@
 
 namespace vintrel {
 
+// The room a label is drawn with on each side of its text; two labels keep at least kAxisTextGap
+// (chart/axis_ticks.h) apart besides.
+inline constexpr double kAxisTextMargin = 4;
+
 struct AxisLabelLayout {
   int angle = 0;           // degrees the texts are turned: 0, 45 or 90
   std::size_t step = 1;    // every step-th label is shown, and the last

@@ -58,9 +58,6 @@ void Style(QAbstractAxis& axis, const ChartLook& look) {
 
 QString Qs(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-// Texts are drawn with this much room on each side.
-constexpr double kTextMargin = 4;
-
 // What each axis of a chart needs to lay its labels out again at another size.
 class AxisFitting : public QObject {
  public:
@@ -144,9 +141,9 @@ class AxisFitting : public QObject {
       return;
     }
     const QFontMetricsF metrics(font_);
-    const double textHeight = metrics.height() + 2 * kTextMargin;
+    const double textHeight = metrics.height() + 2 * kAxisTextMargin;
     const TextExtent extent = [&](std::string_view text) {
-      return axis.horizontal ? metrics.horizontalAdvance(Qs(text)) + 2 * kTextMargin : textHeight;
+      return axis.horizontal ? metrics.horizontalAdvance(Qs(text)) + 2 * kAxisTextMargin : textHeight;
     };
     const AxisTicks ticks = axis.what == What::Values
                                 ? ValueTicks(axis.low, axis.high, length, extent)
@@ -160,7 +157,7 @@ class AxisFitting : public QObject {
       marks.emplace_back(text, tick.value);
       axis.shown.texts << text;
       places.push_back((tick.value - ticks.low) / (ticks.high - ticks.low) * length);
-      widths.push_back(metrics.horizontalAdvance(text) + 2 * kTextMargin);
+      widths.push_back(metrics.horizontalAdvance(text) + 2 * kAxisTextMargin);
     }
     axis.shown.boxes = LevelLabelBoxes(places, widths, textHeight, axis.horizontal);
     SetMarks(static_cast<QCategoryAxis&>(*axis.axis), marks, ticks.low, ticks.high);

@@ -8,6 +8,7 @@
 #include <QAbstractAxis>
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
+#include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLegendMarker>
@@ -141,6 +142,67 @@ TEST(AxisLabels, LongCategoriesAndMonthsStayWholeAndApartInThePaneAndThePicture)
         ExpectReadable(*chart, axis, categoryAxis ? Names(*c.store) : QStringList());
       }
     }
+}
+
+// The layout alone, in the ways it can go: level, every k-th (the first and the last always),
+// whole names before cut ones, and names no way keeps whole in the depth allowed cut in the middle.
+TEST(AxisLabels, ManyOrLongLabelsAreThinnedOrCutInTheMiddle) {
+  const auto labels = [](int count, const QString& stem) {
+    QStringList list;
+    for (int i = 0; i < count; ++i) list << stem + QString::number(i);
+    return list;
+  };
+  const auto evenly = [](std::size_t count, double length) {
+    std::vector<double> places;
+    for (std::size_t i = 0; i < count; ++i)
+      places.push_back((static_cast<double>(i) + 0.5) * length / static_cast<double>(count));
+    return places;
+  };
+  struct Case {
+    const char* what;
+    QStringList labels;
+    double length;
+    bool horizontal;
+    int angle;
+    bool thinned;
+    bool shortened;
+  };
+  const QString longName = QStringLiteral("株式会社とても長い名前の取引先の東京本社営業第一部");
+  const std::vector<Case> cases{
+      {"few short", labels(4, QStringLiteral("営業")), 600, true, 0, false, false},
+      {"a thousand", labels(1000, QStringLiteral("株式会社取引先")), 1100, true, 90, true, false},
+      {"a thousand beside", labels(1000, QStringLiteral("株式会社取引先")), 700, false, 0, true, false},
+      {"long, whole every k-th", labels(5, longName), 700, true, 0, true, false},
+      {"long beyond the depth", labels(5, longName), 300, true, 90, false, true},
+      {"long beyond the depth beside", labels(5, longName), 400, false, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> places = evenly(static_cast<std::size_t>(c.labels.size()), c.length);
+    const AxisLabelLayout layout = LayOutCategoryLabels(c.labels, places, LabelFont(), c.horizontal, 150);
+    EXPECT_EQ(layout.angle, c.angle);
+    EXPECT_EQ(layout.step > 1, c.thinned);
+    EXPECT_EQ(layout.shortened, c.shortened);
+    ASSERT_EQ(layout.texts.size(), c.labels.size());
+    EXPECT_FALSE(layout.texts.front().isEmpty());
+    EXPECT_FALSE(layout.texts.back().isEmpty());
+    std::vector<QPolygonF> boxes;
+    for (qsizetype i = 0; i < layout.texts.size(); ++i) {
+      const QString& text = layout.texts[i];
+      if (text.isEmpty()) continue;
+      boxes.push_back(layout.boxes[static_cast<std::size_t>(i)]);
+      if (!c.shortened) {
+        EXPECT_EQ(text, c.labels[i]);
+        continue;
+      }
+      // Both ends kept: "株式会…第一部0".
+      EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+      EXPECT_TRUE(text.startsWith(QStringLiteral("株式"))) << text.toStdString();
+      EXPECT_TRUE(text.endsWith(QString::number(i))) << text.toStdString();
+      EXPECT_LE(QFontMetricsF(LabelFont()).horizontalAdvance(text), 150);
+    }
+    for (std::size_t a = 1; a < boxes.size(); ++a) EXPECT_FALSE(boxes[a - 1].intersects(boxes[a])) << a;
+  }
 }
 
 // Nine slices: the six largest carry their name and share, wherever they stand; the legend names
