@@ -248,6 +248,8 @@ void ChartPane::Show(ComputedChart computed) {
   view_->setChart(chart.release());
   delete old;
   view_->show();
+  // Laid out for the view's size now, rather than once the size settles.
+  FitChartLabels(*view_->chart());
   const std::size_t skipped = computed.data.skippedRecords;
   message_->setText(skipped ? QStringLiteral("X の値が空か読めない %1 件は描いていません。").arg(skipped) : QString());
   message_->setVisible(skipped > 0);
@@ -261,10 +263,16 @@ void ChartPane::ShowMessage(const QString& text) {
   view_->hide();
 }
 
-Status ChartPane::SaveImage(const std::string& path) const {
+Status ChartPane::SaveImage(const std::string& path, std::optional<QSize> size) const {
   if (!drawn_) return Status::Refused("保存するグラフがありません。");
-  std::unique_ptr<QChart> chart = MakeChart(drawn_->data, drawn_->points, ChartLook{font_, title_});
-  return SaveChartImage(*chart, view_->size(), ChartImageFormatFor(path).value_or(ChartImageFormat::Png), path);
+  const QSize drawnSize = size.value_or(view_->size());
+  // Twice the picture's width in points, as the batch program draws a picture.
+  const std::vector<std::vector<ChartPoint>> points =
+      drawnSize.width() * 2 > std::max(400, 2 * view_->width())
+          ? PointsOfAllSeries(drawn_->data, static_cast<std::size_t>(drawnSize.width()) * 2)
+          : drawn_->points;
+  std::unique_ptr<QChart> chart = MakeChart(drawn_->data, points, ChartLook{font_, title_});
+  return SaveChartImage(*chart, drawnSize, ChartImageFormatFor(path).value_or(ChartImageFormat::Png), path);
 }
 
 }  // namespace vintrel

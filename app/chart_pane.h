@@ -5,6 +5,7 @@
 // the grid shows, after every sort, filter and run, computing on a worker thread; what keeps a
 // chart from being drawn (a column the result lacks, say) is said in the pane, not in a box.
 #include <QFont>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -58,9 +59,10 @@ class ChartPane : public QWidget {
   // The chart's title: the query whose rows are shown.
   void SetTitle(const QString& title);
 
-  // The chart drawn, at the size it is shown, as PNG or SVG (by the name's extension; anything
-  // else is PNG) through the file writer.
-  Status SaveImage(const std::string& path) const;
+  // The chart drawn at `size` (by default the size it is shown at), as PNG or SVG (by the name's
+  // extension; anything else is PNG) through the file writer: drawn for that size as the batch
+  // program draws its pictures, not a scaled copy of the pane.
+  Status SaveImage(const std::string& path, std::optional<QSize> size = std::nullopt) const;
 
   QComboBox* kindBox() const { return kind_; }
   QComboBox* xBox() const { return x_; }

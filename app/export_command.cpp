@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/export_command.h"
 
+#include <QChartView>
 #include <QFile>
 #include <ctime>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "app/busy_cursor.h"
 #include "app/chart_pane.h"
+#include "app/chart_size_dialog.h"
 #include "app/main_form_ui.h"
 #include "app/message_boxes.h"
 #include "app/result_grid.h"
@@ -49,12 +51,18 @@ void ExportCommand::SaveChartImage() {
     NoticeBox(&window_, QStringLiteral("保存するグラフがありません。"));
     return;
   }
+  // Drawn at the size chosen, not grabbed from the pane.
+  const QSize pane = ui_.ChartPane1->chartView()->size();
+  ChartSizeDialog sizes(pane, dialogs_.ChartSizeChoice(), &window_);
+  if (sizes.exec() != QDialog::Accepted) return;
+  dialogs_.SetChartSizeChoice(sizes.Choice());
+  const QSize size = ChartSizeOf(sizes.Choice(), pane).value_or(pane);
   const std::optional<QString> path = dialogs_.Ask(dialogs_.ImageDialog(), ProposedName(".png"));
   if (!path) return;
   Status saved = Status::Ok();
   {
     BusyCursor busy;
-    saved = ui_.ChartPane1->SaveImage(QFile::encodeName(*path).toStdString());
+    saved = ui_.ChartPane1->SaveImage(QFile::encodeName(*path).toStdString(), size);
   }
   if (!saved) {
     ErrorReportBox(&window_, QString::fromUtf8(saved.message()));

@@ -29,7 +29,8 @@ class ExportCommand {
 
   // A save item: the format's limits, its save dialog, the file, the closing steps.
   void Export(ExportFormat format);
-  // "画像として保存(&S)" of the chart: its save dialog and the file.
+  // "画像として保存(&S)" of the chart: the size it is drawn at (the pane's, 1280×800, 1920×1080
+  // or typed; the choice remembered), its save dialog and the file.
   void SaveChartImage();
   // Opens a saved file (full path) with the program the desktop associates with its type,
   // explaining a failure that has a text.

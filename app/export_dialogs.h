@@ -40,11 +40,16 @@ class ExportDialogs {
   // Whether the folder came from a chosen file or SetFolder, not from the current directory.
   bool FolderChosen() const { return chosen_; }
 
+  // The size the chart's picture was last drawn at (app/chart_size_dialog.h): "pane" at first.
+  QString ChartSizeChoice() const { return chartSize_; }
+  void SetChartSizeChoice(const QString& choice) { chartSize_ = choice; }
+
  private:
   std::vector<std::pair<ExportFormat, QFileDialog*>> dialogs_;
   QFileDialog* image_;
   QString folder_;
   bool chosen_ = false;
+  QString chartSize_ = QStringLiteral("pane");
 };
 
 }  // namespace vintrel

@@ -45,6 +45,7 @@ void WindowPlacement::Restore() {
   if (saved.chartShown && *saved.chartShown) ShowOrHideChart();
   if (saved.groupDigits) ui_.DigitGroup->setChecked(*saved.groupDigits);
   if (saved.exportFolder) exports_.SetFolder(*saved.exportFolder);
+  if (saved.chartImageSize) exports_.SetChartSizeChoice(*saved.chartImageSize);
   // Placed when the window is shown and its frame is known.
   restoredPosition_ = saved.position;
 }
@@ -95,6 +96,7 @@ void WindowPlacement::Save(const QString& cataloguePath) const {
   now.font = chosenFont_;
   now.zoom = zoom_;
   if (exports_.FolderChosen()) now.exportFolder = exports_.folder();
+  now.chartImageSize = exports_.ChartSizeChoice();
   // Not being able to keep them is no reason to trouble the user: the next start is as the
   // first one.
   static_cast<void>(WriteWindowSettings(WindowSettingsPath(), now));

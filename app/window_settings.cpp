@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window_settings.h"
 
+#include "app/chart_size_dialog.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -32,6 +34,7 @@ const QString kGroupDigits = QStringLiteral("window/groupDigits");
 const QString kFont = QStringLiteral("window/font");
 const QString kZoom = QStringLiteral("window/zoom");
 const QString kExportFolder = QStringLiteral("window/exportFolder");
+const QString kChartImageSize = QStringLiteral("window/chartImageSize");
 
 // Values are written as plain text, "992 717" for a pair, so that the file reads as it looks
 // and nothing in it is taken for one of QSettings' typed forms.
@@ -117,6 +120,9 @@ WindowSettings ReadWindowSettings(const QString& path) {
   if (const auto text = Text(settings, kExportFolder)) {
     if (QDir::isAbsolutePath(*text) && QFileInfo(*text).isDir()) read.exportFolder = *text;
   }
+  if (const auto text = Text(settings, kChartImageSize)) {
+    if (IsChartSizeChoice(*text)) read.chartImageSize = *text;
+  }
   return read;
 }
 
@@ -135,6 +141,7 @@ Status WriteWindowSettings(const QString& path, const WindowSettings& settings) 
   if (settings.font) file.setValue(kFont, settings.font->toString());
   if (settings.zoom) file.setValue(kZoom, QString::number(*settings.zoom));
   if (settings.exportFolder) file.setValue(kExportFolder, *settings.exportFolder);
+  if (settings.chartImageSize) file.setValue(kChartImageSize, *settings.chartImageSize);
   file.sync();
   if (file.status() != QSettings::NoError) return Status::Fail("ウィンドウの設定を保存できません。");
   return Status::Ok();

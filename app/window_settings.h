@@ -2,9 +2,10 @@
 #pragma once
 // What the window remembers for its user from one start to the next, apart from the catalogue
 // (which is shared, and holds the queries only): its size and position, the three splitters, the
-// font chosen with the font command, the export folder, whether the query text pane is shown,
-// whether the result grid groups the digits of numbers, the zoom of the result grid and the query
-// text, and for each catalogue the category and title chosen last. The time-out choice is not among them: every start
+// font chosen with the font command, the export folder, the size of the chart's picture, whether
+// the query text pane is shown, whether the result grid groups the digits of numbers, the zoom of
+// the result grid and the query text, and for each catalogue the category and title chosen last.
+// The time-out choice is not among them: every start
 // begins with 3 minutes.
 //
 // They are kept with QSettings as an INI file in the user's configuration folder,
@@ -39,8 +40,9 @@ struct WindowSettings {
   std::optional<bool> chartShown;
   std::optional<bool> groupDigits;  // numbers in the result grid grouped as amounts
   std::optional<QFont> font;
-  std::optional<int> zoom;              // percent of the font's size, kMinZoom to kMaxZoom
-  std::optional<QString> exportFolder;  // an existing folder, as an absolute path
+  std::optional<int> zoom;                // percent of the font's size, kMinZoom to kMaxZoom
+  std::optional<QString> exportFolder;    // an existing folder, as an absolute path
+  std::optional<QString> chartImageSize;  // the chart picture's size: "pane" or "WxH"
 };
 
 // The category and the title last chosen with one catalogue, as the lists show them.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A chart of 1,000,000 records as the window shows it: the points computed (the chart pane's
 // worker), the Qt chart made of them and a 1280x800 view of it painted, on the offscreen
-// platform. Prints each figure beside the aim: the chart within 1 s.
+// platform. Prints each figure beside the aim: the chart within 1 s. Then a chart of 1,000
+// categories of long names, its labels measured and laid out for 1280x800: within 100 ms.
 #include <QApplication>
 #include <QChartView>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include "bench/bench_clock.h"
 #include "bench/sales_records.h"
 #include "chart_drawing/chart_picture.h"
+#include "query/result_store.h"
 
 namespace {
 
@@ -67,5 +69,36 @@ int main(int argc, char** argv) {
     std::printf("chart of %zu records, %s: %.0f ms (aim < 1000 ms): points %.0f ms, chart %.0f ms, painted %.0f ms\n",
                 kRecords, c.what, total, computed, made, painted);
   }
+  // 1,000 categories of 10 full-width characters: every label measured, the layout chosen.
+  constexpr int kCategories = 1000;
+  vintrel::ResultStore named;
+  named.SetFields({{"取引先", -1, vintrel::ValueKind::Text}, {"売上", -1, vintrel::ValueKind::Integer}});
+  const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  for (int i = 0; i < kCategories; ++i) {
+    named.AppendValue(std::string("株式会社取引先") + digits[i / 100 % 10] + digits[i / 10 % 10] + digits[i % 10]);
+    named.AppendValue(std::to_string((i * 7919) % 100000 * 100));
+  }
+  const ChartDefinition line{ChartKind::Line, false, "取引先", {"売上"}};
+  double made = 0, painted = 0;
+  const double total = BestOf(3, [&] {
+    const auto t0 = Clock::now();
+    ChartData data;
+    vintrel::BuildChartData(named, line, data);
+    std::unique_ptr<QChart> chart =
+        vintrel::MakeChart(data, vintrel::PointsOfAllSeries(data, 2 * 1280), {QApplication::font(), QString()});
+    QChart* old = view.chart();
+    view.setChart(chart.release());
+    delete old;
+    vintrel::FitChartLabels(*view.chart());
+    const auto t1 = Clock::now();
+    QPainter painter(&screen);
+    view.render(&painter);
+    const auto t2 = Clock::now();
+    made = Ms(t1 - t0);
+    painted = Ms(t2 - t1);
+  });
+  std::printf(
+      "chart of %d categories, labels measured and laid out: %.0f ms (aim < 100 ms): chart %.0f ms, painted %.0f ms\n",
+      kCategories, total, made, painted);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "base/file_writer.h"
+#include "chart_drawing/chart_picture.h"
 
 namespace vintrel {
 namespace {
@@ -46,6 +47,7 @@ Status SaveChartImage(QChart& chart, QSize size, ChartImageFormat format, const 
   QByteArray bytes;
   {
     Borrowed borrowed(chart);
+    FitChartLabels(chart);
     const QRectF area(QPointF(0, 0), QSizeF(size));
     if (format == ChartImageFormat::Png) {
       QImage image(size, QImage::Format_ARGB32_Premultiplied);

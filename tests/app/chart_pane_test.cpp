@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QCheckBox>
-#include <QDateTimeAxis>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +17,8 @@
 #include <QMenu>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -109,11 +110,11 @@ class ChartPaneTest : public test::FormTest {
     auto* bars = qobject_cast<QAbstractBarSeries*>(Chart()->series().value(0));
     EXPECT_NE(bars, nullptr);
     if (!bars) return {};
-    auto* axis = qobject_cast<QBarCategoryAxis*>(Chart()->axes(Qt::Horizontal).value(0));
+    auto* axis = qobject_cast<QCategoryAxis*>(Chart()->axes(Qt::Horizontal).value(0));
     EXPECT_NE(axis, nullptr);
     QList<qreal> values;
     for (int i = 0; i < bars->barSets().front()->count(); ++i) values << bars->barSets().front()->at(i);
-    return {axis ? axis->categories() : QStringList(), values};
+    return {axis ? axis->categoriesLabels() : QStringList(), values};
   }
 
   std::unique_ptr<TMainForm> form_;
@@ -161,7 +162,13 @@ TEST_F(ChartPaneTest, ALineOverDatesHasATimeAxisAndPlotsTheFilteredRecordsInDate
   ASSERT_TRUE(Pane().ShowsChart()) << Pane().MessageText().toStdString();
   auto* line = qobject_cast<QLineSeries*>(Chart()->series().value(0));
   ASSERT_NE(line, nullptr);
-  EXPECT_NE(qobject_cast<QDateTimeAxis*>(Chart()->axes(Qt::Horizontal).value(0)), nullptr);
+  // Dates by the span: "2024/04" or "4/15".
+  auto* dates = qobject_cast<QCategoryAxis*>(Chart()->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(dates, nullptr);
+  ASSERT_GE(dates->categoriesLabels().size(), 2);
+  for (const QString& label : dates->categoriesLabels())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\d{4}/\\d{2}|\\d{1,2}/\\d{1,2})$")).match(label).hasMatch())
+        << label.toStdString();
   QList<qreal> pay;
   for (const QPointF& p : line->points()) pay << p.y();
   EXPECT_EQ(pay, (QList<qreal>{350000, 280000, 300000, 250000, 400000}));  // by date of joining
@@ -219,6 +226,12 @@ TEST_F(ChartPaneTest, ThePictureIsSavedAsPngOrSvgAndThePaneIsRememberedWithItsWi
   for (const char* name : {"部署別.png", "部署別.svg"}) {
     const QString path = QString::fromStdString((dir_ / name).string());
     test::ModalAnswerer answer([&](QDialog* dialog) {
+      if (dialog->objectName() == QStringLiteral("ChartSizeDialog")) {
+        for (QRadioButton* option : dialog->findChildren<QRadioButton*>())
+          if (option->text().startsWith(QStringLiteral("表示中の大きさ"))) option->setChecked(true);
+        dialog->accept();
+        return;
+      }
       auto* files = qobject_cast<QFileDialog*>(dialog);
       ASSERT_NE(files, nullptr);
       EXPECT_EQ(files->objectName(), QStringLiteral("ChartSaveDialog"));

@@ -56,7 +56,8 @@ TEST(ChartImage, EveryKindDrawsAPngOfTheSizeAsked) {
   }
 }
 
-// The SVG holds its texts: Japanese names, numbers with thousands separators, dates.
+// The SVG holds its texts: Japanese names, amounts in 万 named in the axis's title, shares,
+// dates as month and day.
 TEST(ChartImage, SvgShowsJapaneseNamesGroupedNumbersAndDates) {
   const ResultStore store = Payroll();
   test::TempDir dir;
@@ -65,9 +66,9 @@ TEST(ChartImage, SvgShowsJapaneseNamesGroupedNumbersAndDates) {
     std::vector<std::string> texts;
   };
   const std::vector<Case> cases{
-      {"bar+sum:部署:月給", {"営業", "総務", "開発", "1,000,000", "2,000,000"}},
-      {"pie+sum:部署:月給", {"営業", "1,500,000"}},
-      {"line:入社日:月給", {"2024/03/01", "入社日"}},
+      {"bar+sum:部署:月給", {"営業", "総務", "開発", "月給（単位：万）", ">100<", ">200<"}},
+      {"pie+sum:部署:月給", {"営業 31.6%", "総務 17.9%", "開発 50.5%"}},
+      {"line:入社日:月給", {">1/1<", ">2/1<", ">3/1<", "入社日", "月給（単位：万）"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.definition);
