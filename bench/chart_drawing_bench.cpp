@@ -14,7 +14,7 @@
 #include "bench/bench_clock.h"
 #include "bench/sales_records.h"
 #include "chart_drawing/chart_picture.h"
-#include "query/result_store.h"
+#include "records/result_store.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   const double total = BestOf(3, [&] {
     const auto t0 = Clock::now();
     ChartData data;
-    vintrel::BuildChartData(named, line, data);
+    if (!vintrel::BuildChartData(named, line, data)) std::abort();
     std::unique_ptr<QChart> chart =
         vintrel::MakeChart(data, vintrel::PointsOfAllSeries(data, 2 * 1280), {QApplication::font(), QString()});
     QChart* old = view.chart();
