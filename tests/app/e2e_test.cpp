@@ -604,8 +604,16 @@ TEST_F(WindowEndToEnd, TheChartOfAQueryFollowsTheGridsSortAndFilter) {
   Xdotool(display_, "key s");
   std::this_thread::sleep_for(800ms);
   Xdotool(display_, "key alt+s");
+  // The picture's size first: the one offered.
+  const std::string size = OtherWindow(display_, window);
+  ASSERT_FALSE(size.empty());
+  Xdotool(display_, "windowfocus --sync " + size);
+  std::this_thread::sleep_for(300ms);
+  Xdotool(display_, "key Return");
+  std::this_thread::sleep_for(500ms);
   const std::string dialog = OtherWindow(display_, window);
   ASSERT_FALSE(dialog.empty());
+  ASSERT_NE(dialog, size);
   Xdotool(display_, "windowfocus --sync " + dialog);
   std::this_thread::sleep_for(300ms);
   Xdotool(display_, "key ctrl+a");
