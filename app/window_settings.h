@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window remembers for its user from one start to the next, apart from the catalogue
-// (which is shared, and holds the queries only): its size and position, the three splitters, the
+// (which is shared, and holds the queries only): its size and position, its frame, the three splitters, the
 // font chosen with the font command, the export folder, whether the query text pane is shown,
 // whether the result grid groups the digits of numbers,
 // and for each catalogue the category and title chosen last. The time-out choice is not among them: every start begins
@@ -13,6 +13,7 @@
 // of range is left out, and the window keeps its start-up value for it.
 #include <QFont>
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -26,6 +27,7 @@ namespace vintrel {
 struct WindowSettings {
   std::optional<QSize> size;           // the window without its frame
   std::optional<QPoint> position;      // the frame's top-left corner
+  std::optional<QMargins> frame;       // the frame's margins around the window, as last shown
   std::optional<int> topHeight;        // the panes above Splitter1
   std::optional<int> listsWidth;       // the lists and the usage note, left of Splitter3
   std::optional<int> queryTextHeight;  // the query text pane above Splitter2
