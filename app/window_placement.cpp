@@ -80,11 +80,7 @@ QMargins WindowPlacement::FrameMargins() const {
 
 QMargins WindowPlacement::Frame() const {
   const QMargins known = FrameMargins();
-  if (known.isNull()) return savedFrame_.value_or(QMargins());
-  // At a scale such as 1.5 the margins are rounded to whole pixels of the window's, and the
-  // frame on the screen can come out a pixel larger on each side.
-  const qreal scale = window_.devicePixelRatioF();
-  return scale == std::floor(scale) ? known : known + QMargins(1, 1, 1, 1);
+  return known.isNull() ? savedFrame_.value_or(QMargins()) : known;
 }
 
 void WindowPlacement::Place(std::optional<QPoint> frameTopLeft, const QMargins& frame) {
@@ -107,9 +103,13 @@ void WindowPlacement::Place(std::optional<QPoint> frameTopLeft, const QMargins& 
   if (target.isEmpty()) return;
   // A size remembered from a larger screen, and the first size on a small screen or at a large
   // scale, are shrunk so that the frame fits the screen.
+  // At a scale such as 1.5 the margins are rounded to whole pixels of the window's, and the
+  // frame on the screen can come out up to a pixel larger across and down.
+  const qreal scale = window_.devicePixelRatioF();
+  const QSize slack = frame.isNull() || scale == std::floor(scale) ? QSize(0, 0) : QSize(2, 2);
   const QSize size =
-      FittedToScreen(window_.size(), QSize(frame.left() + frame.right(), frame.top() + frame.bottom()), target);
-  const QSize whole = size.grownBy(frame);
+      FittedToScreen(window_.size(), QSize(frame.left() + frame.right(), frame.top() + frame.bottom()) + slack, target);
+  const QSize whole = size.grownBy(frame) + slack;
   const QPoint topLeft =
       frameTopLeft ? KeptOnScreen(QRect(*frameTopLeft, whole), target) : CentredTopLeft(whole, target);
   // Placed by the window itself, not its frame: before a window manager has framed it, a frame
