@@ -81,6 +81,15 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (placement_.PlaceOnFirstShow()) FormShow();
 }
 
+bool TMainForm::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  // A window manager tells the frame's margins after the window is shown, then moves it,
+  // resizes it or makes it active.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) placement_.FollowFrame();
+  return handled;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
   run_.KeepColumnWidths();
   placement_.Save(session_.Path());

@@ -25,6 +25,7 @@
 
 class QAction;
 class QCloseEvent;
+class QEvent;
 class QObject;
 class QShowEvent;
 
@@ -57,6 +58,8 @@ class TMainForm : public QMainWindow, public TMainFormUi {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The window placed again once its frame is known.
+  bool event(QEvent* event) override;
   // Remembers the window's settings for the next start, whichever way it is closed.
   void closeEvent(QCloseEvent* event) override;
 

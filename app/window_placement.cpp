@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSplitter>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -48,34 +49,77 @@ void WindowPlacement::Restore() {
   if (saved.chartImageSize) exports_.SetChartSizeChoice(*saved.chartImageSize);
   // Placed when the window is shown and its frame is known.
   restoredPosition_ = saved.position;
+  savedFrame_ = saved.frame;
 }
 
 bool WindowPlacement::PlaceOnFirstShow() {
   if (shown_) return false;
   shown_ = true;
+  const QMargins frame = Frame();
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
-  {
-    // A size remembered from a larger screen, and the first size on a small screen or at a
-    // large scale, are shrunk to the screen the window opens on.
-    const QScreen* target = restoredPosition_ ? QGuiApplication::screenAt(*restoredPosition_) : nullptr;
-    if (!target) target = window_.screen();
-    if (target)
-      window_.resize(
-          FittedToScreen(window_.size(), window_.frameGeometry().size() - window_.size(), target->availableGeometry()));
-  }
-  const QRect restored(restoredPosition_.value_or(QPoint()), window_.frameGeometry().size());
-  if (restoredPosition_ && ReachableOnAScreen(restored, screens)) {
-    // The screen that holds most of the title bar takes the whole window.
-    const QRect titleBar(restored.topLeft(), QSize(restored.width(), 1));
-    const auto most = std::max_element(screens.begin(), screens.end(), [&](const QRect& a, const QRect& b) {
-      return (a & titleBar).width() < (b & titleBar).width();
-    });
-    window_.move(KeptOnScreen(restored, *most));
-  } else if (const QScreen* screen = window_.screen()) {
-    window_.move(CentredTopLeft(window_.frameGeometry().size(), screen->availableGeometry()));
-  }
+  const bool restore =
+      restoredPosition_ && ReachableOnAScreen(QRect(*restoredPosition_, window_.size().grownBy(frame)), screens);
+  centred_ = !restore;
+  placedWithFrame_ = !FrameMargins().isNull();
+  Place(restore ? restoredPosition_ : std::nullopt, frame);
   return true;
+}
+
+void WindowPlacement::FollowFrame() {
+  if (!shown_ || placedWithFrame_) return;
+  const QMargins frame = FrameMargins();
+  if (frame.isNull()) return;
+  placedWithFrame_ = true;
+  Place(
+      centred_ ? std::nullopt : std::optional<QPoint>(window_.geometry().topLeft() - QPoint(frame.left(), frame.top())),
+      Frame());
+}
+
+QMargins WindowPlacement::FrameMargins() const {
+  // Read from the window system each time: the widget's copy is brought up to date only when
+  // the window moves or is resized.
+  const QWindow* handle = window_.windowHandle();
+  return handle ? handle->frameMargins() : QMargins();
+}
+
+QMargins WindowPlacement::Frame() const {
+  const QMargins known = FrameMargins();
+  return known.isNull() ? savedFrame_.value_or(QMargins()) : known;
+}
+
+void WindowPlacement::Place(std::optional<QPoint> frameTopLeft, const QMargins& frame) {
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  // The screen that holds the frame's centre, else the one that holds most of its title bar,
+  // else the one the window is on.
+  QRect target = window_.screen() ? window_.screen()->availableGeometry() : QRect();
+  if (frameTopLeft && !screens.isEmpty()) {
+    const QRect whole(*frameTopLeft, window_.size().grownBy(frame));
+    const QRect titleBar(whole.topLeft(), QSize(whole.width(), 1));
+    const auto holding = std::find_if(screens.begin(), screens.end(),
+                                      [&](const QRect& screen) { return screen.contains(whole.center()); });
+    target = holding != screens.end()
+                 ? *holding
+                 : *std::max_element(screens.begin(), screens.end(), [&](const QRect& a, const QRect& b) {
+                     return (a & titleBar).width() < (b & titleBar).width();
+                   });
+  }
+  if (target.isEmpty()) return;
+  // A size remembered from a larger screen, and the first size on a small screen or at a large
+  // scale, are shrunk so that the frame fits the screen.
+  // At a scale such as 1.5 the margins are rounded to whole pixels of the window's, and the
+  // frame on the screen can come out up to a pixel larger across and down.
+  const qreal scale = window_.devicePixelRatioF();
+  const QSize slack = frame.isNull() || scale == std::floor(scale) ? QSize(0, 0) : QSize(2, 2);
+  const QSize size =
+      FittedToScreen(window_.size(), QSize(frame.left() + frame.right(), frame.top() + frame.bottom()) + slack, target);
+  const QSize whole = size.grownBy(frame) + slack;
+  const QPoint topLeft =
+      frameTopLeft ? KeptOnScreen(QRect(*frameTopLeft, whole), target) : CentredTopLeft(whole, target);
+  // Placed by the window itself, not its frame: before a window manager has framed it, a frame
+  // position would be taken for the window's own and the title bar would go above it.
+  window_.setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size));
 }
 
 void WindowPlacement::Save(const QString& cataloguePath) const {
@@ -83,8 +127,10 @@ void WindowPlacement::Save(const QString& cataloguePath) const {
   WindowSettings now;
   // A maximised or full-screen window leaves the size and place it is restored to as they were.
   if (!(window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    const QMargins frame = FrameMargins();
     now.size = window_.size();
-    now.position = window_.pos();
+    now.position = window_.geometry().topLeft() - QPoint(frame.left(), frame.top());
+    if (!frame.isNull()) now.frame = frame;
   }
   now.topHeight = ui_.Panel7->height();
   now.listsWidth = ui_.Panel8->width();

@@ -5,6 +5,7 @@
 // when it is first shown, the font command, and the query text and chart panes shown and hidden
 // with the size each had.
 #include <QFont>
+#include <QMargins>
 #include <QPoint>
 #include <QString>
 #include <optional>
@@ -30,6 +31,10 @@ class WindowPlacement {
   // On the first showing only: the window fitted to the screen it opens on, at its remembered
   // place when its title bar can be reached there, else centred. Whether this was the first.
   bool PlaceOnFirstShow();
+  // After each move or resize of the shown window: a window manager frames the window only
+  // after it is shown, so the frame's margins read as none at the first showing. The first time
+  // they read otherwise, the window is fitted and placed again with them, once.
+  void FollowFrame();
   // Keeps the settings for the next start, with the lists' choice for the catalogue at
   // `cataloguePath`; nothing when the window was never shown. A file that cannot be written is
   // passed over.
@@ -50,6 +55,15 @@ class WindowPlacement {
   void ShowOrHideChart();
 
  private:
+  // The window fitted, with a frame of `frame`, to the available area of the screen it belongs
+  // on, the frame's top-left corner at `frameTopLeft` kept whole on that screen, or centred
+  // there when there is none.
+  void Place(std::optional<QPoint> frameTopLeft, const QMargins& frame);
+  // The window manager's frame around the window as it is now: none before the window is framed.
+  QMargins FrameMargins() const;
+  // The frame to place the window with: the one known now, else the one of the last start.
+  QMargins Frame() const;
+
   // The font command's font on the panes, with rows to fit it.
   void ApplyFont(const QFont& font);
   // The zoom on the window's font for the result grid and the query text pane.
@@ -60,6 +74,9 @@ class WindowPlacement {
   ExportDialogs& exports_;
   bool shown_ = false;
   std::optional<QPoint> restoredPosition_;
+  std::optional<QMargins> savedFrame_;
+  bool placedWithFrame_ = false;  // placed once the frame's margins were known
+  bool centred_ = false;          // placed in the screen's centre, not at a remembered place
   std::optional<QFont> chosenFont_;
   int zoom_ = 100;
   int queryTextHeight_ = main_form_layout::kQueryTextHeight;  // the query text pane's height while it is hidden

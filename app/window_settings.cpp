@@ -24,6 +24,7 @@ constexpr int kGripHeight = 30;
 
 const QString kSize = QStringLiteral("window/size");
 const QString kPosition = QStringLiteral("window/position");
+const QString kFrame = QStringLiteral("window/frame");
 const QString kTopHeight = QStringLiteral("window/topHeight");
 const QString kListsWidth = QStringLiteral("window/listsWidth");
 const QString kQueryTextHeight = QStringLiteral("window/queryTextHeight");
@@ -63,6 +64,21 @@ std::optional<std::pair<int, int>> Pair(const QString& text, int low, int high) 
 }
 
 QString PairText(int first, int second) { return QStringLiteral("%1 %2").arg(first).arg(second); }
+
+// A window manager's frame: "left top right bottom", each side at most kMaxFrameSide.
+constexpr int kMaxFrameSide = 200;
+
+std::optional<QMargins> Margins(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (parts.size() != 4) return std::nullopt;
+  int sides[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::optional<int> side = Integer(parts[i], 0, kMaxFrameSide);
+    if (!side) return std::nullopt;
+    sides[i] = *side;
+  }
+  return QMargins(sides[0], sides[1], sides[2], sides[3]);
+}
 
 // A value QSettings holds as text; a list or any other type is not one of ours.
 std::optional<QString> Text(const QSettings& settings, const QString& key) {
@@ -108,6 +124,7 @@ WindowSettings ReadWindowSettings(const QString& path) {
   if (const auto text = Text(settings, kPosition)) {
     if (const auto at = Pair(*text, -kMaxExtent, kMaxExtent)) read.position = QPoint(at->first, at->second);
   }
+  if (const auto text = Text(settings, kFrame)) read.frame = Margins(*text);
   if (const auto text = Text(settings, kTopHeight)) read.topHeight = Integer(*text, 1, kMaxExtent);
   if (const auto text = Text(settings, kListsWidth)) read.listsWidth = Integer(*text, 1, kMaxExtent);
   if (const auto text = Text(settings, kQueryTextHeight)) read.queryTextHeight = Integer(*text, 1, kMaxExtent);
@@ -131,6 +148,12 @@ Status WriteWindowSettings(const QString& path, const WindowSettings& settings) 
   QSettings file(path, QSettings::IniFormat);
   if (settings.size) file.setValue(kSize, PairText(settings.size->width(), settings.size->height()));
   if (settings.position) file.setValue(kPosition, PairText(settings.position->x(), settings.position->y()));
+  if (settings.frame)
+    file.setValue(kFrame, QStringLiteral("%1 %2 %3 %4")
+                              .arg(settings.frame->left())
+                              .arg(settings.frame->top())
+                              .arg(settings.frame->right())
+                              .arg(settings.frame->bottom()));
   if (settings.topHeight) file.setValue(kTopHeight, QString::number(*settings.topHeight));
   if (settings.listsWidth) file.setValue(kListsWidth, QString::number(*settings.listsWidth));
   if (settings.queryTextHeight) file.setValue(kQueryTextHeight, QString::number(*settings.queryTextHeight));

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window remembers for its user from one start to the next, apart from the catalogue
-// (which is shared, and holds the queries only): its size and position, the three splitters, the
-// font chosen with the font command, the export folder, the size of the chart's picture, whether
-// the query text pane is shown, whether the result grid groups the digits of numbers, the zoom of
-// the result grid and the query text, and for each catalogue the category and title chosen last.
-// The time-out choice is not among them: every start
-// begins with 3 minutes.
+// (which is shared, and holds the queries only): its size, position and frame, the three
+// splitters, the font chosen with the font command, the export folder, the size of the chart's
+// picture, whether the query text pane is shown, whether the result grid groups the digits of
+// numbers, the zoom of the result grid and the query text, and for each catalogue the category
+// and title chosen last. The time-out choice is not among them: every start begins with 3
+// minutes.
 //
 // They are kept with QSettings as an INI file in the user's configuration folder,
 // $XDG_CONFIG_HOME/vintrel/vintrel.conf (~/.config when the variable is not set), group
@@ -14,6 +14,7 @@
 // of range is left out, and the window keeps its start-up value for it.
 #include <QFont>
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -32,6 +33,7 @@ inline constexpr int kZoomStep = 10;
 struct WindowSettings {
   std::optional<QSize> size;           // the window without its frame
   std::optional<QPoint> position;      // the frame's top-left corner
+  std::optional<QMargins> frame;       // the frame's margins around the window, as last shown
   std::optional<int> topHeight;        // the panes above Splitter1
   std::optional<int> listsWidth;       // the lists and the usage note, left of Splitter3
   std::optional<int> queryTextHeight;  // the query text pane above Splitter2

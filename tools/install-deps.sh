@@ -13,7 +13,7 @@ packages=(
   mariadb-server mariadb-client odbc-mariadb
   libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format
   fonts-ipafont-gothic fontconfig
-  xvfb xdotool xclip x11-utils xdg-utils shared-mime-info imagemagick
+  xvfb openbox xdotool xclip x11-utils xdg-utils shared-mime-info imagemagick
   python3 python3-xlrd fonts-dejavu-core
   qt6-svg-dev qt6-charts-dev libqt6opengl6-dev desktop-file-utils appstream lintian dpkg-dev man-db
   libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui

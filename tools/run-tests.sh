@@ -13,7 +13,9 @@ bash tools/install-deps.sh
 work=$(mktemp -d /tmp/vintrel-services.XXXXXX)
 chmod 755 "$work"
 xvfb_pid=
+openbox_pid=
 cleanup() {
+  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null || true
   bash "$root/tools/pg-test-server.sh" stop "$work/pg" || true
   bash "$root/tools/mariadb-test-server.sh" stop "$work/mariadb" || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -42,6 +44,10 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 
 xvfb_pid=$!
 export VINTREL_TEST_DISPLAY=$display
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+# A window manager on it, so that windows are framed and placed as on a desktop.
+DISPLAY=$display openbox >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+for _ in $(seq 50); do DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
 
 # A test that finds a server, the display or a tool missing fails here instead of skipping.
 export VINTREL_REQUIRE_ALL=1

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStatusBar>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/query_text_pane.h"
@@ -206,7 +207,11 @@ TEST_F(SettingsTest, APositionOffEveryScreenIsNotRestored) {
     auto form = Open();
     // Restored, then kept whole on the screen as far as it fits.
     const QPoint expected = restored ? KeptOnScreen(QRect(position, form->frameGeometry().size()), screen) : centred;
-    EXPECT_EQ(form->pos(), expected) << position.x() << " " << position.y();
+    // At a scale such as 1.5 a frame moved back onto the screen keeps up to two pixels to spare
+    // each way for the rounding of its margins.
+    const int spare = form->devicePixelRatioF() == std::floor(form->devicePixelRatioF()) ? 0 : 4;
+    EXPECT_LE((form->pos() - expected).manhattanLength(), spare)
+        << position.x() << " " << position.y() << ": " << form->pos().x() << "," << form->pos().y();
   }
 }
 
